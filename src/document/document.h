@@ -1,0 +1,73 @@
+// The edited file, held whole in one contiguous block, and the primitives that change its length.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace tabulon {
+
+struct Program;
+
+// One growable block of bytes. Growth goes through realloc so the allocator can extend in place.
+class ByteBlock {
+ public:
+  ByteBlock() = default;
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+  ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), length_(other.length_) {
+    other.data_ = nullptr;
+    other.length_ = 0;
+  }
+  ByteBlock& operator=(ByteBlock&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      data_ = other.data_;
+      length_ = other.length_;
+      other.data_ = nullptr;
+      other.length_ = 0;
+    }
+    return *this;
+  }
+  ~ByteBlock() { std::free(data_); }
+
+  // A new block of `length` bytes, zero-filled when asked; an empty block when memory is short.
+  static ByteBlock Allocate(std::size_t length, bool zeroed);
+  // Resizes keeping the contents; false (and unchanged) when memory is short.
+  bool Resize(std::size_t length);
+
+  bool valid() const { return data_ != nullptr; }
+  std::uint8_t* data() { return data_; }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t length() const { return length_; }
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+struct Document {
+  ByteBlock block;             // capacity bytes; offsets 0..size-1 are the file
+  std::uint32_t size = 0;
+  std::uint32_t capacity = 0;  // a multiple of 1024, never below size
+  std::string path;            // the file Save writes
+  std::string name;            // its file name without directory
+  bool modified = false;
+  int insertMode = 0;          // 1: bytes may be inserted and deleted; 0: FIXED length
+
+  std::uint8_t* bytes() { return block.data(); }
+  const std::uint8_t* bytes() const { return block.data(); }
+  std::uint8_t At(std::uint32_t offset) const { return block.data()[offset]; }
+};
+
+// The primitives keep ViewState::lineCount in step with the size. None of them checks the Insert Mode
+// flag, redraws or moves the cursor.
+bool NewDocument(Program& program);
+bool EnsureCapacity(Program& program, std::uint32_t required);
+// False, with nothing changed, when the block cannot grow.
+bool InsertBytes(Program& program, std::uint32_t at, std::uint32_t count, const std::uint8_t* source);
+void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count);
+void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
+                 std::uint32_t repeat);
+
+}  // namespace tabulon

@@ -1,0 +1,19 @@
+// What the editing commands remember between uses.
+#pragma once
+
+#include <string>
+
+namespace tabulon {
+
+// The hidden key sequence Ctrl+H, Ctrl+U, Ctrl+W, Ctrl+Q and how much of it was typed.
+struct HiddenKeySequence {
+  int progress = 0;
+};
+
+// The remembered choices of the Block Fill dialog (its range lives in a RangeEntry).
+struct FillOptions {
+  std::string text;  // code page 1252 bytes
+  int format = 112;  // 112..119 value formats, 120 digits of the base, 121 ASCII text
+};
+
+}  // namespace tabulon

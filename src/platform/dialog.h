@@ -1,0 +1,81 @@
+// Dialog templates (data) and the procedure/handle pair through which the program runs a modal dialog.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tabulon {
+
+enum class ControlKind {
+  Edit,
+  StaticLeft,
+  StaticRight,
+  StaticCenter,
+  GroupBox,
+  PushButton,
+  DefaultPushButton,
+  AutoRadioButton,
+  AutoCheckBox,
+  DropDownList,
+  Icon,
+};
+
+enum ControlFlags : unsigned {
+  kControlNone = 0,
+  kControlDisabled = 1u << 0,
+  kControlTabStop = 1u << 1,
+  kControlAutoHScroll = 1u << 2,
+  kControlGroupStart = 1u << 3,  // first radio button of a group
+  kControlBorder = 1u << 4,
+  kControlNoWrap = 1u << 5,
+  kControlVScroll = 1u << 6,
+};
+
+inline constexpr int kNoControlId = -1;
+
+struct ControlTemplate {
+  int id = kNoControlId;
+  ControlKind kind = ControlKind::StaticLeft;
+  std::string caption;  // UTF-8; for an Icon the resource name ("TabulonIcon")
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units
+  unsigned flags = kControlNone;
+};
+
+struct DialogTemplate {
+  std::string name;     // "Goto", "Find", ...
+  std::string caption;  // the window title
+  int x = 0, y = 0, width = 0, height = 0;  // dialog units
+  std::string fontName;  // "MS Sans Serif", or empty for the system font
+  int fontPoints = 8;
+  std::vector<ControlTemplate> controls;
+};
+
+// What a dialog procedure may do with its open dialog. Texts are UTF-8.
+class DialogHandle {
+ public:
+  virtual ~DialogHandle() = default;
+  virtual void SetText(int id, const std::string& text) = 0;
+  virtual std::string GetText(int id) const = 0;
+  // Checks `id` and clears the other radio buttons with ids first..last.
+  virtual void CheckRadio(int first, int last, int id) = 0;
+  virtual bool IsChecked(int id) const = 0;
+  virtual void SetChecked(int id, bool checked) = 0;
+  virtual void Enable(int id, bool enabled) = 0;
+  virtual bool IsEnabled(int id) const = 0;
+  virtual void FillList(int id, const std::vector<std::string>& items) = 0;
+  virtual void SetFocus(int id) = 0;
+  // Gives the "File Exists!" style text a large font of its own (face "Arial", 20 units high).
+  virtual void SetLargeFont(int id) = 0;
+  // Ends the dialog; RunDialog returns `result`.
+  virtual void End(int result) = 0;
+};
+
+// The program's side of a dialog: opening, then each command (1 = OK, 2 = Cancel or close box, else a control id).
+class DialogProcedure {
+ public:
+  virtual ~DialogProcedure() = default;
+  virtual void OnInit(DialogHandle& dialog) = 0;
+  virtual void OnCommand(DialogHandle& dialog, int id) = 0;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,162 @@
+// The services the program asks of the desktop, in our own names. The Qt host (platform/qt) is the real
+// program; the test host (tests/support) scripts and records everything. The program never asks which
+// host it runs on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dialog.h"
+#include "platform/types.h"
+
+namespace tabulon {
+
+// Drawing into the main window, for a paint or for a partial redraw outside one. What is drawn stays
+// until something is drawn over it.
+class DrawingContext {
+ public:
+  virtual ~DrawingContext() = default;
+  virtual void SelectFont(FontKind font) = 0;
+  virtual TextMetrics Metrics() const = 0;
+  // Text with its top-left corner at (x, y), opaque background. The bytes are in the selected font's
+  // code page.
+  virtual void Text(int x, int y, std::string_view bytes, Color text, Color background) = 0;
+  // A one-pixel black line from (x1, y1) to (x2, y2).
+  virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  // Moves the pixels of `source` so that its top-left corner lands on `destination`.
+  virtual void BlockCopy(const Rect& source, Point destination) = 0;
+};
+
+// A printer chosen in the print dialog, or a PDF file standing in for one. Device units are its pixels.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual TextMetrics Metrics() const = 0;  // of the device's default font
+  virtual Size PageSize() const = 0;        // the printable area
+  virtual Size PixelsPerInch() const = 0;
+  virtual void StartDocument(const std::string& name) = 0;
+  virtual void StartPage() = 0;
+  virtual void Text(int x, int y, std::string_view bytes) = 0;  // code page 1252 bytes
+  virtual void EndPage() = 0;
+  virtual void EndDocument() = 0;
+};
+
+// A port device opened for raw binary writing.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  // Writes the bytes; returns how many were written.
+  virtual std::size_t Write(const std::uint8_t* data, std::size_t count) = 0;
+};
+
+struct FileChoice {
+  std::string path;  // the full path
+  std::string name;  // the file name without directory
+};
+
+struct SaveDialogRequest {
+  std::string title;
+  std::string initialName;       // may be a path; empty for none
+  std::string initialDirectory;  // empty: the current directory
+  bool askBeforeReplacing = true;
+};
+
+// The main window's procedure: the host delivers every event of the main window here.
+class WindowProcedure {
+ public:
+  virtual ~WindowProcedure() = default;
+  virtual void OnCreate() = 0;
+  virtual void OnSize(int sizeType) = 0;
+  virtual void OnPaint(DrawingContext& dc) = 0;
+  virtual void OnChar(int character) = 0;  // a code page 1252 byte
+  virtual void OnCommand(int command) = 0;
+  virtual void OnVScroll(int code, int thumb) = 0;
+  virtual void OnMouseDown(MouseButton button, int x, int y, bool ctrl) = 0;
+  // Returns false when the close is cancelled and the window stays.
+  virtual bool OnClose() = 0;
+  // The desktop session ends; the program asks its Yes/No question and the window closes.
+  virtual void OnEndSession() = 0;
+  virtual void OnDestroy() = 0;
+  // A key press while the dump or an inspector field has the focus: returns the command it maps to
+  // (the table chosen by the focus), if any.
+  virtual std::optional<int> TranslateKey(const KeyPress& key, Focus focus) = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // --- Main window -------------------------------------------------------------------------------
+  // Creates and shows the main window; calls procedure.OnCreate() before it returns.
+  virtual void CreateMainWindow(WindowProcedure& procedure, const std::string& title, Rect frame) = 0;
+  virtual bool HasMainWindow() const = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  virtual Size ClientSize() const = 0;
+  virtual Rect WindowRect() const = 0;  // outer position and size
+  virtual void MoveWindow(Rect frame) = 0;
+  virtual int VerticalScrollBarWidth() const = 0;
+  virtual void PostSizeMessage(int sizeType) = 0;
+  virtual void PostClose() = 0;
+  virtual void PostQuit(int exitCode) = 0;
+  // Runs the message loop until the quit message; returns its exit code.
+  virtual int RunMessageLoop() = 0;
+  // Handles the messages waiting now; returns true when it met the quit request (which stays pending).
+  virtual bool PumpPendingMessages() = 0;
+  // The whole client area is to be painted again, after clearing it to white when `erase`.
+  virtual void Invalidate(bool erase) = 0;
+  // A drawing context for a redraw outside a paint.
+  virtual std::unique_ptr<DrawingContext> GetDrawingContext() = 0;
+  virtual TextMetrics FontMetrics(FontKind font) const = 0;
+
+  virtual void SetScrollRange(int minimum, int maximum) = 0;
+  virtual void SetScrollPosition(int position) = 0;
+  virtual int ScrollPosition() const = 0;
+
+  virtual Focus GetFocus() const = 0;
+  virtual void SetFocus(Focus focus) = 0;
+
+  // --- Inspector fields (child edit controls, by control id) --------------------------------------
+  virtual void CreateField(int id, Rect place, FontKind font) = 0;
+  virtual bool HasField(int id) const = 0;
+  virtual void MoveField(int id, Rect place) = 0;
+  virtual void SetFieldText(int id, const std::string& text) = 0;
+  virtual std::string GetFieldText(int id) const = 0;
+
+  // --- Menu (built by the host from the menu table) -----------------------------------------------
+  virtual void CheckMenuItem(int command, bool checked) = 0;
+  virtual void EnableMenuItem(int command, bool enabled) = 0;
+
+  // --- Messages -----------------------------------------------------------------------------------
+  // Texts are code page 1252 bytes, "\n" a line break. Returns a MessageAnswer.
+  virtual int MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) = 0;
+  virtual void Beep(BeepKind kind) = 0;
+
+  // --- Dialogs ------------------------------------------------------------------------------------
+  // Runs a modal dialog; returns the result given to DialogHandle::End.
+  virtual int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) = 0;
+  virtual std::optional<FileChoice> ChooseOpenFile(const std::string& title) = 0;
+  virtual std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) = 0;
+  virtual std::unique_ptr<PrinterDevice> ChoosePrinter() = 0;
+
+  // --- Clipboard ----------------------------------------------------------------------------------
+  virtual int RegisterClipboardFormat(const std::string& name) = 0;
+  // Empties the clipboard and puts the bytes on it under the format.
+  virtual bool SetClipboardData(int format, const Bytes& data) = 0;
+  virtual bool ClipboardHasFormat(int format) const = 0;
+  virtual std::optional<Bytes> GetClipboardData(int format) const = 0;
+
+  // --- Everything else ----------------------------------------------------------------------------
+  virtual void SetWaitCursor(bool waiting) = 0;
+  virtual void StartSecondInstance() = 0;
+  virtual void ShowHelp(const std::string& text) = 0;
+  virtual void CloseHelp() = 0;
+  // The full path of Tabulon.ini.
+  virtual std::string SettingsPath() const = 0;
+  // Opens a port by its name ("LPT1", "COM1", ...); nothing when it cannot be opened.
+  virtual std::unique_ptr<PortDevice> OpenPort(const std::string& name) = 0;
+};
+
+}  // namespace tabulon

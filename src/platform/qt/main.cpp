@@ -1,0 +1,2 @@
+// Replaced by the Qt host's entry point.
+int main() { return 0; }

@@ -1,0 +1,39 @@
+// The remembered choices of the search dialogs and the pattern store of the current search.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tabulon {
+
+enum SearchScope : int { kScopeGlobal = 103, kScopeSelected = 104 };
+enum SearchDirection : int { kForward = 106, kBackward = 107 };
+enum SearchOrigin : int { kFromCursor = 109, kEntireScope = 110 };
+// 112..119 the eight value formats, 120 digits of the current base, 121 text.
+enum SearchFormat : int { kFormatS8 = 112, kFormatFP64 = 119, kFormatDigits = 120, kFormatText = 121 };
+enum TextEncoding : int { kAnsi = 515, kUnicode = 516 };
+
+struct SearchOptions {
+  std::string findText;     // code page 1252 bytes, as typed
+  std::string replaceText;
+  int scope = kScopeGlobal;
+  int direction = kForward;
+  int origin = kEntireScope;
+  int format = kFormatText;
+  int textEncoding = kAnsi;
+  bool caseSensitive = false;
+  bool promptToReplace = true;
+};
+
+struct SearchPattern {
+  std::uint8_t pattern[256] = {};
+  std::int32_t patternLength = 0;
+  std::uint8_t replacement[256] = {};
+  std::int32_t replacementLength = 0;
+  std::int32_t step = 0;
+  std::int32_t position = 0;
+  std::int32_t bound = 0;
+  bool replaceMode = false;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,68 @@
+// The one record that owns every subsystem's records. The procedures are free functions that take it,
+// so every test builds a fresh program.
+#pragma once
+
+#include <string>
+
+#include "document/document.h"
+#include "editing/editing_state.h"
+#include "navigation/goto.h"
+#include "navigation/range_entry.h"
+#include "output/output_state.h"
+#include "platform/host.h"
+#include "platform/types.h"
+#include "search/search_state.h"
+#include "shell/settings.h"
+#include "view/base_layout.h"
+#include "view/view_state.h"
+
+namespace tabulon {
+
+// The main window's own state: fonts, text metrics and sizing.
+struct WindowState {
+  FontKind currentFont = FontKind::Oem;
+  int lineHeight = 0;  // tmHeight + tmExternalLeading of currentFont; 0 until the window exists
+  int charWidth = 0;   // tmAveCharWidth
+  int fitCount = 2;
+  int panelHeight = 0;
+  bool created = false;
+};
+
+struct Program {
+  explicit Program(Host& h) : host(h) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Host& host;
+  Settings settings;
+  Document document;
+  ViewState view;
+  Selection selection;
+  BaseLayouts layouts = BuildBaseLayout(16, 12, 4, 10);
+  PendingDigits pending;
+  WindowState window;
+  int dialogResult = 0;
+  int clipboardFormat = 0;
+
+  GotoOptions gotoOptions;
+  RangeEntry hexPrint{0, 1, 104, 107, true};
+  RangeEntry sendPort{0, 0, kNoChoice, kNoChoice, false};
+  RangeEntry blockDelete{0, 1, 104, 107, false};
+  RangeEntry blockFill{0, 1, 104, 107, false};
+  RangeEntry asciiExport{0, 1, 104, 107, false};
+
+  HiddenKeySequence hidden;
+  FillOptions fill;
+  SearchOptions search;
+  SearchPattern pattern;
+  ExportOptions exportOptions;
+  PortOptions port;
+  SaveDialogMemory printToFileDialog;
+  SaveDialogMemory exportDialog;
+
+  // The layout of the current base.
+  BaseLayout& layout() { return layouts[static_cast<std::size_t>(settings.currentBase)]; }
+  const BaseLayout& layout() const { return layouts[static_cast<std::size_t>(settings.currentBase)]; }
+};
+
+}  // namespace tabulon

@@ -1,0 +1,204 @@
+#include "text/format.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace tabulon::text {
+namespace {
+
+// Widens a C-library exponent of two digits ("1e+10") to the three digits the program writes
+// ("1e+010").
+void WidenExponent(std::string& s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((s[i] == 'e' || s[i] == 'E') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
+      std::size_t digits = i + 2;
+      std::size_t end = digits;
+      while (end < s.size() && std::isdigit(static_cast<unsigned char>(s[end]))) ++end;
+      if (end - digits == 2) s.insert(digits, "0");
+      return;
+    }
+  }
+}
+
+// The width a field had: a three-digit exponent makes the text one longer, which a right-aligned
+// field absorbs from its padding, as the C library of the original platform did.
+void Repad(std::string& s, std::size_t width, bool leftAlign) {
+  if (s.size() <= width) return;
+  std::size_t excess = s.size() - width;
+  if (leftAlign) {
+    std::size_t blanks = 0;
+    while (blanks < excess && blanks < s.size() && s[s.size() - 1 - blanks] == ' ') ++blanks;
+    s.erase(s.size() - blanks);
+  } else {
+    std::size_t blanks = 0;
+    while (blanks < excess && blanks < s.size() && s[blanks] == ' ') ++blanks;
+    s.erase(0, blanks);
+  }
+}
+
+}  // namespace
+
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
+  std::string out;
+  const FormatArg* arg = args.begin();
+  auto next = [&]() -> const FormatArg* { return arg != args.end() ? arg++ : nullptr; };
+
+  std::size_t i = 0;
+  while (i < format.size()) {
+    char c = format[i];
+    if (c != '%') {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      out += '%';
+      i += 2;
+      continue;
+    }
+    // %[flags][width][.precision][length]conversion
+    std::string spec = "%";
+    std::size_t j = i + 1;
+    bool leftAlign = false;
+    while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) {
+      if (format[j] == '-') leftAlign = true;
+      spec += format[j++];
+    }
+    std::size_t width = 0;
+    while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
+      width = width * 10 + static_cast<std::size_t>(format[j] - '0');
+      spec += format[j++];
+    }
+    if (j < format.size() && format[j] == '.') {
+      spec += format[j++];
+      while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) spec += format[j++];
+    }
+    while (j < format.size() && (format[j] == 'l' || format[j] == 'h' || format[j] == 'L')) ++j;
+    if (j >= format.size()) {
+      out.append(format.substr(i));
+      break;
+    }
+    char conversion = format[j];
+    spec += conversion;
+    i = j + 1;
+
+    const FormatArg* a = next();
+    char buffer[512];
+    switch (conversion) {
+      case 'd':
+      case 'i':
+      case 'c': {
+        int v = a ? static_cast<int>(static_cast<std::int32_t>(
+                        a->kind() == FormatArg::Kind::Real ? static_cast<std::uint32_t>(static_cast<std::int64_t>(a->real()))
+                                                           : a->integer()))
+                  : 0;
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        if (conversion == 'c') {
+          // "%c" of byte 0 still writes one character.
+          out.append(buffer, std::max<std::size_t>(1, width));
+          continue;
+        }
+        out += buffer;
+        break;
+      }
+      case 'u':
+      case 'x':
+      case 'X':
+      case 'o': {
+        unsigned v = a ? static_cast<unsigned>(a->kind() == FormatArg::Kind::Real
+                                                   ? static_cast<std::uint32_t>(static_cast<std::int64_t>(a->real()))
+                                                   : a->integer())
+                       : 0u;
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        out += buffer;
+        break;
+      }
+      case 'e':
+      case 'E':
+      case 'f':
+      case 'F':
+      case 'g':
+      case 'G': {
+        double v = 0;
+        if (a) v = a->kind() == FormatArg::Kind::Real       ? a->real()
+                   : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
+                   : a->kind() == FormatArg::Kind::Unsigned ? static_cast<double>(a->integer())
+                                                            : 0.0;
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        std::string s = buffer;
+        if (conversion != 'f' && conversion != 'F') {
+          WidenExponent(s);
+          if (width > 0) Repad(s, width, leftAlign);
+        }
+        out += s;
+        break;
+      }
+      case 's': {
+        std::string value = a && a->kind() == FormatArg::Kind::String ? std::string(a->string()) : std::string();
+        std::snprintf(buffer, sizeof buffer, "%s", "");
+        std::vector<char> big(value.size() + width + 16);
+        std::snprintf(big.data(), big.size(), spec.c_str(), value.c_str());
+        out += big.data();
+        break;
+      }
+      default:
+        out += spec;
+        break;
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> ScanInteger(std::string_view text, Radix radix) {
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  unsigned base = radix == Radix::Hex ? 16 : radix == Radix::Octal ? 8 : 10;
+  auto digit = [&](char ch) -> int {
+    int d = -1;
+    if (ch >= '0' && ch <= '9') d = ch - '0';
+    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
+  };
+  if (radix == Radix::Hex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+      i + 2 < text.size() && digit(text[i + 2]) >= 0) {
+    i += 2;
+  }
+  std::uint32_t value = 0;
+  bool any = false;
+  while (i < text.size()) {
+    int d = digit(text[i]);
+    if (d < 0) break;
+    value = value * base + static_cast<std::uint32_t>(d);
+    any = true;
+    ++i;
+  }
+  if (!any) return std::nullopt;
+  return negative ? static_cast<std::uint32_t>(0u - value) : value;
+}
+
+Radix RadixOfFormat(std::string_view format) {
+  if (format.find('x') != std::string_view::npos || format.find('X') != std::string_view::npos) return Radix::Hex;
+  if (format.find('o') != std::string_view::npos) return Radix::Octal;
+  return Radix::Decimal;
+}
+
+std::optional<double> ScanReal(std::string_view text) {
+  std::string copy(text);
+  const char* begin = copy.c_str();
+  char* end = nullptr;
+  double v = std::strtod(begin, &end);
+  if (end == begin) return std::nullopt;
+  return v;
+}
+
+}  // namespace tabulon::text

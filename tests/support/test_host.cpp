@@ -1,0 +1,583 @@
+#include "support/test_host.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+namespace tabulon::testing {
+
+// ------------------------------------------------------------------------------------------------
+// Drawing
+
+class TestDrawingContext : public DrawingContext {
+ public:
+  explicit TestDrawingContext(TestHost& host) : host_(host), font_(host.selectedFont) {}
+  void SelectFont(FontKind font) override {
+    font_ = font;
+    host_.selectedFont = font;
+  }
+  TextMetrics Metrics() const override { return host_.FontMetrics(font_); }
+  void Text(int x, int y, std::string_view bytes, Color text, Color background) override {
+    host_.DrawText(font_, x, y, std::string(bytes), text, background);
+  }
+  void Line(int x1, int y1, int x2, int y2) override { host_.log.lines.push_back({x1, y1, x2, y2}); }
+  void BlockCopy(const Rect& source, Point destination) override { host_.Copy(font_, source, destination); }
+
+ private:
+  TestHost& host_;
+  FontKind font_;
+};
+
+std::pair<int, int> TestHost::CellOf(FontKind font, int x, int y) const {
+  TextMetrics m = FontMetrics(font);
+  int cw = m.averageCharWidth;
+  int lh = m.height + m.externalLeading;
+  return {x / cw - 1, (y - lh / 3) / lh};
+}
+
+void TestHost::DrawText(FontKind font, int x, int y, const std::string& bytes, Color text, Color background) {
+  log.texts.push_back({x, y, bytes, text, background});
+  TextMetrics m = FontMetrics(font);
+  int cw = m.averageCharWidth;
+  int lh = m.height + m.externalLeading;
+  EXPECT_EQ(x % cw, 0) << "text drawn off the character grid at x=" << x;
+  EXPECT_EQ((y - lh / 3) % lh, 0) << "text drawn off the character grid at y=" << y;
+  auto [column, row] = CellOf(font, x, y);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    cells_[{column + static_cast<int>(i), row}] = Cell{static_cast<std::uint8_t>(bytes[i]), font, text, background};
+}
+
+void TestHost::Copy(FontKind font, const Rect& source, Point destination) {
+  log.copies.push_back({source, destination});
+  TextMetrics m = FontMetrics(font);
+  int cw = m.averageCharWidth;
+  int lh = m.height + m.externalLeading;
+  auto [c0, r0] = CellOf(font, source.x, source.y);
+  auto [d0, e0] = CellOf(font, destination.x, destination.y);
+  int columns = source.width / cw;
+  int rows = source.height / lh;
+  std::map<std::pair<int, int>, Cell> moved;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      auto it = cells_.find({c0 + c, r0 + r});
+      if (it != cells_.end()) moved[{d0 + c, e0 + r}] = it->second;
+    }
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) cells_.erase({d0 + c, e0 + r});
+  for (auto& [k, v] : moved) cells_[k] = v;
+}
+
+Cell TestHost::CellAt(int column, int row) const {
+  auto it = cells_.find({column, row});
+  return it == cells_.end() ? Cell{} : it->second;
+}
+
+bool TestHost::HasCell(int column, int row) const { return cells_.count({column, row}) != 0; }
+
+std::string TestHost::RowText(int row, int column, int count) const {
+  std::string s;
+  for (int c = column; c < column + count; ++c) s += static_cast<char>(CellAt(c, row).byte);
+  return s;
+}
+
+std::unique_ptr<DrawingContext> TestHost::GetDrawingContext() { return std::make_unique<TestDrawingContext>(*this); }
+
+TextMetrics TestHost::FontMetrics(FontKind font) const { return font == FontKind::Oem ? kOemMetrics : kAnsiMetrics; }
+
+void TestHost::Invalidate(bool erase) {
+  ++log.invalidations;
+  if (erase) ++log.erases;
+  pendingPaint = true;
+  pendingErase = pendingErase || erase;
+}
+
+void TestHost::Paint() {
+  if (!procedure_) return;
+  if (pendingErase) cells_.clear();
+  pendingPaint = pendingErase = false;
+  ++log.paints;
+  TestDrawingContext dc(*this);
+  procedure_->OnPaint(dc);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Window and messages
+
+TestHost::TestHost() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tabulon-test-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data())) directory = buffer.data();
+}
+
+TestHost::~TestHost() {
+  if (!directory.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  }
+  EXPECT_TRUE(answers.empty()) << answers.size() << " message box answers were not used";
+  EXPECT_TRUE(dialogScripts_.empty()) << "a scripted dialog was never opened: " << dialogScripts_.front().first;
+}
+
+void TestHost::CreateMainWindow(WindowProcedure& procedure, const std::string& t, Rect frame) {
+  procedure_ = &procedure;
+  windowAlive = true;
+  windowRect = frame;
+  client_ = {frame.width - kFrameWidth, frame.height - kFrameHeight};
+  SetTitle(t);
+  procedure.OnCreate();
+  // Showing the window sends the first size message.
+  procedure.OnSize(kSizeRestored);
+}
+
+void TestHost::SetTitle(const std::string& t) {
+  title = t;
+  titleHistory.push_back(t);
+}
+
+Size TestHost::ClientSize() const { return client_; }
+
+void TestHost::MoveWindow(Rect frame) {
+  windowRect = frame;
+  Size client{frame.width - kFrameWidth, frame.height - kFrameHeight};
+  bool changed = !(client == client_);
+  client_ = client;
+  if (changed && procedure_) procedure_->OnSize(kSizeRestored);
+  Invalidate(true);
+}
+
+void TestHost::Resize(Size client, int sizeType) {
+  if (sizeType != kSizeMinimized) {
+    client_ = client;
+    windowRect.width = client.width + kFrameWidth;
+    windowRect.height = client.height + kFrameHeight;
+  }
+  if (procedure_) procedure_->OnSize(sizeType);
+  Invalidate(true);
+}
+
+void TestHost::PostSizeMessage(int sizeType) {
+  ++postedSizes;
+  posted_.push_back({Posted::SizeMessage, sizeType});
+}
+void TestHost::PostClose() { posted_.push_back({Posted::Close, 0}); }
+void TestHost::PostQuit(int exitCode) { posted_.push_back({Posted::Quit, exitCode}); }
+
+void TestHost::DeliverClose() {
+  if (!procedure_ || !windowAlive) return;
+  if (procedure_->OnClose()) {
+    windowAlive = false;
+    procedure_->OnDestroy();
+  }
+}
+
+bool TestHost::Pump() {
+  if (quitCode) return false;
+  while (!posted_.empty()) {
+    Posted p = posted_.front();
+    posted_.pop_front();
+    switch (p.kind) {
+      case Posted::SizeMessage:
+        if (procedure_ && windowAlive) procedure_->OnSize(p.value);
+        break;
+      case Posted::Close:
+        DeliverClose();
+        break;
+      case Posted::Quit:
+        quitCode = p.value;
+        return false;
+    }
+  }
+  if (pendingPaint && windowAlive) Paint();
+  return true;
+}
+
+int TestHost::RunMessageLoop() {
+  while (Pump() && !posted_.empty()) {
+  }
+  return quitCode.value_or(-1);
+}
+
+bool TestHost::PumpPendingMessages() {
+  if (onPump) onPump();
+  while (!posted_.empty()) {
+    if (posted_.front().kind == Posted::Quit) return true;
+    Posted p = posted_.front();
+    posted_.pop_front();
+    if (p.kind == Posted::SizeMessage && procedure_ && windowAlive) procedure_->OnSize(p.value);
+    if (p.kind == Posted::Close) DeliverClose();
+  }
+  return false;
+}
+
+bool TestHost::CloseWindow() {
+  DeliverClose();
+  Pump();
+  return !windowAlive;
+}
+
+void TestHost::EndSession() {
+  if (procedure_ && windowAlive) {
+    procedure_->OnEndSession();
+    Pump();
+  }
+}
+
+void TestHost::SetScrollRange(int minimum, int maximum) {
+  scrollMin = minimum;
+  scrollMax = maximum;
+}
+void TestHost::SetScrollPosition(int position) { scrollPos = position; }
+
+void TestHost::SendKey(const KeyPress& key) {
+  if (!procedure_) return;
+  if (auto command = procedure_->TranslateKey(key, focus)) {
+    procedure_->OnCommand(*command);
+  } else if (focus.kind == Focus::Dump) {
+    if (key.character >= 0 && !key.alt) procedure_->OnChar(key.character & 0xFF);
+  } else if (focus.kind == Focus::Field && key.character >= 0 && !key.alt && !key.ctrl) {
+    fields[focus.fieldId].text += static_cast<char>(key.character);
+  }
+  Pump();
+}
+
+void TestHost::TypeText(const std::string& cp1252) {
+  for (char ch : cp1252) {
+    KeyPress key;
+    key.character = static_cast<std::uint8_t>(ch);
+    SendKey(key);
+  }
+}
+
+void TestHost::MouseDown(MouseButton button, int x, int y, bool ctrl) {
+  if (procedure_) procedure_->OnMouseDown(button, x, y, ctrl);
+  Pump();
+}
+
+void TestHost::Scroll(int code, int thumb) {
+  if (procedure_) procedure_->OnVScroll(code, thumb);
+  Pump();
+}
+
+void TestHost::Command(int command) {
+  if (procedure_) procedure_->OnCommand(command);
+  Pump();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Fields and menu
+
+void TestHost::CreateField(int id, Rect place, FontKind font) { fields[id] = Field{place, font, ""}; }
+void TestHost::MoveField(int id, Rect place) { fields[id].place = place; }
+void TestHost::SetFieldText(int id, const std::string& text) { fields[id].text = text; }
+std::string TestHost::GetFieldText(int id) const {
+  auto it = fields.find(id);
+  return it == fields.end() ? std::string() : it->second.text;
+}
+
+bool TestHost::MenuChecked(int command) const {
+  auto it = checked.find(command);
+  return it != checked.end() && it->second;
+}
+bool TestHost::MenuEnabled(int command) const {
+  auto it = enabled.find(command);
+  return it == enabled.end() || it->second;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Messages and dialogs
+
+int TestHost::MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) {
+  messages.push_back({text, caption, style});
+  if (answers.empty()) {
+    if (style.buttons != MessageButtons::Ok)
+      ADD_FAILURE() << "no answer queued for the question \"" << text << "\" (" << caption << ")";
+    return kAnswerOk;
+  }
+  int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void TestHost::ExpectDialog(const std::string& name, DialogScript script) {
+  dialogScripts_.emplace_back(name, std::move(script));
+}
+
+int TestHost::RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) {
+  dialogsRun.push_back(dialog.name);
+  if (dialogScripts_.empty()) {
+    ADD_FAILURE() << "dialog \"" << dialog.name << "\" opened with no script waiting";
+    return 2;
+  }
+  auto [name, script] = std::move(dialogScripts_.front());
+  dialogScripts_.pop_front();
+  EXPECT_EQ(name, dialog.name) << "a different dialog opened than the script expected";
+  ScriptedDialog scripted(*this, dialog, procedure);
+  procedure.OnInit(scripted);
+  if (script) script(scripted);
+  if (!scripted.Ended()) {
+    ADD_FAILURE() << "dialog \"" << dialog.name << "\" was still open when its script ended";
+    return 2;
+  }
+  return scripted.Result();
+}
+
+std::optional<FileChoice> TestHost::ChooseOpenFile(const std::string& t) {
+  openTitles.push_back(t);
+  if (openChoices.empty()) {
+    ADD_FAILURE() << "the Open dialog opened with no answer queued";
+    return std::nullopt;
+  }
+  auto choice = openChoices.front();
+  openChoices.pop_front();
+  return choice;
+}
+
+std::optional<FileChoice> TestHost::ChooseSaveFile(const SaveDialogRequest& request) {
+  saveRequests.push_back(request);
+  if (saveChoices.empty()) {
+    ADD_FAILURE() << "the Save dialog \"" << request.title << "\" opened with no answer queued";
+    return std::nullopt;
+  }
+  auto choice = saveChoices.front();
+  saveChoices.pop_front();
+  return choice;
+}
+
+namespace {
+
+class TestPrinter : public PrinterDevice {
+ public:
+  TestPrinter(PrinterSpec spec, std::shared_ptr<PrintJob> job) : spec_(spec), job_(std::move(job)) {}
+  TextMetrics Metrics() const override { return spec_.metrics; }
+  Size PageSize() const override { return spec_.page; }
+  Size PixelsPerInch() const override { return spec_.dpi; }
+  void StartDocument(const std::string& name) override {
+    job_->documentName = name;
+    job_->started = true;
+  }
+  void StartPage() override {
+    job_->pages.emplace_back();
+    ++job_->openPages;
+  }
+  void Text(int x, int y, std::string_view bytes) override {
+    EXPECT_GT(job_->openPages, 0) << "text printed outside a page";
+    if (job_->pages.empty()) job_->pages.emplace_back();
+    job_->pages.back().push_back({x, y, std::string(bytes)});
+  }
+  void EndPage() override { --job_->openPages; }
+  void EndDocument() override { job_->ended = true; }
+
+ private:
+  PrinterSpec spec_;
+  std::shared_ptr<PrintJob> job_;
+};
+
+class TestPort : public PortDevice {
+ public:
+  explicit TestPort(std::shared_ptr<PortRecord> record) : record_(std::move(record)) {}
+  std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+    std::size_t room = record_->writeLimit - std::min(record_->writeLimit, record_->written.size());
+    std::size_t n = std::min(room, count);
+    record_->written.insert(record_->written.end(), data, data + n);
+    return n;
+  }
+
+ private:
+  std::shared_ptr<PortRecord> record_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterDevice> TestHost::ChoosePrinter() {
+  if (printers.empty()) {
+    ADD_FAILURE() << "the print dialog opened with no answer queued";
+    return nullptr;
+  }
+  auto spec = printers.front();
+  printers.pop_front();
+  if (!spec) return nullptr;
+  auto job = std::make_shared<PrintJob>();
+  printJobs.push_back(job);
+  return std::make_unique<TestPrinter>(*spec, job);
+}
+
+std::unique_ptr<PortDevice> TestHost::OpenPort(const std::string& name) {
+  auto it = ports.find(name);
+  if (it == ports.end()) return nullptr;
+  ++it->second->opens;
+  return std::make_unique<TestPort>(it->second);
+}
+
+int TestHost::RegisterClipboardFormat(const std::string& name) {
+  auto& formats = clipboard->formats;
+  auto it = formats.find(name);
+  if (it != formats.end()) return it->second;
+  int id = 0xC000 + static_cast<int>(formats.size());
+  formats[name] = id;
+  return id;
+}
+
+bool TestHost::SetClipboardData(int format, const Bytes& data) {
+  clipboard->data.clear();
+  clipboard->data[format] = data;
+  return true;
+}
+
+bool TestHost::ClipboardHasFormat(int format) const { return clipboard->data.count(format) != 0; }
+
+std::optional<Bytes> TestHost::GetClipboardData(int format) const {
+  auto it = clipboard->data.find(format);
+  if (it == clipboard->data.end()) return std::nullopt;
+  return it->second;
+}
+
+void TestHost::SetWaitCursor(bool on) {
+  waiting = on;
+  if (on) ++waitCursorOn;
+  else ++waitCursorOff;
+}
+
+void TestHost::ShowHelp(const std::string& text) {
+  helpText = text;
+  helpOpen = true;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Scripted dialogs
+
+ScriptedDialog::ScriptedDialog(TestHost& host, const DialogTemplate& dialog, DialogProcedure& procedure)
+    : host_(host), template_(dialog), procedure_(procedure) {
+  for (const auto& spec : dialog.controls) {
+    Control c;
+    c.spec = spec;
+    c.text = spec.kind == ControlKind::Edit ? std::string() : spec.caption;
+    c.enabled = (spec.flags & kControlDisabled) == 0;
+    controls_.push_back(std::move(c));
+  }
+}
+
+ScriptedDialog::Control* ScriptedDialog::Find(int id) {
+  for (auto& c : controls_)
+    if (c.spec.id == id && id != kNoControlId) return &c;
+  return nullptr;
+}
+const ScriptedDialog::Control* ScriptedDialog::Find(int id) const {
+  for (const auto& c : controls_)
+    if (c.spec.id == id && id != kNoControlId) return &c;
+  return nullptr;
+}
+
+void ScriptedDialog::Type(int id, const std::string& text) {
+  Control* c = Find(id);
+  if (!c) {
+    ADD_FAILURE() << "dialog " << template_.name << " has no control " << id;
+    return;
+  }
+  EXPECT_TRUE(c->enabled) << "typing into disabled control " << id;
+  c->text = text;
+}
+
+void ScriptedDialog::Click(int id) {
+  Control* c = Find(id);
+  if (!c) {
+    ADD_FAILURE() << "dialog " << template_.name << " has no control " << id;
+    return;
+  }
+  EXPECT_TRUE(c->enabled) << "clicking disabled control " << id;
+  if (c->spec.kind == ControlKind::AutoRadioButton) {
+    // The group runs from the nearest group start at or before this button to the next one.
+    std::size_t index = static_cast<std::size_t>(c - controls_.data());
+    std::size_t first = index;
+    while (first > 0 && !(controls_[first].spec.flags & kControlGroupStart) &&
+           controls_[first - 1].spec.kind == ControlKind::AutoRadioButton)
+      --first;
+    for (std::size_t k = first; k < controls_.size(); ++k) {
+      if (controls_[k].spec.kind != ControlKind::AutoRadioButton) break;
+      if (k > first && (controls_[k].spec.flags & kControlGroupStart)) break;
+      controls_[k].checked = false;
+    }
+    c->checked = true;
+  } else if (c->spec.kind == ControlKind::AutoCheckBox) {
+    c->checked = !c->checked;
+  }
+  Command(id);
+}
+
+void ScriptedDialog::Select(int id, const std::string& item) {
+  Control* c = Find(id);
+  if (!c) {
+    ADD_FAILURE() << "dialog " << template_.name << " has no control " << id;
+    return;
+  }
+  c->text = item;
+}
+
+void ScriptedDialog::Command(int id) {
+  if (ended_) {
+    ADD_FAILURE() << "command " << id << " sent to dialog " << template_.name << " after it ended";
+    return;
+  }
+  procedure_.OnCommand(*this, id);
+}
+
+std::vector<std::string> ScriptedDialog::ListItems(int id) const {
+  const Control* c = Find(id);
+  return c ? c->items : std::vector<std::string>{};
+}
+
+bool ScriptedDialog::HasLargeFont(int id) const {
+  const Control* c = Find(id);
+  return c && c->largeFont;
+}
+
+void ScriptedDialog::SetText(int id, const std::string& text) {
+  if (Control* c = Find(id)) c->text = text;
+  else ADD_FAILURE() << "SetText on missing control " << id << " of " << template_.name;
+}
+
+std::string ScriptedDialog::GetText(int id) const {
+  const Control* c = Find(id);
+  return c ? c->text.substr(0, 255) : std::string();
+}
+
+void ScriptedDialog::CheckRadio(int first, int last, int id) {
+  for (auto& c : controls_)
+    if (c.spec.id >= first && c.spec.id <= last) c.checked = c.spec.id == id;
+}
+
+bool ScriptedDialog::IsChecked(int id) const {
+  const Control* c = Find(id);
+  return c && c->checked;
+}
+
+void ScriptedDialog::SetChecked(int id, bool on) {
+  if (Control* c = Find(id)) c->checked = on;
+}
+
+void ScriptedDialog::Enable(int id, bool on) {
+  if (Control* c = Find(id)) c->enabled = on;
+}
+
+bool ScriptedDialog::IsEnabled(int id) const {
+  const Control* c = Find(id);
+  return c && c->enabled;
+}
+
+void ScriptedDialog::FillList(int id, const std::vector<std::string>& items) {
+  if (Control* c = Find(id)) c->items = items;
+}
+
+void ScriptedDialog::SetFocus(int id) { focus_ = id; }
+
+void ScriptedDialog::SetLargeFont(int id) {
+  if (Control* c = Find(id)) c->largeFont = true;
+}
+
+void ScriptedDialog::End(int result) {
+  ended_ = true;
+  result_ = result;
+}
+
+}  // namespace tabulon::testing
