@@ -84,7 +84,8 @@ struct Focus {
 };
 
 // A key press as the host reports it to the accelerator lookup.
-// Virtual keys use the numbers below; characters are code page 1252 bytes.
+// Virtual keys use the numbers below, and the letters and digits their upper-case character codes
+// (0x41 for the H key); characters are code page 1252 bytes.
 enum VirtualKey : int {
   kKeyNone = 0,
   kKeyBackspace = 0x08,

@@ -1,0 +1,33 @@
+// Every cursor move, the scroll bar, the mouse and the selection marks.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace tabulon {
+
+struct Program;
+
+enum MoveCode : int {
+  kMoveRight = 101,
+  kMoveLeft = 102,
+  kMoveUp = 103,
+  kMoveDown = 104,
+  kMovePageUp = 106,
+  kMovePageDown = 107,
+  kMoveStart = 108,
+  kMoveEnd = 109,
+  kMoveTo = 199,    // put the cursor on an offset with its line at the top
+  kMoveGoto = 240,  // to GotoOptions::target
+};
+
+void Reposition(Program& program, int code, std::uint32_t offset = 0, int thumb = 0);
+void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, int whichEnd);
+void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ctrl);
+void MarkSelectionStart(Program& program);  // command 511
+void MarkSelectionEnd(Program& program);    // command 512
+// The whole client area is drawn again, after erasing.
+void RepaintWindow(Program& program);
+
+}  // namespace tabulon

@@ -1,0 +1,11 @@
+// The help text shown by Help > Contents.
+#pragma once
+
+#include <string>
+
+namespace tabulon::resources {
+
+// UTF-8 text, paragraphs separated by blank lines.
+const std::string& HelpText();
+
+}  // namespace tabulon::resources

@@ -1,0 +1,23 @@
+// The menu "Tabulon_Menu" as data; the host builds its menu bar from it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tabulon::resources {
+
+struct MenuItem {
+  std::string text;     // with '&' before the mnemonic ("&&" for one '&')
+  std::string keyText;  // shown after a tab, or empty
+  int command = 0;
+  bool separator = false;
+};
+
+struct MenuPopup {
+  std::string text;
+  std::vector<MenuItem> items;
+};
+
+const std::vector<MenuPopup>& MainMenu();
+
+}  // namespace tabulon::resources

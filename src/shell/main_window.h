@@ -1,0 +1,41 @@
+// Start-up, the main window's life (create, size, close, destroy) and its window procedure.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace tabulon {
+
+struct Program;
+
+class MainWindow : public WindowProcedure {
+ public:
+  explicit MainWindow(Program& program) : program_(program) {}
+  void OnCreate() override;
+  void OnSize(int sizeType) override;
+  void OnPaint(DrawingContext& dc) override;
+  void OnChar(int character) override;
+  void OnCommand(int command) override;
+  void OnVScroll(int code, int thumb) override;
+  void OnMouseDown(MouseButton button, int x, int y, bool ctrl) override;
+  bool OnClose() override;
+  void OnEndSession() override;
+  void OnDestroy() override;
+  std::optional<int> TranslateKey(const KeyPress& key, Focus focus) override;
+
+ private:
+  Program& program_;
+};
+
+// Selects the current font and reads lineHeight and charWidth from it.
+void ReadTextMetrics(Program& program, DrawingContext& dc);
+
+// Start-up up to a shown main window. False when the program ends first (Open cancelled, load failed).
+bool StartProgram(Program& program, MainWindow& window, const std::vector<std::string>& arguments);
+// The whole run: start-up, then the message loop. Returns the exit code.
+int RunProgram(Host& host, const std::vector<std::string>& arguments);
+
+}  // namespace tabulon

@@ -1,0 +1,23 @@
+// Drawing the main window: dump lines, cursor, selection, separators, status line, inspector labels.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace tabulon {
+
+struct Program;
+
+// Text at a character cell: x = (column + 1) * charWidth, y = lineHeight / 3 + row * lineHeight.
+void TextAt(Program& program, DrawingContext& dc, int column, int row, std::string_view text, Color textColor,
+            Color background);
+// The byte drawn for a byte in the character area (the invisible ones become a dot).
+std::uint8_t ShownCharacter(const Program& program, std::uint8_t byte);
+// The digit cell and the character of the byte at position, byte j of its line, on a window row.
+void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position, int screenRow, int j, bool asCursor);
+void DrawStatusLine(Program& program, DrawingContext& dc);
+void PaintWindow(Program& program, DrawingContext& dc);
+
+}  // namespace tabulon

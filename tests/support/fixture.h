@@ -1,0 +1,37 @@
+// A whole program on the test host, started on a file as a user would start it.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "shell/main_window.h"
+#include "shell/program.h"
+#include "support/test_host.h"
+
+namespace tabulon::testing {
+
+Bytes ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const Bytes& bytes);
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+// The bytes of a text, for tables of cases: Text("AB") is 41 42.
+Bytes BytesOf(const std::string& text);
+// A settings file with section "Settings" and these keys.
+std::string SettingsText(std::initializer_list<std::pair<std::string, std::string>> keys);
+
+class ProgramFixture {
+ public:
+  TestHost host;
+  Program program{host};
+  MainWindow window{program};
+  std::string filePath;
+
+  // Writes the bytes to a file in the host's folder (and the settings text, when given, to
+  // Tabulon.ini), starts the program on it and runs the posted messages. The start must succeed.
+  void Start(const Bytes& bytes, const std::string& settings = "", const std::string& fileName = "test.bin");
+  // The document's bytes as they stand.
+  Bytes Contents() const;
+};
+
+}  // namespace tabulon::testing
