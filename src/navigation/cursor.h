@@ -29,5 +29,13 @@ void MarkSelectionStart(Program& program);  // command 511
 void MarkSelectionEnd(Program& program);    // command 512
 // The whole client area is drawn again, after erasing.
 void RepaintWindow(Program& program);
+// The scroll bar's thumb for topLine: (topLine / lineCount) * 10000 in double, truncated; 0 without lines.
+void SetThumb(Program& program);
+// The partial redraws after a move: the window shifted one line down (the cursor left it at the top)
+// or up (at the bottom) with three block copies and one new line, or every window line drawn over.
+// Each ends with the cursor byte, the thumb, the status line, the inspector and the focus on the dump.
+void ScrollUpOneLine(Program& program);
+void ScrollDownOneLine(Program& program);
+void RedrawWindowLines(Program& program);
 
 }  // namespace tabulon

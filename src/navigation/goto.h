@@ -10,9 +10,12 @@ struct Program;
 
 struct GotoOptions {
   std::string text;
-  int baseChoice = 105;  // 104 Decimal, 105 the radix of the current base
-  int modeChoice = 107;  // 107 Absolute, 108 Relative
-  std::uint32_t target = 0;
+  int baseChoice = 105;      // 104 Decimal, 105 the radix of the current base
+  int modeChoice = 107;      // 107 Absolute, 108 Relative
+  std::uint32_t target = 0;  // gotoTarget: the offset worked out at the last OK, also a refused one
 };
+
+// Command 240: asks for an offset in the Goto dialog and moves the cursor there, its line at the top.
+void GotoCommand(Program& program);
 
 }  // namespace tabulon

@@ -1,9 +1,17 @@
-// The offset and count entry shared by the range dialogs.
+// The offset and count entry shared by the range dialogs (HexPrint, SendPort, BlockDelete, BlockFill,
+// ASCII_Export): how the two fields are shown and read, the "@" end form, "Entire File", the checks and
+// their messages, and what each dialog remembers.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dialog.h"
 
 namespace tabulon {
+
+struct Program;
 
 inline constexpr int kNoChoice = 0;
 
@@ -14,5 +22,46 @@ struct RangeEntry {
   int countChoice = 107;   // the radix button (106) or Decimal (107), or kNoChoice
   bool entireFile = false;
 };
+
+struct RangeDialogKind {
+  bool unitCount = false;      // the count is in units (ASCII_Export, BlockFill), else in bytes
+  bool entireFileBox = false;  // HexPrint and SendPort
+  bool fromSelection = true;   // the opening takes a selection as the range (not SendPort)
+  int offsetFieldId = 103;     // 101 in ASCII_Export
+  std::string rangeMessage;    // "Print range exceeds\nthe size of the file."
+  std::string countMessage;
+  std::string caption;  // "Tabulon Print"
+};
+
+// The range part of one open dialog. A dialog procedure calls Open from its opening, OnCommand for
+// every command it gets (it handles the "Entire File" click), and Accept on OK.
+class RangeFields {
+ public:
+  RangeFields(Program& program, RangeEntry& entry, RangeDialogKind kind);
+
+  void Open(DialogHandle& dialog);
+  void OnCommand(DialogHandle& dialog, int id);
+  // Reads both fields (and the box) into the entry, applies the end form with this unit, runs the
+  // checks. False, after the message, when a check fails; the dialog then stays open. The owning
+  // dialog procedure sets dialogResult and ends the dialog.
+  bool Accept(DialogHandle& dialog, std::uint32_t unit = 1);
+  // Whether the last Accept read the count in the "@" end form.
+  bool EndForm() const { return endForm_; }
+
+ private:
+  void EnableFields(DialogHandle& dialog, bool enabled) const;
+
+  Program& program_;
+  RangeEntry& entry_;
+  RangeDialogKind kind_;
+  bool endForm_ = false;
+};
+
+// Shows a number as a range field shows it: the entry format of the base for the radix button,
+// unsigned decimal otherwise.
+std::string ShowRangeNumber(const Program& program, std::uint32_t value, bool radix);
+// Reads a range field's text back in the same radix (signed decimal for Decimal, a negative number taken
+// modulo 2^32). `value` is left as it was when the text holds no digit at its start.
+void ReadRangeNumber(const Program& program, std::string_view text, bool radix, std::uint32_t& value);
 
 }  // namespace tabulon

@@ -14,8 +14,12 @@ enum SearchFormat : int { kFormatS8 = 112, kFormatFP64 = 119, kFormatDigits = 12
 enum TextEncoding : int { kAnsi = 515, kUnicode = 516 };
 
 struct SearchOptions {
-  std::string findText;     // code page 1252 bytes, as typed
+  std::string findText;  // code page 1252 bytes, as typed
   std::string replaceText;
+  // The same two texts as typed (UTF-8), for the Unicode text format, which takes every character's
+  // own code point, also those code page 1252 has no byte for.
+  std::string findTyped;
+  std::string replaceTyped;
   int scope = kScopeGlobal;
   int direction = kForward;
   int origin = kEntireScope;
@@ -31,8 +35,10 @@ struct SearchPattern {
   std::uint8_t replacement[256] = {};
   std::int32_t replacementLength = 0;
   std::int32_t step = 0;
-  std::int32_t position = 0;
-  std::int32_t bound = 0;
+  // Offsets are held wider than 32 bits so that a document beyond 2 GiB and the offsets one step
+  // before its first byte are still told apart.
+  std::int64_t position = 0;
+  std::int64_t bound = 0;
   bool replaceMode = false;
 };
 

@@ -28,6 +28,9 @@ class MainWindow : public WindowProcedure {
 
  private:
   Program& program_;
+  // Set once the end of the session has asked its question and written the settings; the close that
+  // follows then proceeds without asking again.
+  bool sessionEnding_ = false;
 };
 
 // Selects the current font and reads lineHeight and charWidth from it.

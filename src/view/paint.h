@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host.h"
@@ -18,6 +19,12 @@ std::uint8_t ShownCharacter(const Program& program, std::uint8_t byte);
 // The digit cell and the character of the byte at position, byte j of its line, on a window row.
 void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position, int screenRow, int j, bool asCursor);
 void DrawStatusLine(Program& program, DrawingContext& dc);
+// The offset column's text for a file line: its line number, decimal offset or offset in the base.
+std::string LineOffsetText(const Program& program, std::int32_t line);
+// One file line on a window row: the offset and every byte of the line. With blankPastEnd, a line past
+// the last one gets a blank offset and positions past the end get blank cells, so that a redraw without
+// erasing leaves nothing stale; without it, nothing is drawn after the last byte.
+void DrawDumpLine(Program& program, DrawingContext& dc, std::int32_t line, int screenRow, bool blankPastEnd);
 void PaintWindow(Program& program, DrawingContext& dc);
 
 }  // namespace tabulon

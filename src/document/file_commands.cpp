@@ -1,0 +1,103 @@
+#include "document/file_commands.h"
+
+#include <string>
+
+#include "document/document.h"
+#include "document/files.h"
+#include "navigation/cursor.h"
+#include "shell/program.h"
+#include "text/format.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr int kSaveItem = 24333;
+constexpr int kFixedLengthItem = 127;
+constexpr const char* kUntitled = "untitled.hex";
+
+void SetWindowTitle(Program& program, const std::string& shown) {
+  program.host.SetTitle(text::Format("Tabulon - %s", {shown}));
+}
+
+// A new or loaded document starts at its first byte with nothing selected.
+void ResetView(Program& program) {
+  program.view.topLine = 0;
+  program.view.cursorOffset = 0;
+  program.view.cursorColumn = 0;
+  program.view.cursorRow = 0;
+  program.selection.start = 0;
+  program.selection.end = 0;
+}
+
+}  // namespace
+
+void NewCommand(Program& program) {
+  Document& document = program.document;
+  const std::string oldPath = document.path;
+  const std::string oldName = document.name;
+  if (SavePrompt(program, "Tabulon File New", false) == kAnswerCancel) return;
+  if (!NewDocument(program)) {
+    document.path = oldPath;
+    document.name = oldName;
+    return;
+  }
+  ResetView(program);
+  document.insertMode = 1;
+  program.host.CheckMenuItem(kFixedLengthItem, false);
+  SetWindowTitle(program, kUntitled);
+  document.path = kUntitled;
+  document.name = kUntitled;
+  // A new document has no file yet: only Save As (or the question at New, Open and closing) saves it.
+  program.host.EnableMenuItem(kSaveItem, false);
+  Reposition(program, kMoveStart);
+}
+
+void OpenCommand(Program& program) {
+  Document& document = program.document;
+  const std::string oldPath = document.path;
+  const std::string oldName = document.name;
+  if (SavePrompt(program, "Tabulon File Open", false) == kAnswerCancel) return;
+  if (!ChooseOpenFile(program, document.path, document.name) || !LoadDocument(program, document.path)) {
+    document.path = oldPath;
+    document.name = oldName;
+    return;
+  }
+  ResetView(program);
+  SetWindowTitle(program, document.name);
+  program.host.EnableMenuItem(kSaveItem, true);
+  Reposition(program, kMoveStart);
+}
+
+void SaveCommand(Program& program) {
+  if (WriteDocument(program, program.document.path)) program.document.modified = false;
+  RepaintWindow(program);
+}
+
+void SaveAsCommand(Program& program) {
+  Document& document = program.document;
+  std::string path = document.path;
+  std::string name = document.name;
+  if (!ChooseSaveFile(program, path, name)) return;
+  document.path = path;
+  document.name = name;
+  if (WriteDocument(program, document.path)) document.modified = false;
+  SetWindowTitle(program, document.name);
+  program.host.EnableMenuItem(kSaveItem, true);
+  RepaintWindow(program);
+}
+
+void SaveSelectionCommand(Program& program) {
+  if (!program.selection.NonEmpty()) {
+    program.host.MessageBox("No Data Selected", "Tabulon Save Selection",
+                            {MessageIcon::Warning, MessageButtons::Ok, true});
+    return;
+  }
+  // Its own path and name: the document's stay as they are.
+  std::string path;
+  std::string name;
+  if (!ChooseSaveFile(program, path, name)) return;
+  WriteSelection(program, path);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,14 @@
+// The File menu commands: New (508), Open (24332), Save (24333), Save As (24334) and Save Selection (507).
+#pragma once
+
+namespace tabulon {
+
+struct Program;
+
+void NewCommand(Program& program);
+void OpenCommand(Program& program);
+void SaveCommand(Program& program);
+void SaveAsCommand(Program& program);
+void SaveSelectionCommand(Program& program);
+
+}  // namespace tabulon

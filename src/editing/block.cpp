@@ -1,0 +1,183 @@
+#include "editing/block.h"
+
+#include <algorithm>
+#include <string>
+
+#include "document/document.h"
+#include "editing/edit_support.h"
+#include "navigation/cursor.h"
+#include "navigation/range_entry.h"
+#include "resources/dialogs.h"
+#include "search/patterns.h"
+#include "shell/program.h"
+#include "text/codepage.h"
+#include "text/format.h"
+#include "view/inspector.h"
+
+namespace tabulon {
+namespace {
+
+constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
+constexpr int kFillText = 101;
+constexpr int kFirstFormat = 112;  // S8; 112..119 the value formats
+constexpr int kDigitsFormat = 120;
+constexpr int kTextFormat = 121;
+constexpr std::size_t kMaxFillText = 255;
+
+// The byte at an offset, 0 past the document's end.
+std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
+  return offset < program.document.size ? program.document.At(static_cast<std::uint32_t>(offset)) : 0u;
+}
+
+class BlockFillProcedure : public DialogProcedure {
+ public:
+  explicit BlockFillProcedure(Program& program)
+      : program_(program),
+        range_(program, program.blockFill,
+               RangeDialogKind{true, false, true, 103, "Block Fill range exceeds\nthe size of the file.",
+                               "Block Fill Count is negative or was\nspecified as an offset less than the\nstarting "
+                               "offset.",
+                               "Tabulon Block Fill"}) {}
+
+  void OnInit(DialogHandle& dialog) override {
+    range_.Open(dialog);
+    dialog.SetText(kFillText, text::Cp1252ToUtf8(program_.fill.text));
+    dialog.CheckRadio(kFirstFormat, kTextFormat, program_.fill.format);
+    dialog.SetText(kDigitsFormat, program_.layout().baseName);
+  }
+
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == 1) {
+      Accept(dialog);
+    } else if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+    } else {
+      range_.OnCommand(dialog, id);
+    }
+  }
+
+ private:
+  void Accept(DialogHandle& dialog) {
+    FillOptions& fill = program_.fill;
+    std::string typed = text::Utf8ToCp1252(dialog.GetText(kFillText));
+    if (typed.size() > kMaxFillText) typed.resize(kMaxFillText);
+    for (int id = kFirstFormat; id <= kTextFormat; ++id)
+      if (dialog.IsChecked(id)) fill.format = id;
+
+    Bytes pattern;
+    if (fill.format == kDigitsFormat) {
+      pattern = DigitTextToBytes(program_, typed);  // rewrites the text: no blanks, whole bytes
+    } else if (fill.format == kTextFormat) {
+      pattern.assign(typed.begin(), typed.end());
+    } else {
+      pattern = ValueTextToBytes(program_, typed, kS8 + (fill.format - kFirstFormat));
+    }
+    fill.text = typed;
+
+    // A pattern of no bytes would fill nothing however often it is repeated.
+    if (pattern.empty()) {
+      program_.host.MessageBox("Block Fill text is empty.", "Tabulon Block Fill", kWarningOk);
+      return;
+    }
+    const auto length = static_cast<std::uint32_t>(pattern.size());
+    if (!range_.Accept(dialog, length)) return;
+    FillPattern(program_, pattern.data(), length, program_.blockFill.offset, program_.blockFill.count);
+    program_.dialogResult = 1;
+    dialog.End(1);
+  }
+
+  Program& program_;
+  RangeFields range_;
+};
+
+class BlockDeleteProcedure : public DialogProcedure {
+ public:
+  explicit BlockDeleteProcedure(Program& program)
+      : program_(program),
+        range_(program, program.blockDelete,
+               RangeDialogKind{false, false, true, 103, "Block Delete range exceeds\nthe size of the file.",
+                               "Block Delete Count is negative or was\nspecified as an offset less than the\nstarting "
+                               "offset.",
+                               "Tabulon Block Delete"}) {}
+
+  void OnInit(DialogHandle& dialog) override { range_.Open(dialog); }
+
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == 1) {
+      if (!range_.Accept(dialog)) return;
+      DeleteBytes(program_, program_.blockDelete.offset, program_.blockDelete.count);
+      program_.document.modified = true;
+      program_.dialogResult = 1;
+      dialog.End(1);
+    } else if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+    } else {
+      range_.OnCommand(dialog, id);
+    }
+  }
+
+ private:
+  Program& program_;
+  RangeFields range_;
+};
+
+}  // namespace
+
+void BlockFillCommand(Program& program) {
+  BlockFillProcedure procedure(program);
+  program.dialogResult = 2;  // a dialog the host closes without a command counts as cancelled
+  program.host.RunDialog(resources::BlockFillDialog(), procedure);
+  Reposition(program, kMoveTo, program.view.cursorOffset);
+}
+
+void BlockDeleteCommand(Program& program) {
+  if (program.document.insertMode == 0) {
+    program.host.Beep(BeepKind::Warning);
+    program.host.MessageBox("File is FIXED length,\nno deletion allowed!", "Tabulon", kWarningOk);
+    return;
+  }
+  BlockDeleteProcedure procedure(program);
+  program.dialogResult = 2;
+  program.host.RunDialog(resources::BlockDeleteDialog(), procedure);
+  ClampSelection(program);
+  ClampCursor(program, true);
+}
+
+Checksums ComputeChecksums(const Program& program, std::uint32_t start, std::uint32_t end) {
+  Checksums sums;
+  if (end < start) return sums;
+  // Words that begin past the document's end hold only zeros and add nothing.
+  const std::uint64_t stop = std::min<std::uint64_t>(end, std::uint64_t{program.document.size});
+  for (std::uint64_t at = start; at <= stop; at += 4) {
+    sums.sum32 += ByteOrZero(program, at) | ByteOrZero(program, at + 1) << 8 | ByteOrZero(program, at + 2) << 16 |
+                  ByteOrZero(program, at + 3) << 24;
+  }
+  for (std::uint64_t at = start; at <= stop; at += 2)
+    sums.sum16 = static_cast<std::uint16_t>(sums.sum16 + (ByteOrZero(program, at) | ByteOrZero(program, at + 1) << 8));
+  for (std::uint64_t at = start; at <= stop; ++at)
+    sums.sum8 = static_cast<std::uint8_t>(sums.sum8 + ByteOrZero(program, at));
+  return sums;
+}
+
+void ChecksumCommand(Program& program) {
+  const Checksums sums = ComputeChecksums(program, program.selection.start, program.selection.end);
+  const std::string message = text::Format("32 bit Checksum = %lu\n16 bit Checksum = %u\n 8 bit Checksum = %u\n",
+                                           {sums.sum32, std::uint32_t{sums.sum16}, std::uint32_t{sums.sum8}});
+  program.host.MessageBox(message, "Tabulon Checksum", MessageBoxStyle{MessageIcon::None, MessageButtons::Ok, true});
+}
+
+void BooleanNotCommand(Program& program) {
+  const Selection& selection = program.selection;
+  Document& document = program.document;
+  if (selection.start > selection.end || selection.start >= document.size) return;
+  // A selection left reaching past the end (a deletion shortened the document) inverts what is there.
+  const std::uint32_t last = std::min(selection.end, document.size - 1);
+  for (std::uint64_t at = selection.start; at <= last; ++at)
+    document.bytes()[at] = static_cast<std::uint8_t>(~document.bytes()[at]);
+  document.modified = true;
+  RepaintWindow(program);
+}
+
+}  // namespace tabulon

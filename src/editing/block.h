@@ -1,0 +1,25 @@
+// Block Fill, Block Delete, the checksums and Boolean Not.
+#pragma once
+
+#include <cstdint>
+
+namespace tabulon {
+
+struct Program;
+
+void BlockFillCommand(Program& program);    // 408
+void BlockDeleteCommand(Program& program);  // 409
+void ChecksumCommand(Program& program);     // 513
+void BooleanNotCommand(Program& program);   // 514
+
+struct Checksums {
+  std::uint32_t sum32 = 0;
+  std::uint16_t sum16 = 0;
+  std::uint8_t sum8 = 0;
+};
+
+// The three sums over start..end (nothing when end < start). Words that reach past the document's
+// end count the missing bytes as 0.
+Checksums ComputeChecksums(const Program& program, std::uint32_t start, std::uint32_t end);
+
+}  // namespace tabulon

@@ -1,0 +1,231 @@
+#include "editing/byte_entry.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "document/document.h"
+#include "editing/edit_support.h"
+#include "navigation/cursor.h"
+#include "shell/program.h"
+#include "text/format.h"
+#include "view/base_layout.h"
+
+namespace tabulon {
+namespace {
+
+constexpr int kHiddenSequence[4] = {8, 21, 23, 17};  // Ctrl+H, Ctrl+U, Ctrl+W, Ctrl+Q
+
+// The hidden message, every character code raised by kHiddenShift so that the text does not stand
+// in the program's data as plain words.
+constexpr int kHiddenShift = 5;
+constexpr const char kHiddenScrambled[] =
+    "Yfgzqts1%ymj%mj}%jinytw3\017\134nym%ymfspx%kwtr%ymj%Yfgzqts%ij{jqtujwx\017yt%j{jw~tsj%|mt%wjfix%fsi%"
+    "rjsix%g~yjx%|nym%ny3";
+
+constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
+
+// Draws the cursor byte again where it stands, which also redraws the status line and the fields.
+void RedrawCursor(Program& program) {
+  MoveCursorToCell(program, program.view.cursorColumn, program.view.cursorRow - program.view.topLine, false, 0);
+}
+
+void RefuseFixedLength(Program& program, const char* text) {
+  program.host.Beep(BeepKind::Warning);
+  program.host.MessageBox(text, "Tabulon", kWarningOk);
+}
+
+void WriteCursorByte(Program& program, std::uint8_t value) {
+  program.document.bytes()[program.view.cursorOffset] = value;
+  program.document.modified = true;
+  Reposition(program, kMoveRight);
+}
+
+bool HasCursorByte(const Program& program) {
+  return program.view.cursorOffset < program.document.size;
+}
+
+// Feeds one of the sequence's codes to the detector; shows the message when the sequence completes.
+void HiddenSequenceKey(Program& program, int c) {
+  HiddenKeySequence& hidden = program.hidden;
+  if (c == kHiddenSequence[hidden.progress]) {
+    ++hidden.progress;
+  } else {
+    hidden.progress = 0;
+  }
+  if (hidden.progress == 4) {
+    hidden.progress = 0;
+    program.host.MessageBox(HiddenMessageText(), "Tabulon", kWarningOk);
+  }
+}
+
+bool IsHiddenSequenceCode(int c) {
+  for (int code : kHiddenSequence)
+    if (c == code) return true;
+  return false;
+}
+
+// The decimal guard: three typed digits never exceed 255.
+bool DecimalGuardRefuses(const PendingDigits& pending, char d) {
+  if (pending.count == 0) return d > '2';
+  if (pending.count == 1) return pending.text[0] == '2' && d > '5';
+  if (pending.count == 2) return pending.text[0] == '2' && pending.text[1] == '5' && d > '5';
+  return false;
+}
+
+bool AcceptsDigit(const Program& program, char d) {
+  if (d == '\0' || std::strchr(program.layout().digitSet, d) == nullptr) return false;
+  if (program.settings.currentBase == kDecimal && DecimalGuardRefuses(program.pending, d)) return false;
+  return true;
+}
+
+}  // namespace
+
+void ClampSelection(Program& program) {
+  Selection& selection = program.selection;
+  const std::uint32_t size = program.document.size;
+  if (size == 0) {
+    selection.start = 0;
+    selection.end = 0;
+    return;
+  }
+  const std::uint32_t last = size - 1;
+  if (selection.start > last) selection.start = last;
+  if (selection.end > last) selection.end = last;
+}
+
+void ClampCursor(Program& program, bool toEnd) {
+  ViewState& view = program.view;
+  const std::uint32_t size = program.document.size;
+  if (size == 0) {
+    view.cursorOffset = 0;
+    view.cursorColumn = 0;
+    view.cursorRow = 0;
+    view.topLine = 0;
+    RepaintWindow(program);
+    return;
+  }
+  const std::uint32_t last = size - 1;
+  if (view.cursorOffset <= last) {
+    RepaintWindow(program);
+    return;
+  }
+  const auto perLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
+  view.cursorOffset = last;
+  view.cursorColumn = static_cast<std::int32_t>(last % perLine);
+  view.cursorRow = static_cast<std::int32_t>(last / perLine);
+  if (toEnd) {
+    Reposition(program, kMoveEnd, last);
+  } else {
+    RepaintWindow(program);
+  }
+}
+
+std::string HiddenMessageText() {
+  std::string text;
+  for (const char* p = kHiddenScrambled; *p != '\0'; ++p) text += static_cast<char>(*p - kHiddenShift);
+  return text;
+}
+
+void TypeCharacter(Program& program, int character) {
+  const int c = character & 0xFF;
+
+  if (program.settings.asciiMode != 0) {
+    // An empty document has no byte under the cursor to take the character.
+    if (!HasCursorByte(program)) return;
+    WriteCursorByte(program, static_cast<std::uint8_t>(c));
+    return;
+  }
+
+  if (IsHiddenSequenceCode(c)) {
+    HiddenSequenceKey(program, c);
+    return;
+  }
+
+  const char d = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  PendingDigits& pending = program.pending;
+  const BaseLayout& layout = program.layout();
+
+  if (AcceptsDigit(program, d)) {
+    if (!HasCursorByte(program)) return;
+    pending.text[pending.count] = d;
+    ++pending.count;
+    if (pending.count < layout.digitsPerByte) {
+      RedrawCursor(program);
+      return;
+    }
+    std::uint8_t value = 0;
+    if (program.settings.currentBase == kBinary) {
+      value = BinaryTextToByte(std::string(pending.text, static_cast<std::size_t>(pending.count)));
+    } else {
+      const std::string_view digits(pending.text, static_cast<std::size_t>(pending.count));
+      value = static_cast<std::uint8_t>(
+          text::ScanInteger(digits, text::RadixOfFormat(layout.cellScanFormat)).value_or(0) & 0xFF);
+    }
+    WriteCursorByte(program, value);
+    return;
+  }
+
+  if (c == '+' || c == '-') {
+    if (!HasCursorByte(program)) return;
+    ResetPendingDigits(pending, layout);
+    const std::uint8_t old = program.document.At(program.view.cursorOffset);
+    WriteCursorByte(program, static_cast<std::uint8_t>(c == '+' ? old + 1 : old - 1));
+  }
+  // Anything else is ignored and the typed digits stay.
+}
+
+void BackspaceCommand(Program& program) {
+  if (program.settings.asciiMode != 0) {
+    Reposition(program, kMoveLeft);
+    return;
+  }
+  PendingDigits& pending = program.pending;
+  if (pending.count <= 0) return;
+  --pending.count;
+  pending.text[pending.count] = ' ';
+  RedrawCursor(program);
+}
+
+void ToggleEditMode(Program& program) {
+  ResetPendingDigits(program.pending, program.layout());
+  program.settings.asciiMode = program.settings.asciiMode == 0 ? 1 : 0;
+  RedrawCursor(program);
+}
+
+void InsertByteCommand(Program& program) {
+  if (program.document.insertMode == 0) {
+    RefuseFixedLength(program, "File is FIXED length,\nno insertion allowed!");
+    return;
+  }
+  const std::uint8_t zero = 0;
+  // A block that cannot grow leaves the document as it was.
+  if (!InsertBytes(program, program.view.cursorOffset, 1, &zero)) return;
+  program.document.modified = true;
+  RepaintWindow(program);
+}
+
+void DeleteByteCommand(Program& program) {
+  if (program.document.insertMode == 0) {
+    RefuseFixedLength(program, "File is FIXED length,\nno deletion allowed!");
+    return;
+  }
+  if (!HasCursorByte(program)) return;
+  DeleteBytes(program, program.view.cursorOffset, 1);
+  program.document.modified = true;
+  ClampCursor(program, true);
+}
+
+void FixedLengthCommand(Program& program) {
+  if (program.document.insertMode == 0) {
+    program.document.insertMode = 1;
+    program.host.CheckMenuItem(127, false);
+  } else {
+    program.document.insertMode = 0;
+    program.host.CheckMenuItem(127, true);
+  }
+  RedrawCursor(program);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,21 @@
+// Typing bytes into the dump and the commands that change single bytes or the edit state.
+#pragma once
+
+#include <string>
+
+namespace tabulon {
+
+struct Program;
+
+// A character typed while the dump has the focus (a code page 1252 byte; only the low 8 bits count).
+void TypeCharacter(Program& program, int character);
+void BackspaceCommand(Program& program);    // 129
+void ToggleEditMode(Program& program);      // 112
+void InsertByteCommand(Program& program);   // 110
+void DeleteByteCommand(Program& program);   // 128
+void FixedLengthCommand(Program& program);  // 127
+
+// The text shown when the hidden key sequence is completed.
+std::string HiddenMessageText();
+
+}  // namespace tabulon

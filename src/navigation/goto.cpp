@@ -1,0 +1,86 @@
+#include "navigation/goto.h"
+
+#include <string>
+
+#include "navigation/cursor.h"
+#include "resources/dialogs.h"
+#include "shell/program.h"
+#include "text/format.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr int kOffsetField = 102;
+constexpr int kDecimal = 104;
+constexpr int kRadix = 105;
+constexpr int kAbsolute = 107;
+constexpr int kRelative = 108;
+constexpr std::size_t kMaxText = 255;
+
+class GotoProcedure : public DialogProcedure {
+ public:
+  explicit GotoProcedure(Program& program) : program_(program) {}
+
+  void OnInit(DialogHandle& dialog) override {
+    const GotoOptions& options = program_.gotoOptions;
+    dialog.SetText(kOffsetField, options.text);
+    dialog.CheckRadio(kDecimal, kRadix, options.baseChoice);
+    dialog.CheckRadio(kAbsolute, kRelative, options.modeChoice);
+    dialog.SetText(kRadix, program_.layout().radixName);
+  }
+
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == 1) {
+      Accept(dialog);
+    } else if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+    }
+  }
+
+ private:
+  void Accept(DialogHandle& dialog) {
+    GotoOptions& options = program_.gotoOptions;
+    // Remembered before the check, so the dialog opened again shows what a refused OK held.
+    options.text = dialog.GetText(kOffsetField).substr(0, kMaxText);
+    if (dialog.IsChecked(kDecimal))
+      options.baseChoice = kDecimal;
+    else if (dialog.IsChecked(kRadix))
+      options.baseChoice = kRadix;
+    if (dialog.IsChecked(kAbsolute))
+      options.modeChoice = kAbsolute;
+    else if (dialog.IsChecked(kRelative))
+      options.modeChoice = kRelative;
+
+    text::Radix radix =
+        options.baseChoice == kDecimal ? text::Radix::Decimal : text::RadixOfFormat(program_.layout().entryFormat);
+    std::optional<std::uint32_t> read = text::ScanInteger(options.text, radix);
+    if (read) {
+      options.target = *read;
+      if (options.modeChoice == kRelative) options.target += program_.view.cursorOffset;
+    }
+    // A text that names no number is no offset either: refused like one outside the file, rather than
+    // jumping to an old target.
+    if (!read || options.target >= program_.document.size) {
+      program_.host.MessageBox("Goto Index is not within\nthe size of the file.", "Tabulon Goto Offset",
+                               {MessageIcon::Warning, MessageButtons::Ok, true});
+      return;
+    }
+    program_.dialogResult = 1;
+    dialog.End(1);
+  }
+
+  Program& program_;
+};
+
+}  // namespace
+
+void GotoCommand(Program& program) {
+  GotoProcedure procedure(program);
+  program.dialogResult = 2;
+  program.host.RunDialog(resources::GotoDialog(), procedure);
+  if (program.dialogResult == 1) Reposition(program, kMoveGoto);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,137 @@
+#include "navigation/range_entry.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "shell/program.h"
+#include "text/format.h"
+
+namespace tabulon {
+
+namespace {
+
+constexpr int kOffsetRadix = 104;
+constexpr int kOffsetDecimal = 105;
+constexpr int kCountField = 102;
+constexpr int kCountRadix = 106;
+constexpr int kCountDecimal = 107;
+constexpr int kEntireFile = 108;
+constexpr int kOffsetLabel = 200;
+constexpr int kCountLabel = 201;
+
+// The checked button of a pair, or the remembered one when neither is checked.
+int CheckedOf(const DialogHandle& dialog, int first, int second, int remembered) {
+  if (dialog.IsChecked(first)) return first;
+  if (dialog.IsChecked(second)) return second;
+  return remembered;
+}
+
+}  // namespace
+
+std::string ShowRangeNumber(const Program& program, std::uint32_t value, bool radix) {
+  return text::Format(radix ? program.layout().entryFormat : "%lu", {value});
+}
+
+void ReadRangeNumber(const Program& program, std::string_view text, bool radix, std::uint32_t& value) {
+  text::Radix r = radix ? text::RadixOfFormat(program.layout().entryFormat) : text::Radix::Decimal;
+  if (auto read = text::ScanInteger(text, r)) value = *read;
+}
+
+RangeFields::RangeFields(Program& program, RangeEntry& entry, RangeDialogKind kind)
+    : program_(program), entry_(entry), kind_(std::move(kind)) {}
+
+void RangeFields::EnableFields(DialogHandle& dialog, bool enabled) const {
+  for (int id : {kOffsetLabel, kind_.offsetFieldId, kCountLabel, kCountField, kOffsetRadix, kOffsetDecimal, kCountRadix,
+                 kCountDecimal})
+    dialog.Enable(id, enabled);
+}
+
+void RangeFields::Open(DialogHandle& dialog) {
+  const Selection& selection = program_.selection;
+  if (kind_.fromSelection && selection.end > selection.start) {
+    entry_.offset = selection.start;
+    entry_.count = selection.end - selection.start + 1;
+  } else {
+    entry_.offset = program_.view.cursorOffset;
+  }
+
+  dialog.SetText(kind_.offsetFieldId, ShowRangeNumber(program_, entry_.offset, entry_.offsetChoice == kOffsetRadix));
+  dialog.SetText(kCountField, ShowRangeNumber(program_, entry_.count, entry_.countChoice == kCountRadix));
+
+  if (entry_.offsetChoice != kNoChoice) dialog.CheckRadio(kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
+  if (entry_.countChoice != kNoChoice) dialog.CheckRadio(kCountRadix, kCountDecimal, entry_.countChoice);
+
+  const char* radixName = program_.layout().radixName;
+  dialog.SetText(kOffsetRadix, radixName);
+  dialog.SetText(kCountRadix, radixName);
+
+  if (kind_.entireFileBox) {
+    dialog.SetChecked(kEntireFile, entry_.entireFile);
+    EnableFields(dialog, !entry_.entireFile);
+  }
+}
+
+void RangeFields::OnCommand(DialogHandle& dialog, int id) {
+  if (!kind_.entireFileBox || id != kEntireFile) return;
+  entry_.entireFile = dialog.IsChecked(kEntireFile);
+  EnableFields(dialog, !entry_.entireFile);
+}
+
+bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
+  // Step by step as the user filled the dialog in; everything read is stored before any check, so a
+  // refused OK keeps what was typed.
+  entry_.offsetChoice = CheckedOf(dialog, kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
+  ReadRangeNumber(program_, dialog.GetText(kind_.offsetFieldId), entry_.offsetChoice == kOffsetRadix, entry_.offset);
+
+  std::string countText = dialog.GetText(kCountField);
+  endForm_ = !countText.empty() && countText[0] == '@';
+  if (endForm_) countText[0] = ' ';
+
+  entry_.countChoice = CheckedOf(dialog, kCountRadix, kCountDecimal, entry_.countChoice);
+  std::uint32_t number = entry_.count;
+  ReadRangeNumber(program_, countText, entry_.countChoice == kCountRadix, number);
+
+  // An empty fill pattern or format must not divide by zero; one byte is the smallest unit.
+  const std::uint32_t unitSize = kind_.unitCount ? std::max<std::uint32_t>(unit, 1) : 1;
+  if (!endForm_) {
+    entry_.count = number;
+  } else if (!kind_.unitCount) {
+    entry_.count = number - entry_.offset + 1;
+  } else {
+    // The span is signed, so an end below the offset gives 0 or less; the quotient truncates toward zero.
+    std::int64_t span = static_cast<std::int32_t>(number - entry_.offset + 1);
+    entry_.count = static_cast<std::uint32_t>(static_cast<std::int32_t>(span / std::int64_t{unitSize}));
+  }
+
+  const std::uint32_t size = program_.document.size;
+  if (kind_.entireFileBox) {
+    entry_.entireFile = dialog.IsChecked(kEntireFile);
+    if (entry_.entireFile) {
+      entry_.offset = 0;
+      entry_.count = size;
+    }
+  }
+
+  bool outside = entry_.offset >= size;
+  if (!outside) {
+    if (!kind_.unitCount) {
+      outside = entry_.offset + entry_.count - 1 >= size;
+    } else if (static_cast<std::int32_t>(entry_.count) > 0) {
+      outside = std::uint64_t{entry_.offset} + std::uint64_t{unitSize} * entry_.count > size;
+    } else {
+      outside = entry_.offset + unitSize * entry_.count > size;
+    }
+  }
+  const MessageBoxStyle style{MessageIcon::Warning, MessageButtons::Ok, true};
+  if (outside) {
+    program_.host.MessageBox(kind_.rangeMessage, kind_.caption, style);
+    return false;
+  }
+  if (static_cast<std::int32_t>(entry_.count) <= 0) {
+    program_.host.MessageBox(kind_.countMessage, kind_.caption, style);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tabulon

@@ -1,0 +1,294 @@
+#include "output/ascii_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "navigation/range_entry.h"
+#include "output/save_dialog.h"
+#include "resources/dialogs.h"
+#include "shell/program.h"
+#include "text/format.h"
+#include "view/inspector.h"
+
+namespace tabulon {
+namespace {
+
+constexpr char kOpenCaption[] = "Tabulon Export Open File";
+// Old lines are taken in pieces of this many characters at most; a longer line counts as several.
+constexpr std::size_t kOldPieceLength = 1023;
+
+int UnitOfFormat(int button) {
+  static constexpr int kUnits[] = {1, 1, 2, 2, 4, 4, 4, 8};
+  return button >= 112 && button <= 119 ? kUnits[button - 112] : 1;
+}
+
+char DelimiterOf(int button) { return button == 122 ? ',' : button == 123 ? '\t' : ' '; }
+
+int CheckedButton(const DialogHandle& dialog, int first, int last, int current) {
+  for (int id = first; id <= last; ++id)
+    if (dialog.IsChecked(id)) return id;
+  return current;
+}
+
+class AsciiExportProcedure : public DialogProcedure {
+ public:
+  explicit AsciiExportProcedure(Program& program)
+      : program_(program),
+        fields_(program, program.asciiExport,
+                RangeDialogKind{true, false, true, 101, "Export Offset is not within\nthe size of the file.",
+                                "Export Count is negative or was\nspecified as an offset less than\nthe starting offset.",
+                                "Tabulon Export ASCII"}) {}
+
+  void OnInit(DialogHandle& dialog) override {
+    fields_.Open(dialog);
+    const ExportOptions& options = program_.exportOptions;
+    const BaseLayout& layout = program_.layout();
+    dialog.SetText(103, text::Format(options.skipChoice == 108 ? layout.skipEntryFormat : "%d", {options.skip}));
+    dialog.CheckRadio(108, 109, options.skipChoice);
+    dialog.SetText(108, layout.radixName);
+    dialog.CheckRadio(112, 119, options.format);
+    dialog.CheckRadio(121, 123, options.delimiter);
+    dialog.SetChecked(110, options.exportIndex);
+    dialog.SetChecked(120, options.addOffsetToIndex);
+  }
+
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == 1) {
+      ExportOptions& options = program_.exportOptions;
+      options.skipChoice = CheckedButton(dialog, 108, 109, options.skipChoice);
+      const text::Radix radix =
+          options.skipChoice == 108 ? text::RadixOfFormat(program_.layout().skipEntryFormat) : text::Radix::Decimal;
+      if (std::optional<std::uint32_t> skip = text::ScanInteger(dialog.GetText(103), radix))
+        options.skip = static_cast<std::int32_t>(*skip);
+      options.exportIndex = dialog.IsChecked(110);
+      options.addOffsetToIndex = dialog.IsChecked(120);
+      options.format = CheckedButton(dialog, 112, 119, options.format);
+      options.delimiter = CheckedButton(dialog, 121, 123, options.delimiter);
+      options.valueUnit = UnitOfFormat(options.format);
+      if (!fields_.Accept(dialog, static_cast<std::uint32_t>(options.valueUnit))) return;
+      program_.dialogResult = 1;
+      dialog.End(1);
+    } else if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+    } else {
+      fields_.OnCommand(dialog, id);
+    }
+  }
+
+ private:
+  Program& program_;
+  RangeFields fields_;
+};
+
+class ExportExistsProcedure : public DialogProcedure {
+ public:
+  explicit ExportExistsProcedure(Program& program) : program_(program) {}
+  void OnInit(DialogHandle& dialog) override { dialog.SetLargeFont(110); }
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == kExportReplace || id == kExportAppendBelow || id == kExportSideBySide || id == 2) {
+      program_.dialogResult = id;
+      dialog.End(id);
+    }
+  }
+
+ private:
+  Program& program_;
+};
+
+// One piece of an old line, and whether a line end followed it in the file.
+struct OldLine {
+  std::string text;
+  bool lineEnd = false;
+};
+
+// The old file's lines as a text stream reads them: CR LF and a lone LF end a line, and a line longer
+// than a piece is split into several.
+std::vector<OldLine> SplitOldLines(const std::string& content) {
+  std::vector<OldLine> lines;
+  OldLine current;
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    const char c = content[i];
+    if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
+    if (c == '\n') {
+      current.lineEnd = true;
+      lines.push_back(std::move(current));
+      current = OldLine();
+      continue;
+    }
+    current.text += c;
+    if (current.text.size() == kOldPieceLength) {
+      lines.push_back(std::move(current));
+      current = OldLine();
+    }
+  }
+  if (!current.text.empty()) lines.push_back(std::move(current));
+  return lines;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) return std::nullopt;
+  return content;
+}
+
+std::string PadRight(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void WarnOpen(Program& program, const std::string& text) { ShowOutputWarning(program, text, kOpenCaption); }
+
+}  // namespace
+
+bool RunAsciiExportDialog(Program& program) {
+  AsciiExportProcedure procedure(program);
+  program.dialogResult = 2;
+  program.host.RunDialog(resources::AsciiExportDialog(), procedure);
+  return program.dialogResult == 1;
+}
+
+int RunExportExistsDialog(Program& program) {
+  ExportExistsProcedure procedure(program);
+  program.dialogResult = 2;
+  program.host.RunDialog(resources::ExportExistsDialog(), procedure);
+  return program.dialogResult;
+}
+
+std::string ExportValueText(const Program& program, std::uint32_t pos, int formatButton) {
+  const Document& document = program.document;
+  std::uint8_t b[8];
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    const std::uint64_t p = static_cast<std::uint64_t>(pos) + i;
+    b[i] = p < document.size ? document.At(static_cast<std::uint32_t>(p)) : 0;
+  }
+  const int format = kS8 + (formatButton - 112);
+  if (program.settings.bytesSwapped == 0) SwapValueBytes(b, format);
+  std::uint64_t raw = 0;
+  for (int i = 7; i >= 0; --i) raw = (raw << 8) | b[i];
+  switch (format) {
+    case kS8:
+      return text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(b[0]))});
+    case kU8:
+      return text::Format("%u", {static_cast<std::uint32_t>(b[0])});
+    case kS16:
+      return text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(raw & 0xFFFF))});
+    case kU16:
+      return text::Format("%u", {static_cast<std::uint32_t>(raw & 0xFFFF)});
+    case kS32:
+      return text::Format("%ld", {static_cast<std::int32_t>(static_cast<std::uint32_t>(raw))});
+    case kU32:
+      return text::Format("%lu", {static_cast<std::uint32_t>(raw)});
+    case kFP32: {
+      float f;
+      const auto bits = static_cast<std::uint32_t>(raw);
+      std::memcpy(&f, &bits, sizeof f);
+      return text::Format("%g", {static_cast<double>(f)});
+    }
+    default: {
+      double d;
+      std::memcpy(&d, &raw, sizeof d);
+      return text::Format("%lg", {d});
+    }
+  }
+}
+
+void WriteExport(Program& program, const std::string& path, int mode) {
+  const RangeEntry& range = program.asciiExport;
+  const ExportOptions& options = program.exportOptions;
+  const char delimiter = DelimiterOf(options.delimiter);
+
+  std::vector<OldLine> oldLines;
+  std::size_t mergeWidth = 0;
+  std::string temporaryPath;
+  if (mode == kExportSideBySide) {
+    std::optional<std::string> content = ReadWholeFile(path);
+    if (!content) {
+      WarnOpen(program, text::Format("Unable to open %s!", {path}));
+      return;
+    }
+    oldLines = SplitOldLines(*content);
+    for (const OldLine& line : oldLines) mergeWidth = std::max(mergeWidth, line.text.size());
+    temporaryPath = FolderOf(path) + "tabulon.$$$";
+  }
+
+  // The temporary file is created only now, after the export file was read whole, so that an export
+  // file that is itself named "tabulon.$$$" is not emptied before it was read.
+  const std::string& target = mode == kExportSideBySide ? temporaryPath : path;
+  std::FILE* file = std::fopen(target.c_str(), mode == kExportAppendBelow ? "ab" : "wb");
+  if (!file) {
+    if (mode == kExportSideBySide)
+      WarnOpen(program, "Unable to open temporary file!");
+    else
+      WarnOpen(program, text::Format("Unable to open %s!", {path}));
+    return;
+  }
+
+  std::string out;
+  const Document& document = program.document;
+  std::uint32_t pos = range.offset;
+  std::size_t next = 0;  // the next old line to merge
+  for (std::uint32_t k = 0; k < range.count && pos < document.size; ++k) {
+    const std::string value = PadRight(ExportValueText(program, pos, options.format), 15);
+    std::string index;
+    if (options.exportIndex)
+      index = text::Format("%7ld%c", {options.addOffsetToIndex ? pos : k, static_cast<std::int32_t>(delimiter)});
+    if (mode == kExportSideBySide) {
+      std::string old = next < oldLines.size() ? oldLines[next++].text : std::string();
+      out += PadRight(std::move(old), mergeWidth);
+      out += delimiter;
+      out += ' ';
+    }
+    out += index;
+    out += ' ';
+    out += value;
+    out += "\r\n";
+    pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
+    if (out.size() >= (1u << 16)) {
+      std::fwrite(out.data(), 1, out.size(), file);
+      out.clear();
+    }
+  }
+  // Old lines beyond the last value stay in the merged file as they were.
+  for (; next < oldLines.size(); ++next) {
+    out += oldLines[next].text;
+    if (oldLines[next].lineEnd) out += "\r\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), file);
+  std::fclose(file);
+
+  // When the export file is itself the temporary file, the merge is already in place.
+  if (mode == kExportSideBySide && temporaryPath != path) std::rename(temporaryPath.c_str(), path.c_str());
+}
+
+void ExportCommand(Program& program) {
+  if (!RunAsciiExportDialog(program)) return;
+  std::optional<FileChoice> choice =
+      ChooseOutputFile(program, program.exportDialog, "Tabulon Export ASCII Save File", false);
+  if (!choice) return;
+  int mode = kExportReplace;
+  if (std::FILE* existing = std::fopen(choice->path.c_str(), "rb")) {
+    std::fclose(existing);
+    mode = RunExportExistsDialog(program);
+    if (mode == 2) return;
+  }
+  WriteExport(program, choice->path, mode);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,27 @@
+// Command 301, "Export binary to ASCII...": typed values of the document as a column of a text file,
+// new, replaced, appended below, or merged side by side with the file's lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tabulon {
+
+struct Program;
+
+enum ExportMode : int { kExportReplace = 101, kExportAppendBelow = 102, kExportSideBySide = 103 };
+
+// The ASCII_Export dialog over program.asciiExport and program.exportOptions; sets dialogResult.
+bool RunAsciiExportDialog(Program& program);
+// The Export_Exists question; sets and returns dialogResult (101, 102, 103, or 2 for Cancel).
+int RunExportExistsDialog(Program& program);
+
+// The text of the value of the chosen format (button 112..119) at pos; bytes past the end read as 0.
+std::string ExportValueText(const Program& program, std::uint32_t pos, int formatButton);
+
+// Writes the export into the file by the mode.
+void WriteExport(Program& program, const std::string& path, int mode);
+
+void ExportCommand(Program& program);
+
+}  // namespace tabulon

@@ -1,0 +1,96 @@
+#include "output/print.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "output/hex_print_dialog.h"
+#include "output/text_dump.h"
+#include "shell/program.h"
+#include "text/codepage.h"
+#include "text/format.h"
+
+namespace tabulon {
+namespace {
+
+CharacterRule PrintRule(int fontNumber) {
+  if (fontNumber == 1) return PrintCharacterOem;
+  if (fontNumber == 2) return PrintCharacterAnsi;
+  return PrintCharacterRaw;
+}
+
+// Left edge of a text centred on the page; negative when it is wider than the page.
+int Centred(const std::string& text, int pageWidth, int charWidth) {
+  return (pageWidth - static_cast<int>(text.size()) * charWidth) / 2;
+}
+
+}  // namespace
+
+char PrintCharacterOem(std::uint8_t byte) { return byte >= 32 && byte <= 127 ? static_cast<char>(byte) : '.'; }
+char PrintCharacterAnsi(std::uint8_t byte) { return byte < 32 ? '.' : static_cast<char>(byte); }
+char PrintCharacterRaw(std::uint8_t byte) { return static_cast<char>(byte); }
+
+void PrintCommand(Program& program) {
+  if (!RunHexPrintDialog(program)) return;
+  std::unique_ptr<PrinterDevice> printer = program.host.ChoosePrinter();
+  if (!printer) return;
+  program.host.SetWaitCursor(true);
+
+  const TextMetrics metrics = printer->Metrics();
+  // A device reporting no line height would never fill a page; one pixel keeps the pages finite.
+  const int lh = std::max(1, metrics.height + metrics.externalLeading);
+  const int cw = metrics.maxCharWidth;
+  const Size page = printer->PageSize();
+  const Size dpi = printer->PixelsPerInch();
+  const int x = static_cast<int>(0.75 * dpi.width);
+  const int y0 = static_cast<int>(0.75 * dpi.height);
+  const int limit = page.height - 3 * lh - y0;
+
+  const std::string header = text::Format("Tabulon - %s", {text::Utf8ToCp1252(program.document.path)});
+  auto footer = [&](std::uint32_t number) { return text::Format("Page %lu", {number}); };
+
+  const RangeEntry& range = program.hexPrint;
+  const TextDump dump(program, range.offset, range.count, PrintRule(program.settings.fontNumber));
+  const std::uint32_t last = dump.LastLine();
+
+  printer->StartDocument("Tabulon Print");
+  printer->StartPage();
+  bool pageOpen = true;
+  std::uint32_t pageNumber = 1;
+  int y = y0;
+  std::string line;
+  for (std::uint32_t l = dump.FirstLine();; ++l) {
+    if (y == y0) {
+      printer->Text(Centred(header, page.width, cw), y, header);
+      y += 2 * lh;
+    }
+    y += lh;
+    line.clear();
+    dump.AppendLine(line, l);
+    printer->Text(x, y, line);
+    if (y > limit) {
+      const std::string text = footer(pageNumber);
+      printer->Text(Centred(text, page.width, cw), y + 3 * lh, text);
+      printer->EndPage();
+      pageOpen = false;
+      ++pageNumber;
+      if (l != last) {
+        printer->StartPage();
+        pageOpen = true;
+      }
+      y = y0;
+    }
+    if (l == last) break;
+  }
+  if (pageOpen) {
+    while (y <= limit) y += lh;
+    const std::string text = footer(pageNumber);
+    printer->Text(Centred(text, page.width, cw), y + 3 * lh, text);
+    printer->EndPage();
+  }
+  printer->EndDocument();
+  printer.reset();
+  program.host.SetWaitCursor(false);
+}
+
+}  // namespace tabulon

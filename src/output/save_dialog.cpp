@@ -1,0 +1,36 @@
+#include "output/save_dialog.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "output/output_state.h"
+#include "shell/program.h"
+#include "text/codepage.h"
+
+namespace tabulon {
+
+std::optional<FileChoice> ChooseOutputFile(Program& program, SaveDialogMemory& memory, const std::string& title,
+                                           bool askBeforeReplacing) {
+  SaveDialogRequest request;
+  request.title = title;
+  request.askBeforeReplacing = askBeforeReplacing;
+  if (memory.used) {
+    request.initialDirectory = memory.lastPath;
+  } else {
+    std::error_code error;
+    std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) request.initialDirectory = here.string();
+  }
+  std::optional<FileChoice> choice = program.host.ChooseSaveFile(request);
+  memory.used = true;
+  memory.lastPath = choice ? choice->path : std::string();
+  return choice;
+}
+
+void ShowOutputWarning(Program& program, const std::string& text, const std::string& caption) {
+  // Paths are UTF-8 on this system; message texts are code page 1252.
+  program.host.MessageBox(text::Utf8ToCp1252(text), caption,
+                          MessageBoxStyle{MessageIcon::Warning, MessageButtons::Ok, true});
+}
+
+}  // namespace tabulon

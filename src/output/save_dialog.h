@@ -1,0 +1,22 @@
+// The save dialog of the output commands, each with its own memory of where it ended last time.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
+
+namespace tabulon {
+
+struct Program;
+struct SaveDialogMemory;
+
+// Opens the save dialog in the current folder at its first use, afterwards at the path the previous
+// use ended with (the file then chosen, or empty after a cancel). Nothing when cancelled.
+std::optional<FileChoice> ChooseOutputFile(Program& program, SaveDialogMemory& memory, const std::string& title,
+                                           bool askBeforeReplacing);
+
+// A failure to open or write a file, as the output commands report it.
+void ShowOutputWarning(Program& program, const std::string& text, const std::string& caption);
+
+}  // namespace tabulon

@@ -1,0 +1,115 @@
+#include "output/text_dump.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "output/hex_print_dialog.h"
+#include "output/save_dialog.h"
+#include "shell/program.h"
+#include "text/format.h"
+#include "view/base_layout.h"
+
+namespace tabulon {
+
+char TextFileCharacter(std::uint8_t byte) { return byte >= 32 && byte <= 127 ? static_cast<char>(byte) : '.'; }
+
+TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint32_t rangeCount, CharacterRule rule)
+    : program_(program),
+      layout_(program.layout()),
+      first_(rangeOffset),
+      last_(rangeOffset + rangeCount - 1),
+      rule_(rule) {
+  for (int b = 0; b < 256; ++b)
+    cells_[static_cast<std::size_t>(b)] = FormatCell(layout_, program.settings.currentBase, static_cast<std::uint8_t>(b));
+}
+
+std::uint32_t TextDump::FirstLine() const { return first_ / static_cast<std::uint32_t>(layout_.bytesPerLine); }
+
+std::uint32_t TextDump::LastLine() const { return last_ / static_cast<std::uint32_t>(layout_.bytesPerLine); }
+
+void TextDump::AppendLine(std::string& out, std::uint32_t line) const {
+  const auto w = static_cast<std::uint32_t>(layout_.bytesPerLine);
+  const auto g = static_cast<std::uint32_t>(layout_.groupSize);
+  const Settings& settings = program_.settings;
+  const Document& document = program_.document;
+  const std::uint32_t start = line * w;
+
+  if (settings.lineNumbers)
+    out += text::Format(kDecimalOffsetFormat, {line});
+  else if (settings.decimalAddresses)
+    out += text::Format(kDecimalOffsetFormat, {start});
+  else
+    out += text::Format(layout_.offsetFormat, {start});
+  out += "   ";
+
+  char characters[256];  // w is at most 80
+  for (std::uint32_t j = 0; j < w; ++j) {
+    const std::uint32_t p = start + j;
+    if (p < document.size && p >= first_ && p <= last_) {
+      const std::uint8_t byte = document.At(p);
+      out += cells_[byte];
+      characters[j] = rule_(byte);
+    } else {
+      out += layout_.blankCell;
+      characters[j] = ' ';
+    }
+    if ((j + 1) % g == 0) out += "  ";
+  }
+  out += "  ";
+  out.append(characters, w);
+}
+
+std::string TextDump::Line(std::uint32_t line) const {
+  std::string out;
+  AppendLine(out, line);
+  return out;
+}
+
+std::string TextDumpLine(const Program& program, std::uint32_t line, std::uint32_t rangeOffset,
+                         std::uint32_t rangeCount, CharacterRule rule) {
+  return TextDump(program, rangeOffset, rangeCount, rule).Line(line);
+}
+
+bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
+  if (rangeCount == 0) return true;
+  const TextDump dump(program, rangeOffset, rangeCount, TextFileCharacter);
+  const std::uint32_t last = dump.LastLine();
+  std::string buffer;
+  constexpr std::size_t kFlushSize = 1 << 16;
+  buffer.reserve(kFlushSize + 1024);
+  bool ok = true;
+  for (std::uint32_t line = dump.FirstLine();; ++line) {
+    dump.AppendLine(buffer, line);
+    buffer += "\r\n";
+    const bool end = line == last;
+    if (buffer.size() >= kFlushSize || end) {
+      if (ok && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) ok = false;
+      buffer.clear();
+    }
+    if (end) break;
+  }
+  return ok;
+}
+
+void PrintToFileCommand(Program& program) {
+  if (!RunHexPrintDialog(program)) return;
+  std::optional<FileChoice> choice =
+      ChooseOutputFile(program, program.printToFileDialog, "Tabulon Print Save File", true);
+  if (!choice) return;
+
+  std::FILE* file = std::fopen(choice->path.c_str(), "wb");  // the line ends are written as CR LF
+  if (!file) {
+    ShowOutputWarning(program, text::Format("Unable to open file %s!", {choice->path}), "Tabulon Print to File");
+    return;
+  }
+  program.host.SetWaitCursor(true);
+  bool ok = WriteTextDump(program, file, program.hexPrint.offset, program.hexPrint.count);
+  // A full disk often shows only when the buffered rest goes out at the close.
+  if (std::fclose(file) != 0) ok = false;
+  program.host.SetWaitCursor(false);
+  // The user would otherwise take a truncated dump for a complete one.
+  if (!ok) ShowOutputWarning(program, text::Format("Unable to write file %s!", {choice->path}), "Tabulon Print to File");
+}
+
+}  // namespace tabulon

@@ -1,0 +1,100 @@
+// The help shown by Help > Contents: what the program is and how every part of it is used.
+#include "resources/help.h"
+
+namespace tabulon::resources {
+
+const std::string& HelpText() {
+  static const std::string text = R"(Tabulon: a hex editor
+
+Tabulon shows one file as a dump and lets you change its bytes. The whole file is read into memory when it is opened; nothing reaches the disk until you save. Start it with the file to edit as its argument (tabulon FILE); without one it asks for a file with the Open dialog. One window edits one file; File > Open with New Window starts another Tabulon for another file.
+
+THE DUMP
+
+Each line shows an offset (or, with Line Number Display, the line number), the bytes of the line as digits of the current number base, and the same bytes as characters. The bytes are shown in hexadecimal, octal, binary or decimal (Options menu); each base keeps its own number of bytes per line (Options > Set Display Width..., 1 to 80). The character column uses the OEM font (code page 437) or the ANSI font (code page 1252), chosen in the Options menu.
+
+The cursor marks one byte, in the digit column and in the character column. Move it with the arrow keys, Page Up and Page Down, Ctrl+Home or Ctrl+Page Up (start of the file), Ctrl+End or Ctrl+Page Down (end of the file), the scroll bar, or a click on a byte. Ctrl+Left click marks the start of a selection, Ctrl+Right click its end; the selected bytes are shown in colour. The block commands of the Edit and Tools menus work on the selection.
+
+THE STATUS LINE
+
+Below the dump the status line shows the cursor offset, the edit mode (Mode:Hex, Mode:Oct, Mode:Bin, Mode:Dec for typing digits, Mode:ASC for typing characters), in brackets the digits typed so far for the byte at the cursor, Mod when the file has unsaved changes, and the file size, followed by FIXED when the file has fixed length.
+
+TYPING
+
+In digit mode type the digits of the current base: when the byte is complete it is written at the cursor and the cursor moves on. Backspace takes back a typed digit. In ASCII mode (Alt+M switches) every typed character is written as a byte. + and - change the byte at the cursor by one. Insert inserts a zero byte at the cursor, Delete deletes the byte at the cursor. A file of fixed length (Options > Fixed Length, Alt+L) keeps its size: bytes can be changed but not inserted or deleted.
+
+THE VALUE FIELDS
+
+Eight fields under the dump show the bytes at the cursor as a signed and an unsigned 8-bit number (S8, U8), a signed and an unsigned 16-bit number (S16, U16), a signed and an unsigned 32-bit number (S32, U32), and a 32-bit and a 64-bit floating-point number (FP32, FP64). With Options > Bytes Swapped (Alt+W) checked, multi-byte values are read least significant byte first, as they are stored on a PC; unchecked, most significant byte first.
+
+Tab moves from the dump to the S8 field, from each field to the next and from FP64 back to the dump. Type a number into a field and press Enter to write it into the file at the cursor; Escape abandons the change. While a field has the keyboard focus, Left, Right, Insert, Delete and Backspace edit the field's text, and Up, Down, Page Up and Page Down still move the dump's cursor.
+
+THE FILE MENU
+
+New (F4): an empty document.
+Open... (F3): open another file in this window.
+Open with New Window (Alt+F3): start a second Tabulon, which asks for its file.
+Save (F2): write the document to its file.
+Save as...: write it under another name, which becomes the document's file.
+Save Selection as...: write the selected bytes to a file.
+Export binary to ASCII...: write a run of values (S8 to FP64), one per line, to a text file, optionally with an index column and bytes skipped between values. An existing file can be replaced, appended to below its lines, or merged side by side, the values forming a new column.
+Print... (Alt+P): print a range as dump lines, with the file name at the top of each page and the page number at the bottom.
+Print to File...: write a range as dump lines to a text file.
+Exit (Alt+X): close Tabulon; it asks first when there are unsaved changes.
+
+THE EDIT MENU
+
+Insert Byte (Insert), Delete Byte (Delete).
+Toggle Edit Mode (Alt+M): digit mode or ASCII mode.
+Mark Selection Start (Ctrl+Left click), Mark Selection End (Ctrl+Right click).
+Block Fill... (Alt+K): write a value, digits or a text over a range a number of times.
+Block Delete... (Alt+Delete): delete a range; not in a file of fixed length.
+Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format.
+
+THE OPTIONS MENU
+
+Hexadecimal (Alt+H), Octal (Alt+O), Binary (Alt+B), Decimal (Alt+D): the number base of the dump.
+Decimal Offset Display (Alt+0): offsets in decimal instead of the base's own digits.
+Line Number Display (Alt+3, shown as Alt+#): line numbers in place of offsets.
+Fixed Length (Alt+L): keep the file's size.
+Bytes Swapped (Alt+W): the byte order of the value fields and of typed values.
+Set Display Width... (Alt+-): the number of bytes per line of the current base, 1 to 80.
+OEM Font (Alt+1), ANSI Font (Alt+2): the font and code page of the dump.
+
+THE SEARCH MENU
+
+Search... (Alt+S): find a value, digits of the current base, or a text (ANSI or Unicode, with or without case), forward or backward, in the whole file or in the selection, from the cursor or from the start of the scope.
+Search & Replace... (Alt+R): the same, replacing every hit, with a question before each one when Prompt to Replace is checked. In a file of fixed length the search and replace texts must be of equal length.
+Search Next (Alt+N): the next hit of the last search.
+Goto Offset... (Alt+G): move the cursor to an offset, given in decimal or in the radix of the base, absolute or relative to the cursor.
+Goto Beginning of File (Ctrl+Page Up, Ctrl+Home), Goto End of File (Ctrl+Page Down, Ctrl+End).
+
+THE TOOLS MENU
+
+Calculate Checksum on Selection: the 32-bit, 16-bit and 8-bit sums of the selected bytes.
+Boolean Not of Selection: invert every bit of the selected bytes.
+
+THE HELP MENU
+
+Contents: this text. About...: the version of Tabulon.
+
+KEYS
+
+In the dump: Right, Left, Up, Down, Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
+In a value field: the same keys except Left, Right, Insert, Delete and Backspace, which edit the field's text; Escape leaves the field without writing it.
+
+THE DIALOGS
+
+Offsets and counts: the range dialogs (Print, Print to File, Block Fill, Block Delete, Export) take an offset and a count, each in the radix of the base (Hex, or Oct in the octal base) or in decimal, as the buttons beside it choose. A count written as @ and an offset means "up to and including that offset". Entire File covers the whole file. A range that does not fit the file, or a count below 1, is refused with a message and the dialog stays open.
+Goto Offset: the offset, its radix (Decimal or the base's), Absolute or Relative.
+Search and Search & Replace: the texts, Scope (Global or Selected), Direction (Forward or Backward), Origin (From Cursor or Entire Scope), Format (S8 to FP64, digits of the base, or Text), Text Options (ANSI / ASCII or Unicode), case sensitivity and, for replacing, Prompt to Replace.
+Set Display Width: the bytes per line of the current base.
+Every dialog remembers its entries until Tabulon ends.
+
+SETTINGS
+
+Tabulon keeps the font, the edit mode, the base, Bytes Swapped, Decimal Offset Display, Line Number Display, Fixed Length and the four line widths in Tabulon.ini, section [Settings], in $XDG_CONFIG_HOME (or ~/.config when it is not set). They are written when Tabulon closes. A [Ports] section may name the device behind a port name, for example COM1=/dev/ttyUSB0.
+)";
+  return text;
+}
+
+}  // namespace tabulon::resources

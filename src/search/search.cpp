@@ -1,0 +1,146 @@
+#include "search/search.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/dialog.h"
+#include "resources/dialogs.h"
+#include "search/patterns.h"
+#include "shell/program.h"
+#include "text/codepage.h"
+
+namespace tabulon {
+namespace {
+
+constexpr std::size_t kMaxFieldCharacters = 255;
+
+// The text of an edit field as the dialog gives it: at most 255 characters.
+std::string FieldText(const DialogHandle& dialog, int id) {
+  std::u32string points = text::Utf8ToCodePoints(dialog.GetText(id));
+  if (points.size() > kMaxFieldCharacters) points.resize(kMaxFieldCharacters);
+  return text::CodePointsToUtf8(points);
+}
+
+std::size_t CharacterCount(const std::string& utf8) {
+  return text::Utf8ToCodePoints(utf8).size();
+}
+
+// What a field shows for a remembered text: the text as typed while it is still the remembered one,
+// else (a digit text rewritten by the search) the remembered bytes.
+std::string ShownText(const std::string& cp1252, const std::string& typed) {
+  if (text::Utf8ToCp1252(typed) == cp1252) return typed;
+  return text::Cp1252ToUtf8(cp1252);
+}
+
+int CheckedIn(const DialogHandle& dialog, int first, int last, int fallback) {
+  for (int id = first; id <= last; ++id)
+    if (dialog.IsChecked(id)) return id;
+  return fallback;
+}
+
+class SearchDialog : public DialogProcedure {
+ public:
+  SearchDialog(Program& program, bool replace) : program_(program), replace_(replace) {}
+
+  void OnInit(DialogHandle& dialog) override {
+    const SearchOptions& o = program_.search;
+    dialog.SetText(101, ShownText(o.findText, o.findTyped));
+    if (replace_) dialog.SetText(123, ShownText(o.replaceText, o.replaceTyped));
+    dialog.CheckRadio(103, 104, o.scope);
+    dialog.CheckRadio(106, 107, o.direction);
+    dialog.CheckRadio(109, 110, o.origin);
+    dialog.CheckRadio(112, 121, o.format);
+    dialog.CheckRadio(515, 516, o.textEncoding);
+    dialog.SetChecked(122, o.caseSensitive);
+    if (replace_) dialog.SetChecked(124, o.promptToReplace);
+    dialog.SetText(120, program_.layout().baseName);
+    dialog.Enable(515, true);
+    dialog.Enable(516, true);
+    dialog.Enable(517, true);
+    dialog.SetFocus(101);
+  }
+
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+      return;
+    }
+    if (id != 1) return;
+    SearchOptions& o = program_.search;
+    const std::string find = FieldText(dialog, 101);
+    const std::string newText = replace_ ? FieldText(dialog, 123) : std::string();
+    const int format = CheckedIn(dialog, 112, 121, o.format);
+    if (replace_ && program_.document.insertMode == 0 && (format == kFormatDigits || format == kFormatText) &&
+        CharacterCount(find) != CharacterCount(newText)) {
+      program_.host.Beep(BeepKind::Warning);
+      program_.host.MessageBox("Length of search text must equal length\nof replace text in FIXED length files!",
+                               "Tabulon", {MessageIcon::Warning, MessageButtons::Ok, true});
+      return;
+    }
+    o.findTyped = find;
+    o.findText = text::Utf8ToCp1252(find);
+    if (replace_) {
+      o.replaceTyped = newText;
+      o.replaceText = text::Utf8ToCp1252(newText);
+      o.promptToReplace = dialog.IsChecked(124);
+    }
+    o.scope = CheckedIn(dialog, 103, 104, o.scope);
+    o.direction = CheckedIn(dialog, 106, 107, o.direction);
+    o.origin = CheckedIn(dialog, 109, 110, o.origin);
+    o.format = format;
+    o.textEncoding = CheckedIn(dialog, 515, 516, o.textEncoding);
+    o.caseSensitive = dialog.IsChecked(122);
+    program_.dialogResult = 1;
+    dialog.End(1);
+  }
+
+ private:
+  Program& program_;
+  bool replace_;
+};
+
+Bytes PatternOf(Program& program, std::string& cp1252, std::string& typed) {
+  const SearchOptions& o = program.search;
+  if (o.format == kFormatText) {
+    if (o.textEncoding == kUnicode) return TextToBytes(ShownText(cp1252, typed), true);
+    return Bytes(cp1252.begin(),
+                 cp1252.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(cp1252.size(), 256)));
+  }
+  if (o.format == kFormatDigits) {
+    Bytes bytes = DigitTextToBytes(program, cp1252);
+    typed = text::Cp1252ToUtf8(cp1252);
+    return bytes;
+  }
+  return ValueTextToBytes(program, cp1252, o.format - kFormatS8 + 300);
+}
+
+void Start(Program& program, bool replaceMode) {
+  program.pattern.replaceMode = replaceMode;
+  SearchOptions& o = program.search;
+  const Bytes pattern = PatternOf(program, o.findText, o.findTyped);
+  const Bytes replacement = PatternOf(program, o.replaceText, o.replaceTyped);
+  BeginSearch(program, pattern, replacement);
+}
+
+}  // namespace
+
+bool RunFindDialog(Program& program) {
+  SearchDialog procedure(program, false);
+  return program.host.RunDialog(resources::FindDialog(), procedure) == 1;
+}
+
+bool RunReplaceDialog(Program& program) {
+  SearchDialog procedure(program, true);
+  return program.host.RunDialog(resources::ReplaceDialog(), procedure) == 1;
+}
+
+void SearchCommand(Program& program) {
+  if (RunFindDialog(program)) Start(program, false);
+}
+
+void ReplaceCommand(Program& program) {
+  if (RunReplaceDialog(program)) Start(program, true);
+}
+
+}  // namespace tabulon

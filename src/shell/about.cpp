@@ -1,0 +1,67 @@
+#include "shell/about.h"
+
+#include <string>
+
+#include "platform/dialog.h"
+#include "resources/dialogs.h"
+#include "shell/program.h"
+#include "text/format.h"
+
+namespace tabulon {
+namespace {
+
+// The texts the box shows, by control id.
+struct AboutTexts {
+  std::string product;    // 103
+  std::string version;    // 104
+  std::string author;     // 101
+  std::string copyright;  // 102
+  std::string support;    // 105
+};
+
+AboutTexts MakeTexts() {
+  AboutTexts t;
+  t.product = "Tabulon for Windows 32";
+  t.version = text::Format("Version: %ld.%ld.%02ld", {3, 0, 5});
+  t.author = "Written by the Tabulon developers";
+  t.copyright = "Copyright (C) 2026 the Tabulon developers";
+  t.support =
+      "Help > Contents describes every menu, key and dialog of this program.\n"
+      "\n"
+      "The README that comes with Tabulon tells how to build, run and test it, and where to report "
+      "a fault: please name the steps, the file size and what you saw.";
+  return t;
+}
+
+class AboutProcedure : public DialogProcedure {
+ public:
+  explicit AboutProcedure(Program& program) : program_(program) {}
+
+  void OnInit(DialogHandle& dialog) override {
+    static const AboutTexts t = MakeTexts();
+    dialog.SetText(103, t.product);
+    dialog.SetText(104, t.version);
+    dialog.SetText(101, t.author);
+    dialog.SetText(102, t.copyright);
+    dialog.SetText(105, t.support);
+  }
+
+  // Close (1) and the close box (2) end the box; nothing else does.
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id != 1 && id != 2) return;
+    program_.dialogResult = id;
+    dialog.End(id);
+  }
+
+ private:
+  Program& program_;
+};
+
+}  // namespace
+
+void AboutCommand(Program& program) {
+  AboutProcedure procedure(program);
+  program.host.RunDialog(resources::AboutDialog(), procedure);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,11 @@
+// The About box (command 24346).
+#pragma once
+
+namespace tabulon {
+
+struct Program;
+
+// Runs the "About" dialog owned by the main window until Close or the close box.
+void AboutCommand(Program& program);
+
+}  // namespace tabulon

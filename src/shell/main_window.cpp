@@ -1,0 +1,203 @@
+#include "shell/main_window.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "document/files.h"
+#include "editing/byte_entry.h"
+#include "navigation/cursor.h"
+#include "resources/accelerators.h"
+#include "shell/commands.h"
+#include "shell/program.h"
+#include "shell/settings.h"
+#include "text/format.h"
+#include "view/paint.h"
+
+namespace tabulon {
+namespace {
+
+constexpr int kFirstFieldId = 300;
+constexpr int kFieldCount = 8;
+constexpr Rect kInitialFieldPlace{10, 10, 80, 25};
+constexpr Rect kInitialWindowFrame{42, 6, 713, 475};
+
+// Where each inspector field sits below the dump: character column, row and width in characters.
+struct FieldPlace {
+  int id, column, row, width;
+};
+constexpr FieldPlace kFieldPlaces[kFieldCount] = {
+    {300, 3, 1, 5},  {304, 3, 3, 5},  {308, 15, 1, 7},  {312, 15, 3, 7},
+    {316, 29, 1, 12}, {320, 29, 3, 12}, {324, 48, 1, 14}, {328, 48, 3, 14},
+};
+
+std::string Title(const std::string& text) { return text::Format("Tabulon - %s", {text}); }
+
+void CreateFonts(Program& program) {
+  program.window.currentFont = program.settings.fontNumber == 1 ? FontKind::Oem : FontKind::Ansi;
+}
+
+void ReadMetricsNow(Program& program) {
+  std::unique_ptr<DrawingContext> dc = program.host.GetDrawingContext();
+  if (dc) ReadTextMetrics(program, *dc);
+}
+
+void CloseAndWriteSettings(Program& program) {
+  program.host.CloseHelp();
+  WriteSettings(program);
+}
+
+}  // namespace
+
+void ReadTextMetrics(Program& program, DrawingContext& dc) {
+  dc.SelectFont(program.window.currentFont);
+  TextMetrics m = dc.Metrics();
+  program.window.lineHeight = m.height + m.externalLeading;
+  program.window.charWidth = m.averageCharWidth;
+}
+
+void MainWindow::OnCreate() {
+  Program& p = program_;
+  Host& host = p.host;
+  CreateFonts(p);
+  ReadMetricsNow(p);
+  host.SetScrollRange(0, 10000);
+  for (int i = 0; i < kFieldCount; ++i) host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
+  p.window.created = true;
+
+  host.CheckMenuItem(504, p.settings.lineNumbers != 0);
+  host.CheckMenuItem(127, p.document.insertMode == 0);
+  host.CheckMenuItem(130, p.settings.bytesSwapped != 0);
+  host.CheckMenuItem(405, p.settings.decimalAddresses != 0);
+  host.CheckMenuItem(406, p.settings.fontNumber == 1);
+  host.CheckMenuItem(407, p.settings.fontNumber != 1);
+  for (int base = kHex; base <= kDecimal; ++base) host.CheckMenuItem(401 + base, base == p.settings.currentBase);
+
+  p.clipboardFormat = host.RegisterClipboardFormat("Tabulon");
+}
+
+void MainWindow::OnSize(int sizeType) {
+  Program& p = program_;
+  Host& host = p.host;
+  WindowState& w = p.window;
+  ReadMetricsNow(p);
+
+  if (sizeType == kSizeMinimized) host.SetTitle(Title(p.document.name));
+  if (sizeType == kSizeRestored || sizeType == kSizeMaximized) host.SetTitle(Title(p.document.path));
+  if (w.lineHeight == 0 || sizeType == kSizeMinimized) return;
+
+  const int lh = w.lineHeight;
+  const int cw = w.charWidth;
+  w.panelHeight = lh / 2 + 6 * lh;
+  p.view.visibleLines = (host.ClientSize().height - lh / 3 - w.panelHeight) / lh;
+
+  if (w.fitCount > 0) {
+    int clientWidth = (p.layout().lineWidth + 1) * cw + cw / 2 + host.VerticalScrollBarWidth();
+    int clientHeight = lh / 3 + std::max(1, p.view.visibleLines) * lh + w.panelHeight;
+    Rect frame = host.WindowRect();
+    Size client = host.ClientSize();
+    // Moving the window may deliver a nested size event, which sees the count not yet lowered.
+    host.MoveWindow({frame.x, frame.y, clientWidth + frame.width - client.width,
+                     clientHeight + frame.height - client.height});
+    --w.fitCount;
+  }
+
+  // The nested size event of the move may have changed the metrics and the visible lines: use them as
+  // they stand now.
+  for (const FieldPlace& f : kFieldPlaces) {
+    if (!host.HasField(f.id)) continue;
+    host.MoveField(f.id, {(f.column + 1) * w.charWidth - w.charWidth / 4,
+                          (f.row + p.view.visibleLines) * w.lineHeight + 2, f.width * w.charWidth + w.charWidth / 2,
+                          w.lineHeight + w.lineHeight / 2});
+  }
+}
+
+void MainWindow::OnPaint(DrawingContext& dc) { PaintWindow(program_, dc); }
+
+void MainWindow::OnChar(int character) { TypeCharacter(program_, character); }
+
+void MainWindow::OnCommand(int command) { DispatchCommand(program_, command); }
+
+void MainWindow::OnVScroll(int code, int thumb) {
+  // The thumb travels in 16 bits of the message and is read back as a signed number.
+  Reposition(program_, code, 0, static_cast<std::int16_t>(thumb));
+}
+
+void MainWindow::OnMouseDown(MouseButton button, int x, int y, bool ctrl) {
+  ResetPendingDigits(program_.pending, program_.layout());
+  HandleMouseDown(program_, button, x, y, ctrl);
+}
+
+bool MainWindow::OnClose() {
+  // The end of the session has asked its question and written the settings already.
+  if (sessionEnding_) return true;
+  if (SavePrompt(program_, "Tabulon Close", false) == kAnswerCancel) return false;
+  CloseAndWriteSettings(program_);
+  return true;
+}
+
+void MainWindow::OnEndSession() {
+  if (sessionEnding_) return;
+  SavePrompt(program_, "Tabulon Close (Windows Exit)", true);
+  CloseAndWriteSettings(program_);
+  sessionEnding_ = true;
+  program_.host.PostClose();
+}
+
+void MainWindow::OnDestroy() {
+  Document& d = program_.document;
+  d.block = ByteBlock();
+  d.size = 0;
+  d.capacity = 0;
+  program_.host.PostQuit(0);
+}
+
+std::optional<int> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
+  switch (focus.kind) {
+    case Focus::Dump:
+      return resources::FindAccelerator(resources::MainAccelerators(), key);
+    case Focus::Field:
+      return resources::FindAccelerator(resources::EditAccelerators(), key);
+    case Focus::Other:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool StartProgram(Program& program, MainWindow& window, const std::vector<std::string>& arguments) {
+  Host& host = program.host;
+  program.view = ViewState();
+  program.window.lineHeight = 0;
+  ReadSettings(program);
+
+  Document& d = program.document;
+  d.path.clear();
+  d.name.clear();
+  program.selection = Selection();
+  program.search.findText.clear();
+  program.search.replaceText.clear();
+  program.hidden = HiddenKeySequence();
+  ResetPendingDigits(program.pending, program.layout());
+
+  if (!arguments.empty() && !arguments.front().empty()) {
+    // The shell has already taken the quoting away: the whole argument is the path, blanks and all.
+    d.path = arguments.front();
+    std::size_t slash = d.path.find_last_of('/');
+    d.name = slash == std::string::npos ? d.path : d.path.substr(slash + 1);
+  } else if (!ChooseOpenFile(program, d.path, d.name)) {
+    return false;
+  }
+
+  if (!LoadDocument(program, d.path)) return false;
+
+  host.CreateMainWindow(window, Title(d.path), kInitialWindowFrame);
+  return true;
+}
+
+int RunProgram(Host& host, const std::vector<std::string>& arguments) {
+  Program program(host);
+  MainWindow window(program);
+  if (!StartProgram(program, window, arguments)) return 0;
+  return host.RunMessageLoop();
+}
+
+}  // namespace tabulon

@@ -1,0 +1,94 @@
+#include "view/base_commands.h"
+
+#include <cstdint>
+#include <string>
+
+#include "navigation/cursor.h"
+#include "resources/dialogs.h"
+#include "shell/program.h"
+#include "text/format.h"
+
+namespace tabulon {
+namespace {
+
+constexpr int kMaxDisplayWidth = 80;
+constexpr int kMinDisplayWidth = 1;
+constexpr const char* kWidthCaption = "Tabulon Set Display Width";
+
+// The line layout changed: the cursor keeps its byte, its line goes to the top, and the main window
+// works out its title, visible lines and field positions again.
+void RelayOut(Program& program) {
+  Reposition(program, kMoveTo, program.view.cursorOffset);
+  program.host.PostSizeMessage(kSizeRestored);
+}
+
+class DisplayWidthProcedure : public DialogProcedure {
+ public:
+  explicit DisplayWidthProcedure(Program& program) : program_(program) {}
+
+  void OnInit(DialogHandle& dialog) override {
+    dialog.SetText(101, text::Format("%d", {program_.layout().bytesPerLine}));
+  }
+
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == 1) {
+      Accept(dialog);
+    } else if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+    }
+  }
+
+ private:
+  void Accept(DialogHandle& dialog) {
+    const std::string typed = dialog.GetText(101).substr(0, 255);
+    const std::optional<std::uint32_t> read = text::ScanInteger(typed, text::Radix::Decimal);
+    const std::int32_t width = read ? static_cast<std::int32_t>(*read) : 0;
+    if (read && width > kMaxDisplayWidth) {
+      Refuse("Max Display Width is 80");
+      return;
+    }
+    // A line of no bytes has no layout; a text with no number gives no width either.
+    if (width < kMinDisplayWidth) {
+      Refuse("Min Display Width is 1");
+      return;
+    }
+    SetBytesPerLine(program_.layouts, program_.settings.currentBase, width);
+    program_.view.lineCount = static_cast<std::int32_t>(LineCount(program_.document.size, program_.layout()));
+    ResetPendingDigits(program_.pending, program_.layout());
+    program_.dialogResult = 1;
+    dialog.End(1);
+  }
+
+  void Refuse(const std::string& message) {
+    program_.host.MessageBox(message, kWidthCaption, MessageBoxStyle{MessageIcon::Warning, MessageButtons::Ok, true});
+  }
+
+  Program& program_;
+};
+
+}  // namespace
+
+void CheckBaseMenu(Program& program) {
+  for (int base = kHex; base <= kDecimal; ++base) program.host.CheckMenuItem(401 + base, false);
+  program.host.CheckMenuItem(401 + program.settings.currentBase, true);
+}
+
+void SwitchBase(Program& program, int base) {
+  program.settings.currentBase = base;
+  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
+  ResetPendingDigits(program.pending, program.layout());
+  CheckBaseMenu(program);
+  RelayOut(program);
+}
+
+void SetDisplayWidthCommand(Program& program) {
+  DisplayWidthProcedure procedure(program);
+  program.dialogResult = 2;  // a dialog that closes without OK changes nothing
+  program.host.RunDialog(resources::SetDisplayWidthDialog(), procedure);
+  if (program.dialogResult != 1) return;
+  program.window.fitCount = 2;
+  RelayOut(program);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,171 @@
+#include "view/paint.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "shell/main_window.h"
+#include "shell/program.h"
+#include "text/format.h"
+#include "view/base_layout.h"
+#include "view/inspector.h"
+
+namespace tabulon {
+namespace {
+
+struct Label {
+  const char* text;
+  int column;
+  int rowBelowDump;
+};
+
+constexpr Label kLabels[] = {{"S8", 0, 1},   {"U8", 0, 3},   {"S16", 11, 1},  {"U16", 11, 3},
+                             {"S32", 25, 1}, {"U32", 25, 3}, {"FP32", 43, 1}, {"FP64", 43, 3}};
+
+}  // namespace
+
+void TextAt(Program& program, DrawingContext& dc, int column, int row, std::string_view text, Color textColor,
+            Color background) {
+  const int cw = program.window.charWidth;
+  const int lh = program.window.lineHeight;
+  dc.Text((column + 1) * cw, lh / 3 + row * lh, text, textColor, background);
+}
+
+std::uint8_t ShownCharacter(const Program& program, std::uint8_t byte) {
+  switch (program.settings.fontNumber) {
+    case 1:
+      if (byte == 0x00 || byte == 0x20 || byte == 0xFF) return 0xFA;
+      break;
+    case 2:
+      if (byte == 0x00 || byte == 0x20) return 0xB7;
+      break;
+    default:
+      break;
+  }
+  return byte;
+}
+
+void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position, int screenRow, int j, bool asCursor) {
+  const BaseLayout& layout = program.layout();
+  const bool selected = program.selection.Contains(position);
+  Color digitText, digitBack, charText, charBack;
+  if (asCursor) {
+    digitText = charText = kWhite;
+    digitBack = charBack = selected ? kMagenta : kRed;
+  } else if (selected) {
+    digitText = charText = kWhite;
+    digitBack = j % 2 == 0 ? kBlack : kBlue;
+    charBack = kBlack;
+  } else {
+    digitText = j % 2 == 0 ? kBlack : kBlue;
+    charText = kBlack;
+    digitBack = charBack = kWhite;
+  }
+  // A position past the end (the cursor of an empty document, or a cursor left behind by a deletion)
+  // has no byte: its cells are drawn blank so nothing stale stays there.
+  std::string cell;
+  std::string character;
+  if (position < program.document.size) {
+    const std::uint8_t byte = program.document.At(position);
+    cell = FormatCell(layout, program.settings.currentBase, byte);
+    character = std::string(1, static_cast<char>(ShownCharacter(program, byte)));
+  } else {
+    cell = layout.blankCell;
+    character = " ";
+  }
+  TextAt(program, dc, DigitColumn(layout, j), screenRow, cell, digitText, digitBack);
+  TextAt(program, dc, AsciiColumn(layout, j), screenRow, character, charText, charBack);
+}
+
+std::string LineOffsetText(const Program& program, std::int32_t line) {
+  const BaseLayout& layout = program.layout();
+  const auto start = static_cast<std::uint32_t>(line) * static_cast<std::uint32_t>(layout.bytesPerLine);
+  if (program.settings.lineNumbers != 0) return text::Format(kDecimalOffsetFormat, {static_cast<std::uint32_t>(line)});
+  if (program.settings.decimalAddresses != 0) return text::Format(kDecimalOffsetFormat, {start});
+  return text::Format(layout.offsetFormat, {start});
+}
+
+void DrawDumpLine(Program& program, DrawingContext& dc, std::int32_t line, int screenRow, bool blankPastEnd) {
+  const BaseLayout& layout = program.layout();
+  const std::int32_t bytesPerLine = layout.bytesPerLine;
+  if (line >= program.view.lineCount && blankPastEnd) {
+    const char* blank = program.settings.decimalAddresses != 0 ? kDecimalBlankOffset : layout.blankOffset;
+    TextAt(program, dc, 0, screenRow, blank, kBlack, kWhite);
+  } else {
+    TextAt(program, dc, 0, screenRow, LineOffsetText(program, line), kBlack, kWhite);
+  }
+  const std::uint64_t start = static_cast<std::uint64_t>(line) * static_cast<std::uint64_t>(bytesPerLine);
+  const std::uint64_t size = program.document.size;
+  for (int j = 0; j < bytesPerLine; ++j) {
+    const std::uint64_t position = start + static_cast<std::uint64_t>(j);
+    if (position < size) {
+      DrawByteCells(program, dc, static_cast<std::uint32_t>(position), screenRow, j, false);
+    } else if (blankPastEnd) {
+      const bool selected = program.selection.Contains(static_cast<std::uint32_t>(position));
+      const Color textColor = selected ? kWhite : kBlack;
+      const Color background = selected ? kBlack : kWhite;
+      TextAt(program, dc, DigitColumn(layout, j), screenRow, layout.blankCell, textColor, background);
+      TextAt(program, dc, AsciiColumn(layout, j), screenRow, " ", textColor, background);
+    } else {
+      break;  // a paint starts from white: nothing to draw after the last byte
+    }
+  }
+}
+
+void DrawStatusLine(Program& program, DrawingContext& dc) {
+  const BaseLayout& layout = program.layout();
+  const int row = program.view.visibleLines + 5;
+  const bool ascii = program.settings.asciiMode != 0;
+  const std::uint32_t cursor = program.view.cursorOffset;
+
+  TextAt(program, dc, 0, row, "Cursor:", kBlue, kWhite);
+  const std::string offset = program.settings.decimalAddresses != 0 ? text::Format(kDecimalOffsetFormat, {cursor})
+                                                                     : text::Format(layout.offsetFormat, {cursor});
+  TextAt(program, dc, 7, row, offset, kBlue, kWhite);
+  const std::string mode = ascii ? std::string("Mode:ASC ") : text::Format("Mode:%s ", {layout.baseName});
+  TextAt(program, dc, 18, row, mode, kBlue, kWhite);
+  const std::string digits = text::Format("[%s]", {ascii ? layout.blankCell : program.pending.text});
+  TextAt(program, dc, 27, row, digits, kRed, kWhite);
+  TextAt(program, dc, 38, row, program.document.modified ? "Mod" : "   ", kRed, kWhite);
+  const char* sizeFormat = program.document.insertMode == 0 ? "Size:%-8ld FIXED" : "Size:%-8ld      ";
+  TextAt(program, dc, 43, row, text::Format(sizeFormat, {program.document.size}), kBlue, kWhite);
+}
+
+void PaintWindow(Program& program, DrawingContext& dc) {
+  ReadTextMetrics(program, dc);
+  const ViewState& view = program.view;
+  const BaseLayout& layout = program.layout();
+
+  // Signed and in 64 bits: no line is drawn when visibleLines is 0 or less.
+  const std::int64_t top = view.topLine;
+  const std::int64_t end = top + std::min<std::int64_t>(std::int64_t{view.lineCount} - top, view.visibleLines);
+  for (std::int64_t line = top; line < end; ++line)
+    DrawDumpLine(program, dc, static_cast<std::int32_t>(line), static_cast<int>(line - top), false);
+
+  // Drawn over the plain cell, with the byte's full value (typed digits show in the status line). A
+  // cursor left below a window that was made smaller stays undrawn rather than landing on the panel.
+  const int cursorScreenRow = view.cursorRow - view.topLine;
+  if (cursorScreenRow >= 0 && cursorScreenRow < view.visibleLines) {
+    const auto position = static_cast<std::uint32_t>(view.cursorRow) * static_cast<std::uint32_t>(layout.bytesPerLine) +
+                          static_cast<std::uint32_t>(view.cursorColumn);
+    DrawByteCells(program, dc, position, cursorScreenRow, view.cursorColumn, true);
+  }
+
+  const int v = view.visibleLines;
+  const int lh = program.window.lineHeight;
+  const int cw = program.window.charWidth;
+  const int bottom = v * lh + (2 * lh) / 3;
+  const int right = (layout.lineWidth + 5) * cw;
+  const int firstX = static_cast<int>((layout.offsetWidth + 2.5) * cw);
+  const int secondX = static_cast<int>((layout.offsetWidth + layout.digitsWidth + 3 + 2.5) * cw);
+  dc.Line(firstX, 0, firstX, bottom);
+  dc.Line(secondX, 0, secondX, bottom);
+  dc.Line(0, bottom, right, bottom);
+  dc.Line(0, (v + 5) * lh, right, (v + 5) * lh);
+
+  DrawStatusLine(program, dc);
+  RefreshInspector(program);
+  for (const Label& label : kLabels) TextAt(program, dc, label.column, v + label.rowBelowDump, label.text, kBlack, kWhite);
+}
+
+}  // namespace tabulon

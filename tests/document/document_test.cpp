@@ -1,0 +1,169 @@
+// The document buffer: growth, insertion, deletion, filling and the line count kept in step.
+#include "document/document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+class DocumentBuffer : public ::testing::Test {
+ protected:
+  TestHost host;
+  Program program{host};
+
+  // A document holding exactly these bytes, as a load leaves it.
+  void Hold(const Bytes& bytes) {
+    std::string path = host.Path("held.bin");
+    WriteFileBytes(path, bytes);
+    ASSERT_TRUE(LoadDocument(program, path));
+  }
+  Bytes Contents() const {
+    const Document& d = program.document;
+    return Bytes(d.bytes(), d.bytes() + d.size);
+  }
+};
+
+TEST_F(DocumentBuffer, NewDocumentHoldsKilobyteOfZerosAndCountsAsChanged) {
+  Hold({1, 2, 3});
+  ASSERT_TRUE(NewDocument(program));
+  const Document& d = program.document;
+  EXPECT_EQ(d.size, 1024u);
+  EXPECT_EQ(d.capacity, 2048u);
+  EXPECT_EQ(Contents(), Bytes(1024, 0));
+  EXPECT_TRUE(d.modified);
+  EXPECT_EQ(program.view.lineCount, 64);
+}
+
+TEST_F(DocumentBuffer, CapacityGrowsToTheNextKilobyteStrictlyAboveTheNeed) {
+  struct Case {
+    std::uint32_t required, capacity;
+  } cases[] = {{100, 2048}, {2048, 2048}, {3000, 3072}, {3072, 4096}, {3073, 4096}, {1u << 20, (1u << 20) + 1024}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(NewDocument(program));
+    program.document.bytes()[1023] = 0x5A;
+    ASSERT_TRUE(EnsureCapacity(program, c.required));
+    EXPECT_EQ(program.document.capacity, c.capacity) << "required " << c.required;
+    EXPECT_EQ(program.document.size, 1024u) << "required " << c.required;
+    EXPECT_EQ(program.document.At(1023), 0x5A) << "growth must keep the bytes";
+  }
+}
+
+TEST_F(DocumentBuffer, CapacityThatWouldPassFourGibibytesIsRefused) {
+  ASSERT_TRUE(NewDocument(program));
+  EXPECT_FALSE(EnsureCapacity(program, UINT32_MAX));
+  EXPECT_EQ(program.document.capacity, 2048u);
+}
+
+TEST_F(DocumentBuffer, InsertOpensAGapAndCopiesTheSource) {
+  const Bytes abc = {0x41, 0x42, 0x43};
+  struct Case {
+    std::uint32_t at;
+    Bytes expected;
+  } cases[] = {
+      {0, {0x41, 0x42, 0x43, 0x01, 0x02}},
+      {1, {0x01, 0x41, 0x42, 0x43, 0x02}},
+      {2, {0x01, 0x02, 0x41, 0x42, 0x43}},
+  };
+  for (const Case& c : cases) {
+    Hold({0x01, 0x02});
+    ASSERT_TRUE(InsertBytes(program, c.at, 3, abc.data()));
+    EXPECT_EQ(Contents(), c.expected) << "at " << c.at;
+    EXPECT_FALSE(program.document.modified) << "the callers set the flag";
+  }
+}
+
+TEST_F(DocumentBuffer, InsertGrowsOnlyWhenTheBlockIsFull) {
+  // 1023 bytes in a 1024-byte block: one more still fits.
+  Hold(Bytes(1023, 7));
+  const std::uint8_t one = 9;
+  ASSERT_TRUE(InsertBytes(program, 1023, 1, &one));
+  EXPECT_EQ(program.document.size, 1024u);
+  EXPECT_EQ(program.document.capacity, 1024u);
+
+  // A full 2048-byte block grows by one kilobyte.
+  ASSERT_TRUE(NewDocument(program));
+  const Bytes more(1024, 0xEE);
+  ASSERT_TRUE(InsertBytes(program, 0, 1024, more.data()));
+  EXPECT_EQ(program.document.capacity, 2048u);
+  ASSERT_TRUE(InsertBytes(program, 2048, 1, &one));
+  EXPECT_EQ(program.document.size, 2049u);
+  EXPECT_EQ(program.document.capacity, 3072u);
+  Bytes expected(1024, 0xEE);
+  expected.resize(2048, 0);
+  expected.push_back(9);
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_EQ(program.view.lineCount, 129);
+}
+
+TEST_F(DocumentBuffer, InsertThatWouldPassFourGibibytesChangesNothing) {
+  Hold({1, 2, 3});
+  const std::uint8_t one = 0;
+  EXPECT_FALSE(InsertBytes(program, 0, UINT32_MAX - 1, &one));
+  EXPECT_EQ(Contents(), (Bytes{1, 2, 3}));
+  EXPECT_EQ(program.document.capacity, 1024u);
+  EXPECT_EQ(program.view.lineCount, 1);
+}
+
+TEST_F(DocumentBuffer, DeleteClosesTheGapAndKeepsTheCapacity) {
+  Hold({0x01, 0x02, 0x03, 0x04});
+  DeleteBytes(program, 1, 2);
+  EXPECT_EQ(Contents(), (Bytes{0x01, 0x04}));
+  DeleteBytes(program, 1, 1);
+  EXPECT_EQ(Contents(), (Bytes{0x01}));
+  EXPECT_FALSE(program.document.modified) << "the callers set the flag";
+
+  Hold(Bytes(3000, 1));
+  DeleteBytes(program, 0, 3000);
+  EXPECT_EQ(program.document.size, 0u);
+  EXPECT_EQ(program.view.lineCount, 0);
+  EXPECT_EQ(program.document.capacity, 3072u);
+}
+
+TEST_F(DocumentBuffer, InsertAndDeleteMatchTheByteByByteResultOnALongTail) {
+  Bytes reference(5000);
+  for (std::size_t i = 0; i < reference.size(); ++i) reference[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  Hold(reference);
+  const Bytes gap = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE};
+  ASSERT_TRUE(InsertBytes(program, 17, 5, gap.data()));
+  reference.insert(reference.begin() + 17, gap.begin(), gap.end());
+  DeleteBytes(program, 1000, 999);
+  reference.erase(reference.begin() + 1000, reference.begin() + 1999);
+  EXPECT_EQ(Contents(), reference);
+}
+
+TEST_F(DocumentBuffer, LineCountFollowsTheSizeInTheCurrentBase) {
+  struct Case {
+    int base;
+    std::uint32_t size;
+    int lines;
+  } cases[] = {{kHex, 0, 0}, {kHex, 1, 1}, {kHex, 16, 1}, {kHex, 17, 2}, {kDecimal, 1024, 103}, {kBinary, 9, 3}};
+  for (const Case& c : cases) {
+    program.settings.currentBase = c.base;
+    Hold(Bytes(c.size, 0));
+    EXPECT_EQ(program.view.lineCount, c.lines) << "base " << c.base << " size " << c.size;
+  }
+  program.settings.currentBase = kDecimal;
+  ASSERT_TRUE(NewDocument(program));
+  EXPECT_EQ(program.view.lineCount, 103);
+}
+
+TEST_F(DocumentBuffer, FillRepeatsThePatternAndAlwaysMarksTheDocumentChanged) {
+  Hold(Bytes(12, 0));
+  const Bytes pattern = {0x12, 0x34};
+  FillPattern(program, pattern.data(), 2, 4, 3);
+  EXPECT_EQ(Contents(), (Bytes{0, 0, 0, 0, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0, 0}));
+  EXPECT_TRUE(program.document.modified);
+
+  Hold(Bytes(4, 0));
+  FillPattern(program, pattern.data(), 2, 0, 0);
+  EXPECT_EQ(Contents(), Bytes(4, 0));
+  EXPECT_TRUE(program.document.modified) << "a fill of nothing still counts as a change";
+}
+
+}  // namespace
+}  // namespace tabulon::testing

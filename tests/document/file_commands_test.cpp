@@ -1,0 +1,272 @@
+#include "document/file_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "navigation/cursor.h"
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+constexpr int kSaveItem = 24333;
+constexpr int kFixedLengthItem = 127;
+
+class FileCommandsTest : public ::testing::Test, public ProgramFixture {
+ protected:
+  // The status line's fields, as the screen shows them after the next paint.
+  std::string StatusText(int column, int count) {
+    host.Pump();
+    host.Paint();
+    return host.RowText(program.view.visibleLines + 5, column, count);
+  }
+  std::string ModifiedMark() { return StatusText(38, 3); }
+  std::string Question() const { return "File " + program.document.path + " has been modified!\nDo you wish to save?"; }
+  void ChangeFirstByte(std::uint8_t value) {
+    program.document.bytes()[0] = value;
+    program.document.modified = true;
+  }
+};
+
+TEST_F(FileCommandsTest, NewGivesAnUntitledDocumentOfZeros) {
+  Start(BytesOf("abc"), SettingsText({{"Insert Mode", "0"}}));
+  ASSERT_TRUE(host.MenuChecked(kFixedLengthItem));
+  program.selection = {1, 2};
+
+  NewCommand(program);
+  host.Pump();
+
+  EXPECT_TRUE(host.messages.empty());  // nothing was changed: no question
+  EXPECT_EQ(Contents(), Bytes(1024, 0));
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_EQ(program.document.insertMode, 1);
+  EXPECT_FALSE(host.MenuChecked(kFixedLengthItem));
+  EXPECT_FALSE(host.MenuEnabled(kSaveItem));
+  EXPECT_EQ(host.title, "Tabulon - untitled.hex");
+  EXPECT_EQ(program.document.path, "untitled.hex");
+  EXPECT_EQ(program.document.name, "untitled.hex");
+  EXPECT_EQ(program.view.cursorOffset, 0u);
+  EXPECT_EQ(program.view.topLine, 0);
+  EXPECT_EQ(program.selection.start, 0u);
+  EXPECT_EQ(program.selection.end, 0u);
+  EXPECT_EQ(ModifiedMark(), "Mod");
+  EXPECT_EQ(StatusText(43, 19), "Size:1024           ");
+}
+
+TEST_F(FileCommandsTest, ClosingRightAfterNewAsksAndWritesIntoTheCurrentFolder) {
+  Start(BytesOf("abc"));
+  NewCommand(program);
+  host.Pump();
+
+  const auto previous = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(host.directory.c_str()), 0);
+  host.answers.push_back(kAnswerYes);
+  bool closed = host.CloseWindow();
+  std::filesystem::current_path(previous);
+
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "File untitled.hex has been modified!\nDo you wish to save?");
+  EXPECT_EQ(host.messages[0].caption, "Tabulon Close");
+  EXPECT_EQ(ReadFileBytes(host.Path("untitled.hex")), Bytes(1024, 0));
+}
+
+TEST_F(FileCommandsTest, SaveAsAfterNewEnablesSaveForTheChosenFile) {
+  Start(BytesOf("abc"));
+  NewCommand(program);
+  const std::string target = host.Path("out.bin");
+  host.saveChoices.push_back(FileChoice{target, "out.bin"});
+
+  SaveAsCommand(program);
+
+  ASSERT_EQ(host.saveRequests.size(), 1u);
+  EXPECT_EQ(host.saveRequests[0].initialName, "untitled.hex");
+  EXPECT_EQ(host.title, "Tabulon - out.bin");
+  EXPECT_TRUE(host.MenuEnabled(kSaveItem));
+  EXPECT_EQ(ReadFileBytes(target), Bytes(1024, 0));
+  EXPECT_EQ(ModifiedMark(), "   ");
+
+  ChangeFirstByte(0x41);
+  SaveCommand(program);
+  Bytes expected(1024, 0);
+  expected[0] = 0x41;
+  EXPECT_EQ(ReadFileBytes(target), expected);
+  EXPECT_EQ(ModifiedMark(), "   ");
+  EXPECT_EQ(ReadFileBytes(filePath), BytesOf("abc"));  // the file the program started on is untouched
+}
+
+TEST_F(FileCommandsTest, SaveAsCancelledChangesNothing) {
+  Start(BytesOf("abc"));
+  ChangeFirstByte(0x7A);
+  const std::string title = host.title;
+  host.saveChoices.push_back(std::nullopt);
+
+  SaveAsCommand(program);
+
+  EXPECT_EQ(host.title, title);
+  EXPECT_EQ(program.document.path, filePath);
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_EQ(ReadFileBytes(filePath), BytesOf("abc"));
+}
+
+TEST_F(FileCommandsTest, OpenLoadsTheChosenFile) {
+  Start(BytesOf("abc"));
+  Reposition(program, kMoveTo, 2);
+  const std::string other = host.Path("other.bin");
+  WriteFileBytes(other, BytesOf("0123456789"));
+  host.openChoices.push_back(FileChoice{other, "other.bin"});
+
+  OpenCommand(program);
+  host.Pump();
+
+  EXPECT_EQ(Contents(), BytesOf("0123456789"));
+  EXPECT_EQ(host.title, "Tabulon - other.bin");
+  EXPECT_EQ(program.document.path, other);
+  EXPECT_TRUE(host.MenuEnabled(kSaveItem));
+  EXPECT_EQ(program.view.cursorOffset, 0u);
+  EXPECT_EQ(ModifiedMark(), "   ");
+}
+
+TEST_F(FileCommandsTest, OpenOfAnUnreadableFileKeepsTheOldDocument) {
+  Start(BytesOf("abc"));
+  const std::string title = host.title;
+  // Gone between the dialog and the load.
+  host.openChoices.push_back(FileChoice{host.Path("gone.bin"), "gone.bin"});
+
+  OpenCommand(program);
+
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Unable to open " + host.Path("gone.bin") + "!");
+  EXPECT_EQ(Contents(), BytesOf("abc"));
+  EXPECT_EQ(host.title, title);
+  EXPECT_EQ(program.document.path, filePath);
+  EXPECT_EQ(program.document.name, "test.bin");
+
+  ChangeFirstByte(0x41);
+  SaveCommand(program);
+  EXPECT_EQ(ReadFileBytes(filePath), BytesOf("Abc"));
+  EXPECT_FALSE(std::filesystem::exists(host.Path("gone.bin")));
+}
+
+TEST_F(FileCommandsTest, OpenCancelledInItsDialogKeepsPathAndName) {
+  Start(BytesOf("abc"));
+  host.openChoices.push_back(std::nullopt);
+  OpenCommand(program);
+  EXPECT_EQ(program.document.path, filePath);
+  EXPECT_EQ(program.document.name, "test.bin");
+  EXPECT_EQ(Contents(), BytesOf("abc"));
+}
+
+// The question before New and Open: Cancel changes nothing, No drops the changes, Yes saves them.
+TEST_F(FileCommandsTest, QuestionBeforeNewAndOpen) {
+  struct Case {
+    const char* name;
+    bool open;
+    int answer;
+    bool proceeds;
+    Bytes onDisk;
+  };
+  const Case cases[] = {
+      {"New Cancel", false, kAnswerCancel, false, BytesOf("abc")},
+      {"New No", false, kAnswerNo, true, BytesOf("abc")},
+      {"New Yes", false, kAnswerYes, true, BytesOf("Zbc")},
+      {"Open Cancel", true, kAnswerCancel, false, BytesOf("abc")},
+      {"Open No", true, kAnswerNo, true, BytesOf("abc")},
+      {"Open Yes", true, kAnswerYes, true, BytesOf("Zbc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFixture f;
+    f.Start(BytesOf("abc"));
+    const std::string title = f.host.title;
+    f.program.document.bytes()[0] = 'Z';
+    f.program.document.modified = true;
+    const std::string other = f.host.Path("other.bin");
+    WriteFileBytes(other, BytesOf("xy"));
+    f.host.answers.push_back(c.answer);
+    if (c.open && c.proceeds) f.host.openChoices.push_back(FileChoice{other, "other.bin"});
+
+    if (c.open)
+      OpenCommand(f.program);
+    else
+      NewCommand(f.program);
+
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, "File " + f.filePath + " has been modified!\nDo you wish to save?");
+    EXPECT_EQ(f.host.messages[0].caption, c.open ? "Tabulon File Open" : "Tabulon File New");
+    EXPECT_EQ(f.host.messages[0].style.buttons, MessageButtons::YesNoCancel);
+    EXPECT_EQ(ReadFileBytes(f.filePath), c.onDisk);
+    if (!c.proceeds) {
+      EXPECT_TRUE(f.host.openTitles.empty());
+      EXPECT_EQ(f.host.title, title);
+      EXPECT_EQ(f.program.document.path, f.filePath);
+      EXPECT_EQ(f.Contents(), BytesOf("Zbc"));
+      EXPECT_TRUE(f.program.document.modified);
+    } else {
+      EXPECT_EQ(f.Contents(), c.open ? BytesOf("xy") : Bytes(1024, 0));
+      EXPECT_EQ(f.host.title, c.open ? "Tabulon - other.bin" : "Tabulon - untitled.hex");
+    }
+  }
+}
+
+TEST_F(FileCommandsTest, FailedSaveStillShowsModified) {
+  Start(BytesOf("abc"));
+  ChangeFirstByte(0x41);
+  // The file was replaced by a folder: it cannot be written.
+  std::filesystem::remove(filePath);
+  std::filesystem::create_directory(filePath);
+
+  SaveCommand(program);
+
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Unable to open " + filePath + "!");
+  EXPECT_EQ(host.messages[0].caption, "Tabulon Save File");
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_EQ(ModifiedMark(), "Mod");
+}
+
+TEST_F(FileCommandsTest, SaveSelectionWritesTheMarkedBytes) {
+  Bytes bytes(40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  Start(bytes);
+  ChangeFirstByte(0xFF);
+  const std::string title = host.title;
+  program.selection = {10, 20};
+  const std::string target = host.Path("part.bin");
+  host.saveChoices.push_back(FileChoice{target, "part.bin"});
+
+  SaveSelectionCommand(program);
+
+  ASSERT_EQ(host.saveRequests.size(), 1u);
+  EXPECT_EQ(host.saveRequests[0].initialName, "");
+  EXPECT_EQ(ReadFileBytes(target), Bytes(bytes.begin() + 10, bytes.begin() + 21));
+  EXPECT_EQ(program.document.path, filePath);
+  EXPECT_EQ(program.document.name, "test.bin");
+  EXPECT_EQ(host.title, title);
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(FileCommandsTest, SaveSelectionWithoutASelectionRefuses) {
+  Start(Bytes(40, 0));
+  for (Selection selection : {Selection{20, 10}, Selection{15, 15}, Selection{0, 0}}) {
+    SCOPED_TRACE(std::to_string(selection.start) + ".." + std::to_string(selection.end));
+    host.messages.clear();
+    program.selection = selection;
+    SaveSelectionCommand(program);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "No Data Selected");
+    EXPECT_EQ(host.messages[0].caption, "Tabulon Save Selection");
+    EXPECT_EQ(host.messages[0].style.icon, MessageIcon::Warning);
+    EXPECT_TRUE(host.messages[0].style.owned);
+  }
+  EXPECT_TRUE(host.saveRequests.empty());
+  EXPECT_TRUE(host.beeps.empty());
+}
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,371 @@
+#include "navigation/range_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "navigation/cursor.h"
+#include "resources/dialogs.h"
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+const RangeDialogKind kBlockDelete{
+    false,
+    false,
+    true,
+    103,
+    "Block Delete range exceeds\nthe size of the file.",
+    "Block Delete Count is negative or was\nspecified as an offset less than the\nstarting "
+    "offset.",
+    "Tabulon Block Delete"};
+const RangeDialogKind kHexPrint{
+    false,
+    true,
+    true,
+    103,
+    "Print range exceeds\nthe size of the file.",
+    "Print Count is negative or was\nspecified as an offset less than the\nstarting offset.",
+    "Tabulon Print"};
+const RangeDialogKind kSendPort{false,
+                                true,
+                                false,
+                                103,
+                                "SendPort range exceeds\nthe size of the file.",
+                                "SendPort Count is negative or was\nspecified as an offset less than the\nstarting "
+                                "offset.",
+                                "Tabulon SendPort"};
+const RangeDialogKind kAsciiExport{true,
+                                   false,
+                                   true,
+                                   101,
+                                   "Export Offset is not within\nthe size of the file.",
+                                   "Export Count is negative or was\nspecified as an offset less than\nthe starting "
+                                   "offset.",
+                                   "Tabulon Export ASCII"};
+
+// The smallest dialog procedure a range dialog can have: the range fields and OK and Cancel.
+class RangeDialog : public DialogProcedure {
+ public:
+  RangeDialog(Program& program, RangeEntry& entry, const RangeDialogKind& kind, std::uint32_t unit)
+      : program_(program), fields_(program, entry, kind), unit_(unit) {}
+  void OnInit(DialogHandle& dialog) override { fields_.Open(dialog); }
+  void OnCommand(DialogHandle& dialog, int id) override {
+    fields_.OnCommand(dialog, id);
+    if (id == 1 && fields_.Accept(dialog, unit_)) {
+      program_.dialogResult = 1;
+      dialog.End(1);
+    } else if (id == 2) {
+      program_.dialogResult = 2;
+      dialog.End(2);
+    }
+  }
+
+ private:
+  Program& program_;
+  RangeFields fields_;
+  std::uint32_t unit_;
+};
+
+class RangeEntryTest : public ::testing::Test, public ProgramFixture {
+ protected:
+  // Runs one opening of a range dialog with the script; returns dialogResult.
+  int Run(const DialogTemplate& dialog, RangeEntry& entry, const RangeDialogKind& kind, TestHost::DialogScript script,
+          std::uint32_t unit = 1) {
+    program.dialogResult = 0;
+    host.ExpectDialog(dialog.name, std::move(script));
+    RangeDialog procedure(program, entry, kind, unit);
+    host.RunDialog(dialog, procedure);
+    return program.dialogResult;
+  }
+  // Types the two fields and presses OK; a refused OK is followed by Cancel.
+  static TestHost::DialogScript TypeAndOk(int offsetField, std::string offset, std::string count) {
+    return [=](ScriptedDialog& d) {
+      d.Type(offsetField, offset);
+      d.Type(102, count);
+      d.Ok();
+      if (!d.Ended()) d.Cancel();
+    };
+  }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& m : host.messages) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+// Byte dialog, 100 bytes, offset in hex (the radix button), count in decimal, remembered count 7.
+TEST_F(RangeEntryTest, ByteDialogReadsEndFormAndChecksTheRange) {
+  struct Case {
+    const char* offset;
+    const char* count;
+    bool accepted;
+    std::uint32_t wantOffset;
+    std::uint32_t wantCount;
+    const char* message;  // when refused
+  };
+  const Case cases[] = {
+      {"0", "0", false, 0, 0, "range"},  // the end 0 + 0 - 1 wraps to the largest number
+      {"5", "0", false, 5, 0, "count"},
+      {"a", "@10", true, 10, 1, nullptr},  // the end is the offset itself
+      {"60", "@99", true, 0x60, 4, nullptr},
+      {"60", "5", false, 0x60, 5, "range"},  // one byte past the end
+      {"64", "1", false, 100, 1, "range"},   // the offset is the size
+      {"a", "@5", false, 10, static_cast<std::uint32_t>(-4), "count"},
+      {"5", "-1", false, 5, 0xFFFFFFFFu, "count"},  // the end wraps into the file; the sign refuses it
+      {"2", "", true, 2, 7, nullptr},               // no digit: the count shown at the opening
+      {"2", "many", true, 2, 7, nullptr},
+      {"2", " @20", true, 2, 7, nullptr},  // a blank before "@" is no end form
+      {"2", "@", true, 2, 6, nullptr},     // the end form on the shown count 7
+      {"  0x1F", "3 bytes", true, 31, 3, nullptr},
+      {"", "3", true, 0, 3, nullptr},  // an empty offset keeps the cursor offset
+  };
+  Start(Bytes(100, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.offset) + " / " + c.count);
+    host.messages.clear();
+    program.blockDelete = RangeEntry{0, 7, 104, 107, false};
+    int result =
+        Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, TypeAndOk(103, c.offset, c.count));
+    EXPECT_EQ(program.blockDelete.offset, c.wantOffset);
+    EXPECT_EQ(program.blockDelete.count, c.wantCount);
+    if (c.accepted) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(host.messages.empty());
+    } else {
+      EXPECT_EQ(result, 2);
+      ASSERT_EQ(host.messages.size(), 1u);
+      EXPECT_EQ(host.messages[0].text,
+                std::string(c.message) == "range" ? kBlockDelete.rangeMessage : kBlockDelete.countMessage);
+      EXPECT_EQ(host.messages[0].caption, "Tabulon Block Delete");
+      EXPECT_EQ(host.messages[0].style.icon, MessageIcon::Warning);
+      EXPECT_EQ(host.messages[0].style.buttons, MessageButtons::Ok);
+      EXPECT_TRUE(host.messages[0].style.owned);
+    }
+  }
+  EXPECT_TRUE(host.beeps.empty());
+}
+
+// ASCII_Export with a two-byte unit (S16) in a 100-byte file: the end form counts whole values.
+TEST_F(RangeEntryTest, UnitDialogDividesTheEndFormAndChecksWholeUnits) {
+  struct Case {
+    const char* offset;
+    const char* count;
+    bool accepted;
+    std::uint32_t wantCount;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0", "@5", true, 3, nullptr},  // six bytes: three values
+      {"0", "@4", true, 2, nullptr},  // five bytes: the quotient is truncated
+      {"0", "@0", false, 0, "count"},
+      {"4", "0", false, 0, "count"},
+      {"a", "@2", false, static_cast<std::uint32_t>(-3), "count"},  // -7 / 2 truncates toward zero
+      {"0", "50", true, 50, nullptr},                               // exactly the whole file
+      {"0", "51", false, 51, "range"},
+      {"2", "@63", true, 31, nullptr},
+      {"30", "2147483632", false, 0x7FFFFFF0u, "range"},  // 48 + 2 x count wraps to 16 in 32 bits
+      {"64", "1", false, 1, "range"},
+  };
+  Start(Bytes(100, 0));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.offset) + " / " + c.count);
+    host.messages.clear();
+    program.asciiExport = RangeEntry{0, 1, 104, 107, false};
+    int result =
+        Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport, TypeAndOk(101, c.offset, c.count), 2);
+    EXPECT_EQ(program.asciiExport.count, c.wantCount);
+    if (c.accepted) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(host.messages.empty());
+    } else {
+      EXPECT_EQ(result, 2);
+      EXPECT_EQ(MessageTexts(),
+                std::vector<std::string>{std::string(c.message) == "range" ? kAsciiExport.rangeMessage
+                                                                           : kAsciiExport.countMessage});
+      EXPECT_EQ(host.messages.back().caption, "Tabulon Export ASCII");
+    }
+  }
+}
+
+TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
+  Start(Bytes(100, 0));
+  Reposition(program, kMoveTo, 20);
+  struct Case {
+    std::uint32_t start, end;
+    const char* offsetShown;
+    const char* countShown;
+  };
+  const Case cases[] = {
+      {10, 20, "a", "11"},  // the selection, its length in bytes
+      {15, 15, "14", "1"},  // a single marked byte is no selection: the cursor and the remembered count
+      {30, 10, "14", "1"},
+  };
+  for (const Case& c : cases) {
+    program.selection = {c.start, c.end};
+    program.asciiExport = RangeEntry{0, 1, 104, 107, false};
+    Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport, [&](ScriptedDialog& d) {
+      EXPECT_EQ(d.Text(101), c.offsetShown);
+      EXPECT_EQ(d.Text(102), c.countShown);
+      EXPECT_TRUE(d.Checked(104));
+      EXPECT_FALSE(d.Checked(105));
+      EXPECT_FALSE(d.Checked(106));
+      EXPECT_TRUE(d.Checked(107));
+      d.Cancel();
+    });
+  }
+  // SendPort ignores the selection.
+  program.selection = {10, 20};
+  Run(resources::SendPortDialog(), program.sendPort, kSendPort, [&](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(103), "20");
+    d.Cancel();
+  });
+}
+
+TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
+  Start(Bytes(100, 0));
+  Reposition(program, kMoveTo, 20);
+  int result = Run(resources::SendPortDialog(), program.sendPort, kSendPort, [&](ScriptedDialog& d) {
+    for (int id : {104, 105, 106, 107, 108}) EXPECT_FALSE(d.Checked(id)) << id;
+    for (int id : {200, 103, 201, 102, 104, 105, 106, 107}) EXPECT_TRUE(d.Enabled(id)) << id;
+    EXPECT_EQ(d.Text(103), "20");
+    EXPECT_EQ(d.Text(102), "0");
+    d.Ok();  // the count of 0 inside the file
+    EXPECT_EQ(host.messages.size(), 1u);
+    d.Type(103, "16");
+    d.Type(102, "10");
+    d.Ok();
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{kSendPort.countMessage});
+  EXPECT_EQ(host.messages[0].caption, "Tabulon SendPort");
+  EXPECT_EQ(program.sendPort.offset, 16u);  // read in decimal
+  EXPECT_EQ(program.sendPort.count, 10u);
+  EXPECT_EQ(program.sendPort.offsetChoice, kNoChoice);
+  EXPECT_EQ(program.sendPort.countChoice, kNoChoice);
+}
+
+TEST_F(RangeEntryTest, EntireFileDisablesTheFieldsAndTakesTheWholeDocument) {
+  Start(Bytes(50, 0));
+  const std::vector<int> ranged{200, 103, 201, 102, 104, 105, 106, 107};
+  // HexPrint starts with the box checked.
+  int result = Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [&](ScriptedDialog& d) {
+    EXPECT_TRUE(d.Checked(108));
+    for (int id : ranged) EXPECT_FALSE(d.Enabled(id)) << id;
+    d.Click(108);
+    for (int id : ranged) EXPECT_TRUE(d.Enabled(id)) << id;
+    d.Type(103, "10");
+    d.Type(102, "5");
+    d.Click(108);
+    for (int id : ranged) EXPECT_FALSE(d.Enabled(id)) << id;
+    d.Ok();
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(program.hexPrint.offset, 0u);
+  EXPECT_EQ(program.hexPrint.count, 50u);
+
+  // A click on the box is remembered at once, even when the dialog is cancelled.
+  Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [](ScriptedDialog& d) {
+    d.Click(108);
+    d.Cancel();
+  });
+  EXPECT_FALSE(program.hexPrint.entireFile);
+  Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [&](ScriptedDialog& d) {
+    EXPECT_FALSE(d.Checked(108));
+    for (int id : ranged) EXPECT_TRUE(d.Enabled(id)) << id;
+    d.Cancel();
+  });
+}
+
+TEST_F(RangeEntryTest, EntireFileOfAnEmptyDocumentIsOutOfRange) {
+  Start(Bytes{});
+  int result = Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [](ScriptedDialog& d) {
+    d.Ok();
+    EXPECT_FALSE(d.Ended());
+    d.Cancel();
+  });
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Print range exceeds\nthe size of the file."});
+  EXPECT_EQ(host.messages[0].caption, "Tabulon Print");
+}
+
+TEST_F(RangeEntryTest, BaseDecidesTheRadixOfTheFirstButtons) {
+  struct Case {
+    const char* base;
+    const char* radixName;
+    const char* offsetShown;  // the cursor at 20
+    const char* typed;        // read back in the radix
+    std::uint32_t read;
+  };
+  const Case cases[] = {
+      {"0", "Hex", "14", "1f", 31},   {"1", "Oct", "24", "17", 15}, {"1", "Oct", "24", "19", 1},  // 9 is no octal digit
+      {"2", "Hex", "14", "0x1F", 31}, {"3", "Hex", "14", "20", 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("base ") + c.base + " " + c.typed);
+    ProgramFixture f;
+    f.Start(Bytes(100, 0), SettingsText({{"Base", c.base}}));
+    Reposition(f.program, kMoveTo, 20);
+    f.program.selection = {};
+    f.host.ExpectDialog("BlockDelete", [&](ScriptedDialog& d) {
+      EXPECT_EQ(d.Text(104), c.radixName);
+      EXPECT_EQ(d.Text(105), "Decimal");
+      EXPECT_EQ(d.Text(106), c.radixName);
+      EXPECT_EQ(d.Text(107), "Decimal");
+      EXPECT_EQ(d.Text(103), c.offsetShown);
+      d.Type(103, c.typed);
+      d.Click(106);  // the count in the radix as well
+      d.Type(102, c.typed);
+      d.Ok();
+    });
+    RangeDialog procedure(f.program, f.program.blockDelete, kBlockDelete, 1);
+    f.host.RunDialog(resources::BlockDeleteDialog(), procedure);
+    EXPECT_EQ(f.program.blockDelete.offset, c.read);
+    EXPECT_EQ(f.program.blockDelete.count, c.read);
+  }
+}
+
+TEST_F(RangeEntryTest, DecimalChoiceReadsHexPrefixAsZero) {
+  Start(Bytes(100, 0));
+  Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, [](ScriptedDialog& d) {
+    d.Click(105);
+    d.Type(103, "0x1F");
+    d.Type(102, "4");
+    d.Ok();
+  });
+  EXPECT_EQ(program.blockDelete.offset, 0u);
+  EXPECT_EQ(program.blockDelete.offsetChoice, 105);
+}
+
+TEST_F(RangeEntryTest, RefusedOkStaysRememberedAfterCancel) {
+  Start(Bytes(100, 0));
+  Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, [](ScriptedDialog& d) {
+    d.Type(103, "30");
+    d.Click(106);
+    d.Type(102, "c8");  // 200 bytes: refused
+    d.Ok();
+    EXPECT_FALSE(d.Ended());
+    EXPECT_EQ(d.Text(102), "c8");  // the text stays as typed
+    d.Cancel();
+  });
+  EXPECT_EQ(program.blockDelete.offset, 0x30u);
+  EXPECT_EQ(program.blockDelete.count, 200u);
+
+  // Typed and cancelled without OK: not remembered.
+  Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, [](ScriptedDialog& d) {
+    EXPECT_TRUE(d.Checked(106));
+    EXPECT_FALSE(d.Checked(107));
+    EXPECT_EQ(d.Text(102), "c8");
+    EXPECT_EQ(d.Text(103), "0");  // the opening takes the cursor offset again
+    d.Click(107);
+    d.Type(102, "50");
+    d.Cancel();
+  });
+  EXPECT_EQ(program.blockDelete.count, 200u);
+  EXPECT_EQ(program.blockDelete.countChoice, 106);
+}
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,466 @@
+#include "search/search.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/fixture.h"
+#include "text/codepage.h"
+
+namespace tabulon {
+namespace {
+
+using testing::BytesOf;
+using testing::MessageRecord;
+using testing::ProgramFixture;
+using testing::ScriptedDialog;
+using testing::SettingsText;
+
+const std::string kInsertable = SettingsText({{"Insert Mode", "1"}});
+const std::string kFixedLength = SettingsText({{"Insert Mode", "0"}});
+const char kFixedRefusal[] = "Length of search text must equal length\nof replace text in FIXED length files!";
+
+using Script = std::function<void(ScriptedDialog&)>;
+
+class Search : public ::testing::Test, public ProgramFixture {
+ protected:
+  // Confirms the Search dialog with the text after the script has set the other controls.
+  void Find(const std::string& text, const Script& more = {}) {
+    host.ExpectDialog("Find", [&](ScriptedDialog& d) {
+      d.Type(101, text);
+      if (more) more(d);
+      d.Ok();
+    });
+    SearchCommand(program);
+  }
+  void FindAndReplace(const std::string& text, const std::string& newText, bool prompt, const Script& more = {}) {
+    host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
+      d.Type(101, text);
+      d.Type(123, newText);
+      if (d.Checked(124) != prompt) d.Click(124);
+      if (more) more(d);
+      d.Ok();
+    });
+    ReplaceCommand(program);
+  }
+  std::vector<std::string> MessageTexts() const {
+    std::vector<std::string> texts;
+    for (const MessageRecord& m : host.messages) texts.push_back(m.text);
+    return texts;
+  }
+  bool LastIsNotFound() const {
+    if (host.messages.empty()) return false;
+    const MessageRecord& m = host.messages.back();
+    return m.text == "Not Found!" && m.caption == "Search" && m.style.icon == MessageIcon::Warning &&
+           m.style.buttons == MessageButtons::Ok;
+  }
+  // Every hit of the run that the dialog started and the Search Next that follow, up to "Not Found!".
+  std::vector<std::uint32_t> HitsUntilNotFound() {
+    std::vector<std::uint32_t> hits;
+    for (int i = 0; i < 200 && host.messages.empty(); ++i) {
+      hits.push_back(program.view.cursorOffset);
+      SearchNext(program);
+    }
+    EXPECT_TRUE(LastIsNotFound());
+    EXPECT_EQ(host.messages.size(), 1u);
+    return hits;
+  }
+};
+
+TEST_F(Search, RangeOfEachDirectionOriginAndScope) {
+  struct Case {
+    const char* name;
+    int direction, origin, scope;
+    std::uint32_t cursor, selStart, selEnd;
+    std::vector<std::uint32_t> placed;  // where "WXYZ" stands in 100 zero bytes
+    std::vector<std::uint32_t> hits;
+  };
+  const Case cases[] = {
+      {"forward whole file", 106, 110, 103, 50, 0, 0, {0, 40, 96}, {0, 40, 96}},
+      {"backward whole file", 107, 110, 103, 50, 0, 0, {0, 40, 96}, {96, 40, 0}},
+      {"forward from cursor", 106, 109, 103, 40, 0, 0, {0, 40, 96}, {40, 96}},
+      {"forward from cursor one past", 106, 109, 103, 41, 0, 0, {0, 40, 96}, {96}},
+      // Backward from the cursor the first window ends on the cursor byte.
+      {"backward from cursor", 107, 109, 103, 43, 0, 0, {0, 40, 96}, {40, 0}},
+      {"backward from cursor short", 107, 109, 103, 42, 0, 0, {0, 40, 96}, {0}},
+      {"backward selected", 107, 110, 104, 0, 10, 20, {6, 10, 17, 50}, {17, 10}},
+      {"backward selected, window past the end", 107, 110, 104, 0, 10, 20, {18}, {}},
+      {"forward selected", 106, 110, 104, 0, 10, 20, {9, 10, 17, 50}, {10, 17}},
+      {"forward selected, window past the end", 106, 110, 104, 0, 10, 20, {18}, {}},
+      {"forward from cursor beyond the selection", 106, 109, 104, 30, 10, 20, {10, 14}, {}},
+      {"forward from cursor inside the selection", 106, 109, 104, 12, 10, 20, {10, 14}, {14}},
+      {"backward from cursor before the selection", 107, 109, 104, 5, 10, 20, {10, 14}, {}},
+      {"backward from cursor beyond the selection", 107, 109, 104, 90, 10, 20, {10, 14}, {14, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFixture f;
+    Bytes bytes(100, 0);
+    for (std::uint32_t at : c.placed)
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>('W' + i);
+    f.Start(bytes);
+    f.program.view.cursorOffset = c.cursor;
+    f.program.selection = {c.selStart, c.selEnd};
+    f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
+      d.Type(101, "WXYZ");
+      d.Click(c.direction);
+      d.Click(c.origin);
+      d.Click(c.scope);
+      d.Ok();
+    });
+    SearchCommand(f.program);
+    std::vector<std::uint32_t> hits;
+    for (int i = 0; i < 10 && f.host.messages.empty(); ++i) {
+      hits.push_back(f.program.view.cursorOffset);
+      SearchNext(f.program);
+    }
+    EXPECT_EQ(hits, c.hits);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, "Not Found!");
+    if (c.hits.empty()) {
+      EXPECT_EQ(f.program.view.cursorOffset, c.cursor);
+    }
+  }
+}
+
+TEST_F(Search, OverlappingHitsComeOneStepApartThenNotFound) {
+  Start(BytesOf("AAAA"));
+  Find("AA");
+  EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{0, 1, 2}));
+  // The cursor stays on the last hit, and the next Search Next says it again at once.
+  EXPECT_EQ(program.view.cursorOffset, 2u);
+  SearchNext(program);
+  EXPECT_EQ(host.messages.size(), 2u);
+  EXPECT_TRUE(LastIsNotFound());
+}
+
+TEST_F(Search, BackwardFindsTheMatchAtOffsetZero) {
+  Start(BytesOf("ABxAB"));
+  Find("AB", [](ScriptedDialog& d) { d.Click(107); });
+  EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{3, 0}));
+}
+
+TEST_F(Search, HitPutsTheCursorOnItsFirstByteWithItsLineAtTheTop) {
+  Bytes bytes(4096, 0);
+  bytes[2000] = 0x99;
+  Start(bytes);
+  Find("99", [](ScriptedDialog& d) { d.Click(120); });
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(program.view.cursorOffset, 2000u);
+  EXPECT_EQ(program.view.topLine, 2000 / 16);
+  EXPECT_GE(host.waitCursorOn, 1);
+  EXPECT_FALSE(host.waiting);
+}
+
+TEST_F(Search, FailedSearchAndSearchNextBothSayNotFoundAndLeaveTheCursor) {
+  Start(BytesOf("hello world"));
+  program.view.cursorOffset = 4;
+  Find("xyz");
+  EXPECT_TRUE(LastIsNotFound());
+  SearchNext(program);
+  ASSERT_EQ(MessageTexts(), (std::vector<std::string>{"Not Found!", "Not Found!"}));
+  EXPECT_EQ(program.view.cursorOffset, 4u);
+  EXPECT_FALSE(host.waiting);
+}
+
+TEST_F(Search, CaseFoldingTakesOnlyTheLettersAToZAndOnlyInTheTextFormat) {
+  struct Case {
+    const char* document;
+    const char* text;
+    bool caseSensitive;
+    int format;
+    bool found;
+  };
+  const Case cases[] = {
+      {"xxABC", "abc", false, 121, true}, {"xxaBc", "abc", false, 121, true},      {"xxABC", "abc", true, 121, false},
+      {"xxabc", "abc", true, 121, true},  {"xx\xC9", "\u00E9", false, 121, false},  // é and É are not folded
+      {"xx[", "{", false, 121, false},                                              // 0x5B and 0x7B differ by 32 too
+      {"xxA", "61", false, 120, false},  // digit patterns are compared exactly
+      {"xxa", "61", false, 120, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.document) + " / " + c.text);
+    ProgramFixture f;
+    f.Start(BytesOf(c.document));
+    f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
+      d.Type(101, c.text);
+      d.Click(c.format);
+      if (d.Checked(122) != c.caseSensitive) d.Click(122);
+      d.Ok();
+    });
+    SearchCommand(f.program);
+    EXPECT_EQ(f.host.messages.empty(), c.found);
+    EXPECT_EQ(f.program.view.cursorOffset, c.found ? 2u : 0u);
+  }
+}
+
+TEST_F(Search, UnicodeTextIsFoundAsSixteenBitUnits) {
+  Start({'A', 0, 'A', 0, 'B', 0, 0x16, 0x04, 0x16, 0x04});
+  Find("AB", [](ScriptedDialog& d) { d.Click(516); });
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(program.view.cursorOffset, 2u);
+  Find("\u0416\u0416");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(program.view.cursorOffset, 6u);
+}
+
+TEST_F(Search, TypedValueFollowsTheByteOrder) {
+  Start({0, 0x12, 0x34, 0x34, 0x12}, SettingsText({{"Byte Swapped", "0"}}));
+  Find("4660", [](ScriptedDialog& d) { d.Click(115); });  // U16 0x1234
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(program.view.cursorOffset, 1u);
+}
+
+TEST_F(Search, EmptyPatternIsNotFound) {
+  Start(BytesOf("abc"));
+  Find("");
+  EXPECT_TRUE(LastIsNotFound());
+  EXPECT_EQ(program.view.cursorOffset, 0u);
+}
+
+TEST_F(Search, SearchNextBeforeAnySearchDoesNothing) {
+  Start(BytesOf("abc"));
+  SearchNext(program);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.waitCursorOn, 0);
+  EXPECT_EQ(Contents(), BytesOf("abc"));
+}
+
+TEST_F(Search, ReplaceAllWithoutPromptShortensAndLooksOnOneStep) {
+  Start(BytesOf("ABABAB"), kInsertable);
+  FindAndReplace("AB", "X", false);
+  EXPECT_EQ(Contents(), BytesOf("XXX"));
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_GE(host.log.erases, 1);
+}
+
+TEST_F(Search, ReplaceAllThatLengthensStopsAtTheOldBound) {
+  Start(BytesOf("AB"), kInsertable);
+  FindAndReplace("A", "AA", false);
+  EXPECT_EQ(Contents(), BytesOf("AAAB"));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Search, ReplacingWithEqualBytesStillMarksTheDocumentModified) {
+  Start(BytesOf("xAx"));
+  FindAndReplace("A", "A", false);
+  EXPECT_EQ(Contents(), BytesOf("xAx"));
+  EXPECT_TRUE(program.document.modified);
+}
+
+TEST_F(Search, BackwardReplaceAllTakesEveryHit) {
+  Start(BytesOf("abXabXab"), kInsertable);
+  FindAndReplace("ab", "-", false, [](ScriptedDialog& d) { d.Click(107); });
+  EXPECT_EQ(Contents(), BytesOf("-X-X-"));
+  EXPECT_EQ(program.view.cursorOffset, 0u);
+}
+
+TEST_F(Search, ShorterDocumentClampsCursorAndSelectionToTheNewLastByte) {
+  Start(BytesOf("xyAB"), kInsertable);
+  program.selection = {3, 3};
+  FindAndReplace("AB", "", false);
+  EXPECT_EQ(Contents(), BytesOf("xy"));
+  EXPECT_EQ(program.view.cursorOffset, 1u);
+  EXPECT_EQ(program.selection.start, 1u);
+  EXPECT_EQ(program.selection.end, 1u);
+}
+
+TEST_F(Search, PromptAnsweredNoEverywhereChangesNothing) {
+  Start(BytesOf("ABABAB"), kInsertable);
+  host.answers = {kAnswerNo, kAnswerNo, kAnswerNo};
+  FindAndReplace("AB", "X", true);
+  ASSERT_EQ(MessageTexts(), (std::vector<std::string>(3, "Replace?")));
+  const MessageRecord& prompt = host.messages[0];
+  EXPECT_EQ(prompt.caption, "Search & Replace");
+  EXPECT_EQ(prompt.style.icon, MessageIcon::Question);
+  EXPECT_EQ(prompt.style.buttons, MessageButtons::YesNoCancel);
+  EXPECT_EQ(Contents(), BytesOf("ABABAB"));
+  EXPECT_FALSE(program.document.modified);
+  EXPECT_EQ(program.view.cursorOffset, 4u);
+}
+
+TEST_F(Search, PromptYesAndNoReplaceOnlyTheChosenHits) {
+  Start(BytesOf("AB.AB.AB"), kInsertable);
+  host.answers = {kAnswerYes, kAnswerNo, kAnswerYes};
+  FindAndReplace("AB", "xyz", true);
+  EXPECT_EQ(Contents(), BytesOf("xyz.AB.xyz"));
+  EXPECT_EQ(host.messages.size(), 3u);
+}
+
+TEST_F(Search, CancelAtTheFirstPromptStopsAndSearchNextAsksAboutTheNextHit) {
+  Start(BytesOf("AB.AB"), kInsertable);
+  host.answers = {kAnswerCancel};
+  FindAndReplace("AB", "Z", true);
+  EXPECT_EQ(Contents(), BytesOf("AB.AB"));
+  EXPECT_FALSE(program.document.modified);
+  EXPECT_EQ(program.view.cursorOffset, 0u);
+  ASSERT_EQ(host.messages.size(), 1u);
+
+  host.answers = {kAnswerYes};
+  SearchNext(program);
+  EXPECT_EQ(Contents(), BytesOf("AB.Z"));
+  EXPECT_EQ(program.view.cursorOffset, 3u);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Replace?", "Replace?"}));
+}
+
+TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
+  struct Case {
+    const char* find;
+    const char* replace;
+    int format;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"abc", "xyz", 121, false},  {"abc", "xy", 121, true},     {"AB CD", "ABCD", 120, true},
+      {"ABC", "ABCD", 120, true},  {"ABCD", "1234", 120, false}, {"1", "100000", 114, false},
+      {"\u00E9", "e", 121, false},  // characters as typed, not bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.find) + " / " + c.replace);
+    ProgramFixture f;
+    f.Start(BytesOf("abcd"), kFixedLength);
+    bool stayedOpen = false;
+    f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
+      d.Type(101, c.find);
+      d.Type(123, c.replace);
+      d.Click(c.format);
+      d.Click(124);  // no prompt
+      d.Ok();
+      stayedOpen = !d.Ended();
+      if (stayedOpen) {
+        EXPECT_EQ(d.Text(101), c.find);
+        EXPECT_EQ(d.Text(123), c.replace);
+        d.Cancel();
+      }
+    });
+    ReplaceCommand(f.program);
+    EXPECT_EQ(stayedOpen, c.refused);
+    if (c.refused) {
+      ASSERT_EQ(f.host.messages.size(), 1u);
+      EXPECT_EQ(f.host.messages[0].text, kFixedRefusal);
+      EXPECT_EQ(f.host.messages[0].caption, "Tabulon");
+      EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
+      EXPECT_EQ(f.host.beeps, (std::vector<BeepKind>{BeepKind::Warning}));
+      EXPECT_EQ(f.program.search.findText, "");
+      EXPECT_EQ(f.program.search.format, kFormatText);
+    } else {
+      EXPECT_EQ(f.program.search.findText, text::Utf8ToCp1252(c.find));
+      EXPECT_TRUE(f.host.beeps.empty());
+    }
+    EXPECT_EQ(f.Contents(), BytesOf("abcd"));
+  }
+}
+
+TEST_F(Search, InsertModeAcceptsTextsOfAnyLength) {
+  Start(BytesOf("abcd"), kInsertable);
+  FindAndReplace("bc", "123", false);
+  EXPECT_EQ(Contents(), BytesOf("a123d"));
+}
+
+TEST_F(Search, DialogOpensWithTheRememberedChoicesAndTheBaseName) {
+  Start(BytesOf("\x12\x34\x50"), SettingsText({{"Base", "0"}}));
+  Find("12 34 5", [](ScriptedDialog& d) {
+    d.Click(120);
+    d.Click(104);
+    d.Click(107);
+    d.Click(109);
+    d.Click(516);
+    d.Click(122);
+  });
+  EXPECT_EQ(program.search.findText, "123450");
+
+  host.ExpectDialog("Replace", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(101), "123450");
+    EXPECT_EQ(d.Text(123), "");
+    EXPECT_EQ(d.Text(120), "Hex");
+    for (int id : {104, 107, 109, 120, 516, 122, 124}) EXPECT_TRUE(d.Checked(id)) << id;
+    for (int id : {103, 106, 110, 121, 515}) EXPECT_FALSE(d.Checked(id)) << id;
+    for (int id : {515, 516, 517}) EXPECT_TRUE(d.Enabled(id)) << id;
+    EXPECT_EQ(d.FocusedControl(), 101);
+    d.Cancel();
+  });
+  ReplaceCommand(program);
+}
+
+TEST_F(Search, DigitButtonReadsTheNameOfTheCurrentBase) {
+  const std::pair<const char*, const char*> cases[] = {{"1", "Oct"}, {"2", "Bin"}, {"3", "Dec"}};
+  for (const auto& [base, name] : cases) {
+    ProgramFixture f;
+    f.Start(BytesOf("x"), SettingsText({{"Base", base}}));
+    f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
+      EXPECT_EQ(d.Text(120), name);
+      d.Cancel();
+    });
+    SearchCommand(f.program);
+  }
+}
+
+TEST_F(Search, CancelStoresNothingAndSearchNextGoesOnAsBefore) {
+  Start(BytesOf("ab.ab.ab"));
+  Find("ab");
+  const SearchOptions before = program.search;
+  host.ExpectDialog("Replace", [](ScriptedDialog& d) {
+    d.Type(101, "zz");
+    d.Type(123, "yy");
+    for (int id : {104, 107, 109, 112, 516, 122, 124}) d.Click(id);
+    d.Cancel();
+  });
+  ReplaceCommand(program);
+  EXPECT_EQ(program.search.findText, before.findText);
+  EXPECT_EQ(program.search.replaceText, before.replaceText);
+  EXPECT_EQ(program.search.scope, before.scope);
+  EXPECT_EQ(program.search.direction, before.direction);
+  EXPECT_EQ(program.search.format, before.format);
+  EXPECT_EQ(program.search.textEncoding, before.textEncoding);
+  EXPECT_EQ(program.search.caseSensitive, before.caseSensitive);
+  EXPECT_EQ(program.search.promptToReplace, before.promptToReplace);
+
+  host.ExpectDialog("Find", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(101), "ab");
+    EXPECT_TRUE(d.Checked(103));
+    EXPECT_TRUE(d.Checked(121));
+    EXPECT_FALSE(d.Checked(122));
+    d.Cancel();
+  });
+  SearchCommand(program);
+
+  // Still a plain search for "ab": the next hit, with nothing replaced.
+  SearchNext(program);
+  EXPECT_EQ(program.view.cursorOffset, 3u);
+  EXPECT_EQ(Contents(), BytesOf("ab.ab.ab"));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Search, ConfirmingSearchKeepsTheReplaceOnlyFields) {
+  Start(BytesOf("abc"), kInsertable);
+  host.answers = {kAnswerNo};
+  FindAndReplace("b", "new", false, [](ScriptedDialog& d) { d.Click(124); });
+  ASSERT_TRUE(program.search.promptToReplace);
+  FindAndReplace("b", "new", false);
+  EXPECT_FALSE(program.search.promptToReplace);
+  EXPECT_EQ(Contents(), BytesOf("anewc"));
+
+  Find("c");
+  EXPECT_EQ(program.search.replaceText, "new");
+  EXPECT_FALSE(program.search.promptToReplace);
+  host.ExpectDialog("Replace", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(101), "c");
+    EXPECT_EQ(d.Text(123), "new");
+    EXPECT_FALSE(d.Checked(124));
+    d.Cancel();
+  });
+  ReplaceCommand(program);
+}
+
+TEST_F(Search, FieldTextsAreCutAt255Characters) {
+  Start(BytesOf("abc"));
+  Find(std::string(300, 'q'));
+  EXPECT_EQ(program.search.findText, std::string(255, 'q'));
+  EXPECT_TRUE(LastIsNotFound());
+}
+
+}  // namespace
+}  // namespace tabulon

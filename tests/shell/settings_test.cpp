@@ -1,0 +1,127 @@
+// The settings file: what a start reads from it and what a close writes back.
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+const char* const kDefaultSettingsFile =
+    "[Settings]\n"
+    "Font Number=1\n"
+    "Insert Mode=0\n"
+    "Base/ASCII Mode=0\n"
+    "Base=0\n"
+    "Byte Swapped=1\n"
+    "Decimal Addresses=0\n"
+    "Line Numbers=0\n"
+    "Hex Width=16\n"
+    "Octal Width=12\n"
+    "Binary Width=4\n"
+    "Decimal Width=10\n";
+
+TEST(ShellSettings, NoFileStartsWithTheDefaultsAndACloseWritesAllElevenInOrder) {
+  ProgramFixture f;
+  f.Start({1, 2, 3});
+  EXPECT_EQ(f.program.settings.currentBase, kHex);
+  EXPECT_EQ(f.program.layout().bytesPerLine, 16);
+  EXPECT_EQ(f.program.document.insertMode, 0);
+  EXPECT_EQ(f.program.window.currentFont, FontKind::Oem);
+  EXPECT_FALSE(std::filesystem::exists(f.host.SettingsPath())) << "nothing is written before the close";
+
+  ASSERT_TRUE(f.host.CloseWindow());
+  EXPECT_EQ(ReadFileText(f.host.SettingsPath()), kDefaultSettingsFile);
+}
+
+TEST(ShellSettings, ValuesOfTheFileAreReadAndWrittenBack) {
+  ProgramFixture f;
+  f.Start({1, 2, 3}, SettingsText({{"Font Number", "2"},
+                                   {"Insert Mode", "1"},
+                                   {"Base/ASCII Mode", "1"},
+                                   {"Base", "2"},
+                                   {"Byte Swapped", "0"},
+                                   {"Decimal Addresses", "1"},
+                                   {"Line Numbers", "1"},
+                                   {"Hex Width", "8"},
+                                   {"Octal Width", "6"},
+                                   {"Binary Width", "2"},
+                                   {"Decimal Width", "20"}}));
+  const Program& p = f.program;
+  EXPECT_EQ(p.settings.fontNumber, 2);
+  EXPECT_EQ(p.document.insertMode, 1);
+  EXPECT_EQ(p.settings.asciiMode, 1);
+  EXPECT_EQ(p.settings.currentBase, kBinary);
+  EXPECT_EQ(p.settings.bytesSwapped, 0);
+  EXPECT_EQ(p.settings.decimalAddresses, 1);
+  EXPECT_EQ(p.settings.lineNumbers, 1);
+  EXPECT_EQ(p.layouts[kHex].bytesPerLine, 8);
+  EXPECT_EQ(p.layouts[kOctal].bytesPerLine, 6);
+  EXPECT_EQ(p.layouts[kBinary].bytesPerLine, 2);
+  EXPECT_EQ(p.layouts[kDecimal].bytesPerLine, 20);
+
+  ASSERT_TRUE(f.host.CloseWindow());
+  EXPECT_EQ(ReadFileText(f.host.SettingsPath()),
+            "[Settings]\nFont Number=2\nInsert Mode=1\nBase/ASCII Mode=1\nBase=2\nByte Swapped=0\n"
+            "Decimal Addresses=1\nLine Numbers=1\nHex Width=8\nOctal Width=6\nBinary Width=2\nDecimal Width=20\n");
+}
+
+TEST(ShellSettings, ValuesThatWouldBreakTheLayoutTakeTheirDefaults) {
+  struct Case {
+    const char* key;
+    const char* text;
+    int base, hexWidth, octalWidth;
+  } cases[] = {
+      {"Hex Width", "0", kHex, 16, 12},      {"Hex Width", "81", kHex, 16, 12},   {"Hex Width", "80", kHex, 80, 12},
+      {"Hex Width", "-5", kHex, 16, 12},     {"Octal Width", "abc", kHex, 16, 12}, {"Octal Width", " 7 bytes", kHex, 16, 7},
+      {"Octal Width", "", kHex, 16, 12},     {"Base", "4", kHex, 16, 12},         {"Base", "-1", kHex, 16, 12},
+      {"Base", "1", kOctal, 16, 12},         {"base", "3", kDecimal, 16, 12},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    f.Start({1}, SettingsText({{c.key, c.text}}));
+    EXPECT_EQ(f.program.settings.currentBase, c.base) << c.key << "=" << c.text;
+    EXPECT_EQ(f.program.layouts[kHex].bytesPerLine, c.hexWidth) << c.key << "=" << c.text;
+    EXPECT_EQ(f.program.layouts[kOctal].bytesPerLine, c.octalWidth) << c.key << "=" << c.text;
+  }
+}
+
+TEST(ShellSettings, OtherSectionsAndKeysOfTheFileAreKept) {
+  ProgramFixture f;
+  f.Start({1}, "; my ports\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\nBase=1\r\nColour=3\r\n[Later]\r\nx=1\r\n");
+  ASSERT_TRUE(f.host.CloseWindow());
+  std::string text = ReadFileText(f.host.SettingsPath());
+  EXPECT_EQ(text,
+            "; my ports\n[Ports]\nCOM1=/dev/ttyUSB0\n\n[Settings]\nFont Number=1\nInsert Mode=0\nBase/ASCII Mode=0\n"
+            "Base=1\nByte Swapped=1\nDecimal Addresses=0\nLine Numbers=0\nHex Width=16\nOctal Width=12\n"
+            "Binary Width=4\nDecimal Width=10\nColour=3\n[Later]\nx=1\n");
+
+  // What was written reads back the same.
+  ProgramFixture again;
+  WriteFileText(again.host.SettingsPath(), text);
+  again.Start({1});
+  EXPECT_EQ(again.program.settings.currentBase, kOctal);
+}
+
+class NestedSettingsHost : public TestHost {
+ public:
+  std::string SettingsPath() const override { return Path("config/tabulon/Tabulon.ini"); }
+};
+
+TEST(ShellSettings, WritingCreatesTheMissingFolder) {
+  NestedSettingsHost host;
+  Program program{host};
+  ReadSettings(program);
+  program.settings.currentBase = kDecimal;
+  WriteSettings(program);
+  Program later{host};
+  ReadSettings(later);
+  EXPECT_EQ(later.settings.currentBase, kDecimal);
+  EXPECT_EQ(later.layout().bytesPerLine, 10);
+}
+
+}  // namespace
+}  // namespace tabulon::testing
