@@ -102,7 +102,9 @@ bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* da
     return false;
   }
 
-  std::string temporaryName = (folder / ("." + target.filename().string() + ".tabulon-XXXXXX")).string();
+  std::string hidden(1, '.');
+  hidden.append(target.filename().string()).append(".tabulon-XXXXXX");
+  std::string temporaryName = (folder / hidden).string();
   std::vector<char> pattern(temporaryName.begin(), temporaryName.end());
   pattern.push_back('\0');
   int fd = ::mkstemp(pattern.data());

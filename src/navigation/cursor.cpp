@@ -176,7 +176,9 @@ void SetThumb(Program& program) {
   program.host.SetScrollPosition(position);
 }
 
-void RepaintWindow(Program& program) { program.host.Invalidate(true); }
+void RepaintWindow(Program& program) {
+  program.host.Invalidate(true);
+}
 
 void ScrollUpOneLine(Program& program) {
   auto dc = OpenContext(program);
@@ -260,11 +262,15 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
   } else if (IsPageMove(code)) {
     RedrawWindowLines(program);
   } else if (scrollUp) {
-    if (wasInside && view.topLine == oldTop - 1) ScrollUpOneLine(program);
-    else RepaintWindow(program);
+    if (wasInside && view.topLine == oldTop - 1)
+      ScrollUpOneLine(program);
+    else
+      RepaintWindow(program);
   } else if (scrollDown) {
-    if (wasInside && view.topLine == oldTop + 1) ScrollDownOneLine(program);
-    else RepaintWindow(program);
+    if (wasInside && view.topLine == oldTop + 1)
+      ScrollDownOneLine(program);
+    else
+      RepaintWindow(program);
   }
   program.host.SetFocus({Focus::Dump});
 }
@@ -277,8 +283,10 @@ void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, in
 
   auto dc = OpenContext(program);
   if (mark) {
-    if (whichEnd == 0) program.selection.start = static_cast<std::uint32_t>(target);
-    else program.selection.end = static_cast<std::uint32_t>(target);
+    if (whichEnd == 0)
+      program.selection.start = static_cast<std::uint32_t>(target);
+    else
+      program.selection.end = static_cast<std::uint32_t>(target);
     RepaintWindow(program);
   }
   if (dc && RowInWindow(view, view.cursorRow))

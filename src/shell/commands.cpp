@@ -1,9 +1,14 @@
 #include "shell/commands.h"
 
 #include "document/file_commands.h"
+#include "editing/block.h"
 #include "editing/byte_entry.h"
+#include "editing/clipboard.h"
+#include "editing/inspector_edit.h"
 #include "navigation/cursor.h"
 #include "navigation/goto.h"
+#include "output/ascii_export.h"
+#include "output/port_output.h"
 #include "output/print.h"
 #include "output/text_dump.h"
 #include "resources/help.h"
@@ -80,6 +85,17 @@ void DispatchCommand(Program& program, int command) {
       GotoCommand(program);
       break;
 
+    // The value fields and the keyboard focus.
+    case 105:
+      TabCommand(program);
+      break;
+    case 111:
+      CommitInspectorField(program);
+      break;
+    case 126:
+      EscapeCommand(program);
+      break;
+
     // Byte entry.
     case 110:
       InsertByteCommand(program);
@@ -95,6 +111,29 @@ void DispatchCommand(Program& program, int command) {
       break;
     case 129:
       BackspaceCommand(program);
+      break;
+
+    // Blocks and the clipboard.
+    case 408:
+      BlockFillCommand(program);
+      break;
+    case 409:
+      BlockDeleteCommand(program);
+      break;
+    case 513:
+      ChecksumCommand(program);
+      break;
+    case 514:
+      BooleanNotCommand(program);
+      break;
+    case 502:
+      CopyCommand(program);
+      break;
+    case 509:
+      CutCommand(program);
+      break;
+    case 510:
+      PasteCommand(program);
       break;
 
     // Search.
@@ -114,6 +153,12 @@ void DispatchCommand(Program& program, int command) {
       break;
     case 506:
       PrintToFileCommand(program);
+      break;
+    case 301:
+      ExportCommand(program);
+      break;
+    case 501:
+      SendPortCommand(program);
       break;
 
     // Files.

@@ -26,11 +26,13 @@ struct FieldPlace {
   int id, column, row, width;
 };
 constexpr FieldPlace kFieldPlaces[kFieldCount] = {
-    {300, 3, 1, 5},  {304, 3, 3, 5},  {308, 15, 1, 7},  {312, 15, 3, 7},
+    {300, 3, 1, 5},   {304, 3, 3, 5},   {308, 15, 1, 7},  {312, 15, 3, 7},
     {316, 29, 1, 12}, {320, 29, 3, 12}, {324, 48, 1, 14}, {328, 48, 3, 14},
 };
 
-std::string Title(const std::string& text) { return text::Format("Tabulon - %s", {text}); }
+std::string Title(const std::string& text) {
+  return text::Format("Tabulon - %s", {text});
+}
 
 void CreateFonts(Program& program) {
   program.window.currentFont = program.settings.fontNumber == 1 ? FontKind::Oem : FontKind::Ansi;
@@ -61,7 +63,8 @@ void MainWindow::OnCreate() {
   CreateFonts(p);
   ReadMetricsNow(p);
   host.SetScrollRange(0, 10000);
-  for (int i = 0; i < kFieldCount; ++i) host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
+  for (int i = 0; i < kFieldCount; ++i)
+    host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
   p.window.created = true;
 
   host.CheckMenuItem(504, p.settings.lineNumbers != 0);
@@ -96,8 +99,8 @@ void MainWindow::OnSize(int sizeType) {
     Rect frame = host.WindowRect();
     Size client = host.ClientSize();
     // Moving the window may deliver a nested size event, which sees the count not yet lowered.
-    host.MoveWindow({frame.x, frame.y, clientWidth + frame.width - client.width,
-                     clientHeight + frame.height - client.height});
+    host.MoveWindow(
+        {frame.x, frame.y, clientWidth + frame.width - client.width, clientHeight + frame.height - client.height});
     --w.fitCount;
   }
 
@@ -105,17 +108,23 @@ void MainWindow::OnSize(int sizeType) {
   // they stand now.
   for (const FieldPlace& f : kFieldPlaces) {
     if (!host.HasField(f.id)) continue;
-    host.MoveField(f.id, {(f.column + 1) * w.charWidth - w.charWidth / 4,
-                          (f.row + p.view.visibleLines) * w.lineHeight + 2, f.width * w.charWidth + w.charWidth / 2,
-                          w.lineHeight + w.lineHeight / 2});
+    host.MoveField(f.id,
+                   {(f.column + 1) * w.charWidth - w.charWidth / 4, (f.row + p.view.visibleLines) * w.lineHeight + 2,
+                    f.width * w.charWidth + w.charWidth / 2, w.lineHeight + w.lineHeight / 2});
   }
 }
 
-void MainWindow::OnPaint(DrawingContext& dc) { PaintWindow(program_, dc); }
+void MainWindow::OnPaint(DrawingContext& dc) {
+  PaintWindow(program_, dc);
+}
 
-void MainWindow::OnChar(int character) { TypeCharacter(program_, character); }
+void MainWindow::OnChar(int character) {
+  TypeCharacter(program_, character);
+}
 
-void MainWindow::OnCommand(int command) { DispatchCommand(program_, command); }
+void MainWindow::OnCommand(int command) {
+  DispatchCommand(program_, command);
+}
 
 void MainWindow::OnVScroll(int code, int thumb) {
   // The thumb travels in 16 bits of the message and is read back as a signed number.

@@ -33,10 +33,9 @@ enum Key {
   kKeyCount
 };
 
-constexpr const char* kKeyNames[kKeyCount] = {"Font Number",       "Insert Mode",  "Base/ASCII Mode", "Base",
-                                              "Byte Swapped",      "Decimal Addresses", "Line Numbers",
-                                              "Hex Width",         "Octal Width",  "Binary Width",
-                                              "Decimal Width"};
+constexpr const char* kKeyNames[kKeyCount] = {"Font Number",  "Insert Mode",       "Base/ASCII Mode", "Base",
+                                              "Byte Swapped", "Decimal Addresses", "Line Numbers",    "Hex Width",
+                                              "Octal Width",  "Binary Width",      "Decimal Width"};
 
 constexpr int kMaxBytesPerLine = 80;
 

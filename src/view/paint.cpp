@@ -120,7 +120,7 @@ void DrawStatusLine(Program& program, DrawingContext& dc) {
 
   TextAt(program, dc, 0, row, "Cursor:", kBlue, kWhite);
   const std::string offset = program.settings.decimalAddresses != 0 ? text::Format(kDecimalOffsetFormat, {cursor})
-                                                                     : text::Format(layout.offsetFormat, {cursor});
+                                                                    : text::Format(layout.offsetFormat, {cursor});
   TextAt(program, dc, 7, row, offset, kBlue, kWhite);
   const std::string mode = ascii ? std::string("Mode:ASC ") : text::Format("Mode:%s ", {layout.baseName});
   TextAt(program, dc, 18, row, mode, kBlue, kWhite);
@@ -165,7 +165,8 @@ void PaintWindow(Program& program, DrawingContext& dc) {
 
   DrawStatusLine(program, dc);
   RefreshInspector(program);
-  for (const Label& label : kLabels) TextAt(program, dc, label.column, v + label.rowBelowDump, label.text, kBlack, kWhite);
+  for (const Label& label : kLabels)
+    TextAt(program, dc, label.column, v + label.rowBelowDump, label.text, kBlack, kWhite);
 }
 
 }  // namespace tabulon

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/files.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {

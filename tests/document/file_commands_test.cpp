@@ -54,7 +54,7 @@ TEST_F(FileCommandsTest, NewGivesAnUntitledDocumentOfZeros) {
   EXPECT_EQ(program.selection.start, 0u);
   EXPECT_EQ(program.selection.end, 0u);
   EXPECT_EQ(ModifiedMark(), "Mod");
-  EXPECT_EQ(StatusText(43, 19), "Size:1024           ");
+  EXPECT_EQ(StatusText(43, 19), "Size:1024" + std::string(10, ' '));  // no FIXED
 }
 
 TEST_F(FileCommandsTest, ClosingRightAfterNewAsksAndWritesIntoTheCurrentFolder) {
@@ -113,9 +113,12 @@ TEST_F(FileCommandsTest, SaveAsCancelledChangesNothing) {
   EXPECT_EQ(ReadFileBytes(filePath), BytesOf("abc"));
 }
 
-TEST_F(FileCommandsTest, OpenLoadsTheChosenFile) {
+TEST_F(FileCommandsTest, OpenAfterNewLoadsTheChosenFileAndEnablesSave) {
   Start(BytesOf("abc"));
+  NewCommand(program);
+  ASSERT_FALSE(host.MenuEnabled(kSaveItem));
   Reposition(program, kMoveTo, 2);
+  host.answers.push_back(kAnswerNo);  // the new document is not kept
   const std::string other = host.Path("other.bin");
   WriteFileBytes(other, BytesOf("0123456789"));
   host.openChoices.push_back(FileChoice{other, "other.bin"});

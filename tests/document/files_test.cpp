@@ -180,6 +180,29 @@ TEST_F(DocumentFiles, FailedSaveLeavesTheOldFileWholeAndTellsWhy) {
   EXPECT_FALSE(host.messages[0].style.owned);
 }
 
+TEST(DocumentFilesSave, AFailedSaveCommandKeepsTheDocumentMarkedAsChanged) {
+  ProgramFixture f;
+  f.Start(Bytes(100, 0x33));
+  Bytes bigger(20000, 0x44);
+  ASSERT_TRUE(InsertBytes(f.program, 0, static_cast<std::uint32_t>(bigger.size()), bigger.data()));
+  f.program.document.modified = true;
+  {
+    FileSizeLimit limit(4096);
+    f.host.Command(24333);
+  }
+  EXPECT_TRUE(f.program.document.modified);
+  EXPECT_EQ(ReadFileBytes(f.filePath), Bytes(100, 0x33));
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.filePath + "!");
+
+  // Once the disk has room again the same command saves.
+  f.host.messages.clear();
+  f.host.Command(24333);
+  EXPECT_FALSE(f.program.document.modified);
+  EXPECT_EQ(ReadFileBytes(f.filePath).size(), 20100u);
+  EXPECT_TRUE(f.host.messages.empty());
+}
+
 TEST_F(DocumentFiles, SelectionWritesItsBytesAndStopsAtTheDocumentEnd) {
   Bytes bytes(30);
   for (int i = 0; i < 30; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/fixture.h"
@@ -12,7 +13,7 @@ namespace {
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
 // Bytes from `first` counting up.
-Bytes Run(std::size_t count, int first = 0x41) {
+Bytes Counting(std::size_t count, int first = 0x41) {
   Bytes b(count);
   for (std::size_t i = 0; i < count; ++i) b[i] = static_cast<std::uint8_t>(first + static_cast<int>(i));
   return b;
@@ -28,28 +29,28 @@ struct LineCase {
 
 TEST(TextDumpLine, LaysOutOffsetCellsGroupsAndCharacters) {
   const LineCase cases[] = {
-      {"hex, all in range", "", Run(16), 0, 0, 16,
+      {"hex, all in range", "", Counting(16), 0, 0, 16,
        "00000000   4142434445464748  494a4b4c4d4e4f50    ABCDEFGHIJKLMNOP"},
-      {"hex, range starts inside the line", "", Run(32), 0, 3, 20,
+      {"hex, range starts inside the line", "", Counting(32), 0, 3, 20,
        "00000000   " + Blanks(6) + "4445464748  494a4b4c4d4e4f50    " + Blanks(3) + "DEFGHIJKLMNOP"},
-      {"hex, range ends inside the line", "", Run(32), 1, 3, 20,
+      {"hex, range ends inside the line", "", Counting(32), 1, 3, 20,
        "00000010   51525354555657" + Blanks(2) + "  " + Blanks(16) + "    QRSTUVW" + Blanks(9)},
-      {"hex, last line past the end of the document", "", Run(20), 1, 0, 20,
+      {"hex, last line past the end of the document", "", Counting(20), 1, 0, 20,
        "00000010   51525354" + Blanks(8) + "  " + Blanks(16) + "    QRST" + Blanks(12)},
-      {"hex, count 1", "", Run(16), 0, 5, 1,
+      {"hex, count 1", "", Counting(16), 0, 5, 1,
        "00000000   " + Blanks(10) + "46" + Blanks(4) + "  " + Blanks(16) + "    " + Blanks(5) + "F" + Blanks(10)},
-      {"octal, nine-digit offset", SettingsText({{"Base", "1"}}), Run(24), 1, 0, 24,
+      {"octal, nine-digit offset", SettingsText({{"Base", "1"}}), Counting(24), 1, 0, 24,
        "000000014   115116117120  121122123124  125126127130    MNOPQRSTUVWX"},
       {"binary, two blanks after every cell", SettingsText({{"Base", "2"}}), Bytes{0x01, 0x80, 0xff, 0x41}, 0, 0, 4,
        "00000000   00000001  10000000  11111111  01000001    ...A"},
-      {"decimal", SettingsText({{"Base", "3"}}), Run(10, 250), 0, 0, 10,
+      {"decimal", SettingsText({{"Base", "3"}}), Counting(10, 250), 0, 0, 10,
        "00000000   250251252253254  255000001002003    ......"
        "...."},
-      {"width not a multiple of the group", SettingsText({{"Hex Width", "10"}}), Run(10), 0, 0, 10,
+      {"width not a multiple of the group", SettingsText({{"Hex Width", "10"}}), Counting(10), 0, 0, 10,
        "00000000   4142434445464748  494a  ABCDEFGHIJ"},
-      {"line numbers", SettingsText({{"Line Numbers", "1"}}), Run(48), 2, 0, 48,
+      {"line numbers", SettingsText({{"Line Numbers", "1"}}), Counting(48), 2, 0, 48,
        "00000002   6162636465666768  696a6b6c6d6e6f70    abcdefghijklmnop"},
-      {"decimal offsets", SettingsText({{"Decimal Addresses", "1"}}), Run(48), 2, 0, 48,
+      {"decimal offsets", SettingsText({{"Decimal Addresses", "1"}}), Counting(48), 2, 0, 48,
        "00000032   6162636465666768  696a6b6c6d6e6f70    abcdefghijklmnop"},
   };
   for (const auto& c : cases) {
@@ -63,16 +64,18 @@ TEST(TextDumpLine, DefaultWidthsGiveTheUsualLineLengths) {
   const std::pair<const char*, std::size_t> cases[] = {{"0", 65}, {"1", 68}, {"2", 57}, {"3", 57}};
   for (const auto& [base, length] : cases) {
     ProgramFixture f;
-    f.Start(Run(100, 0), SettingsText({{"Base", base}}));
+    f.Start(Counting(100, 0), SettingsText({{"Base", base}}));
     EXPECT_EQ(TextDumpLine(f.program, 0, 0, 100, TextFileCharacter).size(), length) << "base " << base;
   }
 }
 
 TEST(TextDumpLine, TextFileShowsOnlyPrintableAsciiAndDelete) {
   ProgramFixture f;
-  f.Start(Bytes{0x00, 0x1f, 0x20, 0x7e, 0x7f, 0x80, 0xa9, 0xff}, SettingsText({{"Hex Width", "8"}}));
-  const std::string line = TextDumpLine(f.program, 0, 0, 8, TextFileCharacter);
-  EXPECT_EQ(line.substr(line.size() - 8), ". ~\x7f...");
+  Bytes bytes{0x00, 0x1f, 0x20, 0x7e, 0x7f, 0x80, 0xa9, 0xff};
+  bytes.resize(16, 'A');
+  f.Start(bytes);
+  const std::string line = TextDumpLine(f.program, 0, 0, 16, TextFileCharacter);
+  EXPECT_EQ(line.substr(line.size() - 16), ".. ~\x7f...AAAAAAAA");
 }
 
 class PrintToFile : public ::testing::Test {
@@ -91,18 +94,15 @@ class PrintToFile : public ::testing::Test {
   void Choose(const std::string& name) { f.host.saveChoices.push_back(FileChoice{f.host.Path(name), name}); }
 };
 
-TEST_F(PrintToFile, WritesTheLinesOfTheRangeWithCrLf) {
-  f.Start(Run(40));
-  ExpectRange("12", "6");  // bytes 0x12..0x17: lines 1 and 2
+TEST_F(PrintToFile, WritesEveryLineTheRangeTouchesWithCrLf) {
+  f.Start(Counting(40));
+  ExpectRange("1c", "6");  // bytes 0x1c..0x21: the end of line 1 and the start of line 2
   Choose("dump.txt");
   PrintToFileCommand(f.program);
 
-  const std::string expected = "00000010   " + Blanks(4) + "535455565758" + "  " + Blanks(16) + "    " + Blanks(2) +
-                               "STUVWX" + Blanks(8) + "\r\n" + "00000020   " + Blanks(16) + "  " + Blanks(16) +
-                               "    " + Blanks(16) + "\r\n";
-  // Line 2 holds no byte of the range yet is written: the last byte 0x17 sits in line 1.
-  EXPECT_NE(ReadFileText(f.host.Path("dump.txt")), expected);
-  EXPECT_EQ(ReadFileText(f.host.Path("dump.txt")), expected.substr(0, expected.find("\r\n") + 2));
+  EXPECT_EQ(ReadFileText(f.host.Path("dump.txt")),
+            "00000010   " + Blanks(16) + "  " + Blanks(8) + "5d5e5f60" + "    " + Blanks(12) + "]^_`\r\n" +
+                "00000020   6162" + Blanks(12) + "  " + Blanks(16) + "    ab" + Blanks(14) + "\r\n");
   EXPECT_EQ(f.host.waitCursorOn, 1);
   EXPECT_FALSE(f.host.waiting);
   EXPECT_TRUE(f.host.messages.empty());
@@ -112,7 +112,7 @@ TEST_F(PrintToFile, WritesTheLinesOfTheRangeWithCrLf) {
 }
 
 TEST_F(PrintToFile, EntireFileAtTheFirstUseAndAnExistingFileIsEmptied) {
-  f.Start(Run(17));
+  f.Start(Counting(17));
   WriteFileText(f.host.Path("dump.txt"), std::string(500, 'x'));
   f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Ok(); });
   Choose("dump.txt");
@@ -124,7 +124,7 @@ TEST_F(PrintToFile, EntireFileAtTheFirstUseAndAnExistingFileIsEmptied) {
 }
 
 TEST_F(PrintToFile, SaveDialogStartsWhereTheLastOneEnded) {
-  f.Start(Run(16));
+  f.Start(Counting(16));
   for (int i = 0; i < 3; ++i) f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Ok(); });
   Choose("first.txt");
   f.host.saveChoices.push_back(std::nullopt);
@@ -139,14 +139,14 @@ TEST_F(PrintToFile, SaveDialogStartsWhereTheLastOneEnded) {
 }
 
 TEST_F(PrintToFile, CancelInTheRangeDialogAsksForNoFile) {
-  f.Start(Run(16));
+  f.Start(Counting(16));
   f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Cancel(); });
   PrintToFileCommand(f.program);  // a save dialog would fail the test: none is queued
   EXPECT_TRUE(f.host.saveRequests.empty());
 }
 
 TEST_F(PrintToFile, ReportsAFileThatCannotBeOpenedOrWritten) {
-  f.Start(Run(16));
+  f.Start(Counting(16));
   const std::string missing = f.host.Path("no/such/folder/dump.txt");
   struct Case {
     std::string path, message;

@@ -9,13 +9,13 @@
 namespace tabulon {
 namespace {
 
-class Patterns : public ::testing::Test {
+class SearchPatterns : public ::testing::Test {
  protected:
   testing::TestHost host;
   Program program{host};
 };
 
-TEST_F(Patterns, TypedValuesGiveTheirBytesInBothOrders) {
+TEST_F(SearchPatterns, TypedValuesGiveTheirBytesInBothOrders) {
   struct Case {
     int format;
     const char* text;
@@ -45,7 +45,7 @@ TEST_F(Patterns, TypedValuesGiveTheirBytesInBothOrders) {
   }
 }
 
-TEST_F(Patterns, DigitTextsAreGroupedByTheBaseAndRewritten) {
+TEST_F(SearchPatterns, DigitTextsAreGroupedByTheBaseAndRewritten) {
   struct Case {
     int base;
     const char* text;
@@ -77,7 +77,7 @@ TEST_F(Patterns, DigitTextsAreGroupedByTheBaseAndRewritten) {
   }
 }
 
-TEST_F(Patterns, TextsGiveCodePageBytesOrSixteenBitUnits) {
+TEST_F(SearchPatterns, TextsGiveCodePageBytesOrSixteenBitUnits) {
   struct Case {
     const char* utf8;
     bool unicode;
@@ -96,7 +96,7 @@ TEST_F(Patterns, TextsGiveCodePageBytesOrSixteenBitUnits) {
   for (const Case& c : cases) EXPECT_EQ(TextToBytes(c.utf8, c.unicode), c.bytes) << c.utf8 << " " << c.unicode;
 }
 
-TEST_F(Patterns, LongUnicodeTextIsCutAtWholeCharactersWithinTheStore) {
+TEST_F(SearchPatterns, LongUnicodeTextIsCutAtWholeCharactersWithinTheStore) {
   Bytes bytes = TextToBytes(std::string(200, 'x'), true);
   ASSERT_EQ(bytes.size(), 256u);
   EXPECT_EQ(bytes[254], 'x');

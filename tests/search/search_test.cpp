@@ -129,9 +129,9 @@ TEST_F(Search, OverlappingHitsComeOneStepApartThenNotFound) {
   Start(BytesOf("AAAA"));
   Find("AA");
   EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{0, 1, 2}));
-  // The cursor stays on the last hit, and the next Search Next says it again at once.
+  // The cursor stays on the last hit, and the next Search Next (command 203) says it again at once.
   EXPECT_EQ(program.view.cursorOffset, 2u);
-  SearchNext(program);
+  host.Command(203);
   EXPECT_EQ(host.messages.size(), 2u);
   EXPECT_TRUE(LastIsNotFound());
 }
@@ -285,8 +285,8 @@ TEST_F(Search, PromptAnsweredNoEverywhereChangesNothing) {
 TEST_F(Search, PromptYesAndNoReplaceOnlyTheChosenHits) {
   Start(BytesOf("AB.AB.AB"), kInsertable);
   host.answers = {kAnswerYes, kAnswerNo, kAnswerYes};
-  FindAndReplace("AB", "xyz", true);
-  EXPECT_EQ(Contents(), BytesOf("xyz.AB.xyz"));
+  FindAndReplace("AB", "xy", true);
+  EXPECT_EQ(Contents(), BytesOf("xy.AB.xy"));
   EXPECT_EQ(host.messages.size(), 3u);
 }
 
@@ -312,11 +312,18 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
     const char* replace;
     int format;
     bool refused;
+    const char* result;
   };
   const Case cases[] = {
-      {"abc", "xyz", 121, false},  {"abc", "xy", 121, true},     {"AB CD", "ABCD", 120, true},
-      {"ABC", "ABCD", 120, true},  {"ABCD", "1234", 120, false}, {"1", "100000", 114, false},
-      {"\u00E9", "e", 121, false},  // characters as typed, not bytes
+      {"abc", "xyz", 121, false, "xyzd"},
+      {"abc", "xy", 121, true, "abcd"},
+      {"AB CD", "ABCD", 120, true, "abcd"},
+      {"ABC", "ABCD", 120, true, "abcd"},
+      {"6263", "4142", 120, false, "aABd"},
+      {"25442", "100000", 114, false,
+       "a\xA0\x86"
+       "d"},                                // S16 0x6362 by 100000 cut to 0x86A0
+      {"\u00E9", "e", 121, false, "abcd"},  // counted in characters as typed, not in bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.find) + " / " + c.replace);
@@ -350,7 +357,7 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
       EXPECT_EQ(f.program.search.findText, text::Utf8ToCp1252(c.find));
       EXPECT_TRUE(f.host.beeps.empty());
     }
-    EXPECT_EQ(f.Contents(), BytesOf("abcd"));
+    EXPECT_EQ(f.Contents(), BytesOf(c.result));
   }
 }
 

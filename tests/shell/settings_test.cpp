@@ -75,10 +75,10 @@ TEST(ShellSettings, ValuesThatWouldBreakTheLayoutTakeTheirDefaults) {
     const char* text;
     int base, hexWidth, octalWidth;
   } cases[] = {
-      {"Hex Width", "0", kHex, 16, 12},      {"Hex Width", "81", kHex, 16, 12},   {"Hex Width", "80", kHex, 80, 12},
-      {"Hex Width", "-5", kHex, 16, 12},     {"Octal Width", "abc", kHex, 16, 12}, {"Octal Width", " 7 bytes", kHex, 16, 7},
-      {"Octal Width", "", kHex, 16, 12},     {"Base", "4", kHex, 16, 12},         {"Base", "-1", kHex, 16, 12},
-      {"Base", "1", kOctal, 16, 12},         {"base", "3", kDecimal, 16, 12},
+      {"Hex Width", "0", kHex, 16, 12},  {"Hex Width", "81", kHex, 16, 12},    {"Hex Width", "80", kHex, 80, 12},
+      {"Hex Width", "-5", kHex, 16, 12}, {"Octal Width", "abc", kHex, 16, 12}, {"Octal Width", " 7 bytes", kHex, 16, 7},
+      {"Octal Width", "", kHex, 16, 12}, {"Base", "4", kHex, 16, 12},          {"Base", "-1", kHex, 16, 12},
+      {"Base", "1", kOctal, 16, 12},     {"base", "3", kDecimal, 16, 12},
   };
   for (const Case& c : cases) {
     ProgramFixture f;
@@ -91,7 +91,8 @@ TEST(ShellSettings, ValuesThatWouldBreakTheLayoutTakeTheirDefaults) {
 
 TEST(ShellSettings, OtherSectionsAndKeysOfTheFileAreKept) {
   ProgramFixture f;
-  f.Start({1}, "; my ports\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\nBase=1\r\nColour=3\r\n[Later]\r\nx=1\r\n");
+  f.Start({1},
+          "; my ports\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\nBase=1\r\nColour=3\r\n[Later]\r\nx=1\r\n");
   ASSERT_TRUE(f.host.CloseWindow());
   std::string text = ReadFileText(f.host.SettingsPath());
   EXPECT_EQ(text,

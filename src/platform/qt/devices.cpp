@@ -1,0 +1,170 @@
+#include "platform/qt/devices.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QFontMetrics>
+#include <QPrinter>
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+
+#include "platform/qt/fonts.h"
+#include "text/codepage.h"
+
+namespace tabulon::qt {
+
+// ------------------------------------------------------------------------------------------------
+// Printer
+
+QtPrinterDevice::QtPrinterDevice(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {
+  // The device's font: a monospace face, so that dump lines keep their columns on paper.
+  font_ = QFont(QStringLiteral("DejaVu Sans Mono"));
+  font_.setStyleHint(QFont::TypeWriter);
+  font_.setPointSize(10);
+}
+
+QtPrinterDevice::~QtPrinterDevice() {
+  if (painter_.isActive()) painter_.end();
+}
+
+TextMetrics QtPrinterDevice::Metrics() const { return MetricsOf(font_, printer_.get()); }
+
+Size QtPrinterDevice::PageSize() const { return Size{printer_->width(), printer_->height()}; }
+
+Size QtPrinterDevice::PixelsPerInch() const { return Size{printer_->logicalDpiX(), printer_->logicalDpiY()}; }
+
+void QtPrinterDevice::StartDocument(const std::string& name) {
+  printer_->setDocName(QString::fromStdString(name));
+  pages_ = 0;
+}
+
+void QtPrinterDevice::StartPage() {
+  // Beginning the painter opens the first page; each later page is a new one.
+  if (!painter_.isActive()) {
+    painter_.begin(printer_.get());
+    painter_.setFont(QFont(font_, printer_.get()));
+  } else if (pages_ > 0) {
+    printer_->newPage();
+  }
+  ++pages_;
+}
+
+void QtPrinterDevice::Text(int x, int y, std::string_view bytes) {
+  if (!painter_.isActive()) return;
+  QFontMetrics fm(painter_.font(), printer_.get());
+  painter_.drawText(QPoint(x, y + fm.ascent()), QString::fromStdString(text::Cp1252ToUtf8(bytes)));
+}
+
+void QtPrinterDevice::EndDocument() {
+  if (painter_.isActive()) painter_.end();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Ports
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string Trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  std::size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// The value of a key in the [Ports] section, names compared without regard to case.
+std::optional<std::string> MappedPort(const std::string& name, const std::string& settingsPath) {
+  std::ifstream in(settingsPath);
+  if (!in) return std::nullopt;
+  std::string line;
+  bool inPorts = false;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';') continue;
+    if (t.front() == '[') {
+      inPorts = Upper(t) == "[PORTS]";
+      continue;
+    }
+    if (!inPorts) continue;
+    std::size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    if (Upper(Trim(t.substr(0, eq))) == name) return Trim(t.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+class FilePortDevice : public PortDevice {
+ public:
+  explicit FilePortDevice(int fd) : fd_(fd) {}
+  ~FilePortDevice() override { ::close(fd_); }
+
+  std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+    std::size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::write(fd_, data + done, count - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A device that takes nothing for this long has stopped: report what it took.
+        pollfd p{fd_, POLLOUT, 0};
+        int ready = ::poll(&p, 1, kStallMilliseconds);
+        if (ready > 0 && (p.revents & POLLOUT)) continue;
+        if (ready < 0 && errno == EINTR) continue;
+      }
+      break;
+    }
+    return done;
+  }
+
+ private:
+  static constexpr int kStallMilliseconds = 5000;
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> PortDevicePath(const std::string& requested, const std::string& settingsPath) {
+  std::string name = Upper(requested);
+  static const char* const kNames[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"};
+  static const char* const kDevices[] = {"/dev/lp0",   "/dev/lp1",   "/dev/lp2",  "/dev/ttyS0",
+                                         "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (name != kNames[i]) continue;
+    if (auto mapped = MappedPort(name, settingsPath); mapped && !mapped->empty()) return mapped;
+    return std::string(kDevices[i]);
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path) {
+  // Only an absolute path: a relative one would depend on where the program was started.
+  if (path.empty() || path[0] != '/') return nullptr;
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  // A serial line passes the bytes as they are: no newline translation or other output processing.
+  termios tio{};
+  if (::isatty(fd) && ::tcgetattr(fd, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::tcsetattr(fd, TCSANOW, &tio);
+  }
+  return std::make_unique<FilePortDevice>(fd);
+}
+
+}  // namespace tabulon::qt

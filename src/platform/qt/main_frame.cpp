@@ -1,0 +1,406 @@
+#include "platform/qt/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "platform/qt/fonts.h"
+#include "platform/qt/keys.h"
+
+namespace tabulon::qt {
+
+namespace {
+
+QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
+
+// Lines of a wheel notch, as the desktop's wheels usually scroll.
+constexpr int kWheelLines = 3;
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+// DumpWidget
+
+DumpWidget::DumpWidget(MainFrame& frame) : QWidget(&frame), frame_(frame) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  // The program gives the dump the focus itself; a click on an empty spot leaves it where it is.
+  setFocusPolicy(Qt::NoFocus);
+  image_ = QImage(QSize(1, 1), QImage::Format_RGB32);
+  image_.fill(Qt::white);
+}
+
+DumpWidget::~DumpWidget() {
+  if (painter_) painter_->end();
+}
+
+void DumpWidget::Invalidate(bool erase) {
+  pendingPaint_ = true;
+  pendingErase_ = pendingErase_ || erase;
+  update();
+}
+
+void DumpWidget::BeginPainter() {
+  painter_->begin(&image_);
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+}
+
+QPainter& DumpWidget::AcquirePainter() {
+  if (painterUsers_++ == 0) {
+    painter_ = std::make_unique<QPainter>();
+    BeginPainter();
+  }
+  return *painter_;
+}
+
+void DumpWidget::ReleasePainter() {
+  if (painterUsers_ > 0 && --painterUsers_ == 0) {
+    painter_->end();
+    painter_.reset();
+  }
+  if (!inPaint_) update();
+}
+
+void DumpWidget::paintEvent(QPaintEvent*) {
+  if (pendingPaint_ && frame_.alive()) {
+    bool erase = pendingErase_;
+    pendingPaint_ = pendingErase_ = false;
+    inPaint_ = true;
+    {
+      ImageDrawingContext dc(*this);
+      if (erase) painter_->fillRect(image_.rect(), Qt::white);
+      frame_.procedure().OnPaint(dc);
+    }
+    inPaint_ = false;
+  }
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+void DumpWidget::resizeEvent(QResizeEvent*) {
+  QSize wanted = size().expandedTo(QSize(1, 1));
+  if (wanted != image_.size()) {
+    // Keep what was drawn; the new area is white.
+    QImage next(wanted, QImage::Format_RGB32);
+    next.fill(Qt::white);
+    bool painting = painter_ != nullptr;
+    if (painting) painter_->end();
+    {
+      QPainter copy(&next);
+      copy.drawImage(0, 0, image_);
+    }
+    image_ = std::move(next);
+    if (painting) BeginPainter();
+  }
+  // The window class redraws everything when its size changes.
+  Invalidate(true);
+  if (frame_.alive() && !frame_.isMinimized()) frame_.procedure().OnSize(frame_.isMaximized() ? kSizeMaximized : kSizeRestored);
+}
+
+void DumpWidget::mousePressEvent(QMouseEvent* event) {
+  if (!frame_.alive()) return;
+  MouseButton button;
+  if (event->button() == Qt::LeftButton) button = MouseButton::Left;
+  else if (event->button() == Qt::RightButton) button = MouseButton::Right;
+  else return;
+  QPoint at = event->position().toPoint();
+  frame_.procedure().OnMouseDown(button, at.x(), at.y(), event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+void DumpWidget::wheelEvent(QWheelEvent* event) {
+  if (!frame_.alive()) return;
+  wheelRest_ += event->angleDelta().y();
+  while (wheelRest_ >= 120 || wheelRest_ <= -120) {
+    bool up = wheelRest_ > 0;
+    wheelRest_ += up ? -120 : 120;
+    for (int i = 0; i < kWheelLines && frame_.alive(); ++i)
+      frame_.procedure().OnVScroll(up ? kScrollLineUp : kScrollLineDown, 0);
+  }
+  event->accept();
+}
+
+// ------------------------------------------------------------------------------------------------
+// ImageDrawingContext
+
+ImageDrawingContext::ImageDrawingContext(DumpWidget& widget) : widget_(&widget), painter_(&widget.AcquirePainter()) {}
+
+ImageDrawingContext::~ImageDrawingContext() {
+  if (widget_) widget_->ReleasePainter();
+}
+
+TextMetrics ImageDrawingContext::Metrics() const { return MetricsOf(ScreenFont(font_)); }
+
+void ImageDrawingContext::Text(int x, int y, std::string_view bytes, Color text, Color background) {
+  if (!widget_ || bytes.empty()) return;
+  const QFont& font = ScreenFont(font_);
+  TextMetrics m = MetricsOf(font);
+  QFontMetrics fm(font);
+  int width = static_cast<int>(bytes.size()) * m.averageCharWidth;
+  QRect box(x, y, width, m.height);
+  painter_->save();
+  painter_->setClipRect(box);
+  painter_->fillRect(box, ToQColor(background));
+  painter_->setFont(font);
+  painter_->setPen(ToQColor(text));
+  // Each glyph at its own cell, so the columns stay aligned whatever the glyph's own advance.
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char32_t glyph = GlyphOf(font_, static_cast<unsigned char>(bytes[i]));
+    if (glyph == U' ' || glyph == 0xA0) continue;
+    painter_->drawText(QPoint(x + static_cast<int>(i) * m.averageCharWidth, y + fm.ascent()),
+                       QString::fromUcs4(&glyph, 1));
+  }
+  painter_->restore();
+}
+
+void ImageDrawingContext::Line(int x1, int y1, int x2, int y2) {
+  if (!widget_) return;
+  painter_->save();
+  painter_->setRenderHint(QPainter::Antialiasing, false);
+  painter_->setPen(QPen(Qt::black, 0));
+  painter_->drawLine(x1, y1, x2, y2);
+  painter_->restore();
+}
+
+void ImageDrawingContext::BlockCopy(const Rect& source, Point destination) {
+  if (!widget_) return;
+  QImage piece = widget_->image().copy(source.x, source.y, source.width, source.height);
+  painter_->drawImage(QPoint(destination.x, destination.y), piece);
+}
+
+// ------------------------------------------------------------------------------------------------
+// MainFrame
+
+MainFrame::MainFrame(WindowProcedure& procedure) : procedure_(procedure) {
+  auto* central = new QWidget(this);
+  auto* layout = new QHBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  dump_ = new DumpWidget(*this);
+  dump_->setParent(central);
+  dump_->setObjectName(QStringLiteral("dump"));
+  scrollBar_ = new QScrollBar(Qt::Vertical, central);
+  scrollBar_->setObjectName(QStringLiteral("scrollBar"));
+  scrollBar_->setFocusPolicy(Qt::NoFocus);
+  scrollBar_->setRange(0, 0);
+  scrollBar_->setPageStep(1);
+  scrollBar_->setSingleStep(1);
+  scrollBar_->setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  layout->addWidget(dump_, 1);
+  layout->addWidget(scrollBar_);
+  setCentralWidget(central);
+  connect(scrollBar_, &QScrollBar::actionTriggered, this, &MainFrame::OnScrollAction);
+  connect(scrollBar_, &QScrollBar::sliderReleased, this, &MainFrame::OnScrollReleased);
+  // The wheel over the scroll bar scrolls by lines, as over the dump.
+  scrollBar_->installEventFilter(this);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+
+  keyRouter_ = std::make_unique<KeyRouter>(*this);
+  qApp->installEventFilter(keyRouter_.get());
+}
+
+MainFrame::~MainFrame() {
+  qApp->removeEventFilter(keyRouter_.get());
+  if (help_) delete help_.data();
+}
+
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollBar_ && event->type() == QEvent::Wheel) {
+    QCoreApplication::sendEvent(dump_, event);
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::BuildMenu(const std::vector<resources::MenuPopup>& menu) {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  actions_.clear();
+  for (const auto& popup : menu) {
+    QMenu* qmenu = bar->addMenu(QString::fromStdString(popup.text));
+    for (const auto& item : popup.items) {
+      if (item.separator) {
+        qmenu->addSeparator();
+        continue;
+      }
+      // The key text after a tab shows in the shortcut column; the keys themselves are the
+      // accelerator tables' business, so no shortcut is installed.
+      QString text = QString::fromStdString(item.text);
+      if (!item.keyText.empty()) text += QLatin1Char('\t') + QString::fromStdString(item.keyText);
+      QAction* action = qmenu->addAction(text);
+      int command = item.command;
+      action->setData(command);
+      actions_[command] = action;
+      connect(action, &QAction::triggered, this, [this, action, command] {
+        // Qt toggles a checkable item by itself; the check marks are the program's to set.
+        if (action->isCheckable()) action->setChecked(checked_[command]);
+        if (alive()) procedure_.OnCommand(command);
+      });
+    }
+  }
+}
+
+QAction* MainFrame::ActionFor(int command) const {
+  auto it = actions_.find(command);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainFrame::CheckItem(int command, bool checked) {
+  checked_[command] = checked;
+  if (QAction* action = ActionFor(command)) {
+    action->setCheckable(true);
+    action->setChecked(checked);
+  }
+}
+
+void MainFrame::EnableItem(int command, bool enabled) {
+  if (QAction* action = ActionFor(command)) action->setEnabled(enabled);
+}
+
+void MainFrame::AddField(int id, Rect place, FontKind font) {
+  auto* field = new QLineEdit(dump_);
+  field->setObjectName(QStringLiteral("field%1").arg(id));
+  field->setProperty("controlId", id);
+  field->setFont(ScreenFont(font));
+  field->setFrame(true);
+  // Reached by a click or by the program's own Tab command, never by Qt's focus chain.
+  field->setFocusPolicy(Qt::ClickFocus);
+  field->setGeometry(place.x, place.y, place.width, place.height);
+  field->show();
+  if (QLineEdit* old = Field(id)) delete old;
+  fields_[id] = field;
+}
+
+QLineEdit* MainFrame::Field(int id) const {
+  auto it = fields_.find(id);
+  return it == fields_.end() ? nullptr : it->second;
+}
+
+void MainFrame::SetScrollRange(int minimum, int maximum) {
+  QSignalBlocker block(scrollBar_);
+  scrollBar_->setRange(minimum, maximum);
+  scrollPosition_ = scrollBar_->value();
+}
+
+void MainFrame::SetScrollPosition(int position) {
+  QSignalBlocker block(scrollBar_);
+  scrollBar_->setValue(position);
+  scrollPosition_ = scrollBar_->value();
+}
+
+void MainFrame::KeepThumb() {
+  QSignalBlocker block(scrollBar_);
+  scrollBar_->setSliderPosition(scrollPosition_);
+  scrollBar_->setValue(scrollPosition_);
+}
+
+void MainFrame::OnScrollAction(int action) {
+  if (!alive()) return;
+  int code = -1;
+  int thumb = 0;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: code = kScrollLineUp; break;
+    case QAbstractSlider::SliderSingleStepAdd: code = kScrollLineDown; break;
+    case QAbstractSlider::SliderPageStepSub: code = kScrollPageUp; break;
+    case QAbstractSlider::SliderPageStepAdd: code = kScrollPageDown; break;
+    case QAbstractSlider::SliderMove:
+      code = kScrollThumbTrack;
+      thumb = scrollBar_->sliderPosition();
+      break;
+    default: break;
+  }
+  if (code < 0) {
+    KeepThumb();
+    return;
+  }
+  procedure_.OnVScroll(code, thumb);
+  // The thumb stands where the program put it, not where Qt's own step would.
+  KeepThumb();
+}
+
+void MainFrame::OnScrollReleased() {
+  if (!alive()) return;
+  procedure_.OnVScroll(kScrollThumbPosition, scrollBar_->sliderPosition());
+  if (alive()) procedure_.OnVScroll(kScrollEnd, 0);
+  KeepThumb();
+}
+
+Focus MainFrame::CurrentFocus() const {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != this) return Focus{Focus::Other, 0};
+  QWidget* focused = focusWidget();
+  if (!focused || focused == dump_ || focused == this) return Focus{Focus::Dump, 0};
+  QVariant id = focused->property("controlId");
+  if (id.isValid() && Field(id.toInt()) == focused) return Focus{Focus::Field, id.toInt()};
+  return Focus{Focus::Other, 0};
+}
+
+void MainFrame::GiveFocus(Focus focus) {
+  if (focus.kind == Focus::Dump) {
+    dump_->setFocus(Qt::OtherFocusReason);
+  } else if (focus.kind == Focus::Field) {
+    if (QLineEdit* field = Field(focus.fieldId)) field->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void MainFrame::ShowHelp(const QString& text) {
+  if (!help_) {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowTitle(QStringLiteral("Tabulon Help"));
+    window->setObjectName(QStringLiteral("help"));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    helpText_ = new QTextBrowser(window);
+    helpText_->setReadOnly(true);
+    helpText_->setOpenLinks(false);
+    layout->addWidget(helpText_);
+    window->resize(640, 520);
+    help_ = window;
+  }
+  helpText_->setPlainText(text);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void MainFrame::CloseHelp() {
+  if (help_) help_->close();
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (!alive()) {
+    event->accept();
+    return;
+  }
+  if (!procedure_.OnClose()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  destroyed_ = true;
+  CloseHelp();
+  procedure_.OnDestroy();
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !alive()) return;
+  if (isMinimized()) {
+    wasMinimized_ = true;
+    procedure_.OnSize(kSizeMinimized);
+  } else if (wasMinimized_) {
+    wasMinimized_ = false;
+    procedure_.OnSize(isMaximized() ? kSizeMaximized : kSizeRestored);
+  }
+}
+
+}  // namespace tabulon::qt

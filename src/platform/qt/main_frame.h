@@ -1,0 +1,135 @@
+// The main window on Qt: the menu bar, the dump widget that keeps its pixels in an image, the vertical
+// scroll bar, the inspector fields and the routing of keys to the program's accelerator tables.
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/host.h"
+#include "resources/menu.h"
+
+class QAction;
+class QLineEdit;
+class QPainter;
+class QScrollBar;
+class QTextBrowser;
+
+namespace tabulon::qt {
+
+class MainFrame;
+
+// The client area. Every drawing context draws into its image; a paint only puts the image on the
+// screen, after running the program's paint when the window was invalidated.
+class DumpWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DumpWidget(MainFrame& frame);
+  ~DumpWidget() override;
+
+  const QImage& image() const { return image_; }
+  void Invalidate(bool erase);
+  bool PaintPending() const { return pendingPaint_; }
+
+  // One painter on the image, shared by every open drawing context (an image takes one painter at a time).
+  QPainter& AcquirePainter();
+  void ReleasePainter();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  void BeginPainter();
+  MainFrame& frame_;
+  QImage image_;
+  std::unique_ptr<QPainter> painter_;
+  int painterUsers_ = 0;
+  bool pendingPaint_ = true;  // a new window is invalid and erased, as on first showing
+  bool pendingErase_ = true;
+  int wheelRest_ = 0;
+  bool inPaint_ = false;
+};
+
+class ImageDrawingContext : public DrawingContext {
+ public:
+  explicit ImageDrawingContext(DumpWidget& widget);
+  ~ImageDrawingContext() override;
+  void SelectFont(FontKind font) override { font_ = font; }
+  TextMetrics Metrics() const override;
+  void Text(int x, int y, std::string_view bytes, Color text, Color background) override;
+  void Line(int x1, int y1, int x2, int y2) override;
+  void BlockCopy(const Rect& source, Point destination) override;
+
+ private:
+  QPointer<DumpWidget> widget_;
+  QPainter* painter_;
+  FontKind font_ = FontKind::Oem;
+};
+
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainFrame(WindowProcedure& procedure);
+  ~MainFrame() override;
+
+  WindowProcedure& procedure() { return procedure_; }
+  DumpWidget* dump() const { return dump_; }
+  QScrollBar* scrollBar() const { return scrollBar_; }
+  // Created (the program's creation ran) and not yet destroyed.
+  bool alive() const { return created_ && !destroyed_; }
+  bool destroyed() const { return destroyed_; }
+  void MarkCreated() { created_ = true; }
+
+  void BuildMenu(const std::vector<resources::MenuPopup>& menu);
+  QAction* ActionFor(int command) const;
+  void CheckItem(int command, bool checked);
+  void EnableItem(int command, bool enabled);
+
+  void AddField(int id, Rect place, FontKind font);
+  QLineEdit* Field(int id) const;
+
+  void SetScrollRange(int minimum, int maximum);
+  void SetScrollPosition(int position);
+  int ScrollPosition() const { return scrollPosition_; }
+
+  Focus CurrentFocus() const;
+  void GiveFocus(Focus focus);
+
+  void ShowHelp(const QString& text);
+  void CloseHelp();
+  QWidget* helpWindow() const { return help_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void OnScrollAction(int action);
+  void OnScrollReleased();
+  void KeepThumb();
+
+  WindowProcedure& procedure_;
+  DumpWidget* dump_ = nullptr;
+  QScrollBar* scrollBar_ = nullptr;
+  std::map<int, QAction*> actions_;
+  std::map<int, bool> checked_;
+  std::map<int, QLineEdit*> fields_;
+  int scrollPosition_ = 0;
+  bool created_ = false;
+  bool destroyed_ = false;
+  bool wasMinimized_ = false;
+  QPointer<QWidget> help_;
+  QTextBrowser* helpText_ = nullptr;
+  std::unique_ptr<QObject> keyRouter_;
+};
+
+}  // namespace tabulon::qt

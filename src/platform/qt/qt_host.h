@@ -1,0 +1,81 @@
+// The real program's host: the main window, dialogs, printer, clipboard and ports on Qt 6.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+namespace tabulon::qt {
+
+class MainFrame;
+
+class QtHost : public Host {
+ public:
+  QtHost();  // needs the QApplication
+  ~QtHost() override;
+
+  // The main window, for the entry point and the GUI tests; null before it is created.
+  MainFrame* frame() const { return frame_.get(); }
+  bool QuitPosted() const { return quitPosted_; }
+  int QuitCode() const { return quitCode_; }
+
+  // --- Host ---------------------------------------------------------------------------------------
+  void CreateMainWindow(WindowProcedure& procedure, const std::string& title, Rect frame) override;
+  bool HasMainWindow() const override;
+  void SetTitle(const std::string& title) override;
+  Size ClientSize() const override;
+  Rect WindowRect() const override;
+  void MoveWindow(Rect frame) override;
+  int VerticalScrollBarWidth() const override;
+  void PostSizeMessage(int sizeType) override;
+  void PostClose() override;
+  void PostQuit(int exitCode) override;
+  int RunMessageLoop() override;
+  bool PumpPendingMessages() override;
+  void Invalidate(bool erase) override;
+  std::unique_ptr<DrawingContext> GetDrawingContext() override;
+  TextMetrics FontMetrics(FontKind font) const override;
+  void SetScrollRange(int minimum, int maximum) override;
+  void SetScrollPosition(int position) override;
+  int ScrollPosition() const override;
+  Focus GetFocus() const override;
+  void SetFocus(Focus focus) override;
+  void CreateField(int id, Rect place, FontKind font) override;
+  bool HasField(int id) const override;
+  void MoveField(int id, Rect place) override;
+  void SetFieldText(int id, const std::string& text) override;
+  std::string GetFieldText(int id) const override;
+  void CheckMenuItem(int command, bool checked) override;
+  void EnableMenuItem(int command, bool enabled) override;
+  int MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override;
+  void Beep(BeepKind kind) override;
+  int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) override;
+  std::optional<FileChoice> ChooseOpenFile(const std::string& title) override;
+  std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) override;
+  std::unique_ptr<PrinterDevice> ChoosePrinter() override;
+  int RegisterClipboardFormat(const std::string& name) override;
+  bool SetClipboardData(int format, const Bytes& data) override;
+  bool ClipboardHasFormat(int format) const override;
+  std::optional<Bytes> GetClipboardData(int format) const override;
+  void SetWaitCursor(bool waiting) override;
+  void StartSecondInstance() override;
+  void ShowHelp(const std::string& text) override;
+  void CloseHelp() override;
+  std::string SettingsPath() const override;
+  std::unique_ptr<PortDevice> OpenPort(const std::string& name) override;
+
+  // The MIME type that carries a registered clipboard format.
+  static std::string ClipboardMimeType(const std::string& formatName);
+
+ private:
+  std::unique_ptr<MainFrame> frame_;
+  bool quitPosted_ = false;
+  int quitCode_ = 0;
+  int waitCursors_ = 0;
+  std::map<std::string, int> formats_;
+  std::map<int, std::string> formatMimes_;
+};
+
+}  // namespace tabulon::qt

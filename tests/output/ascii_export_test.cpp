@@ -1,0 +1,286 @@
+#include "output/ascii_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "output/text_dump.h"
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+std::string Value(const std::string& text) { return text + std::string(text.size() < 15 ? 15 - text.size() : 0, ' '); }
+
+class Export : public ::testing::Test {
+ protected:
+  ProgramFixture f;
+  std::string path;
+
+  void SetUp() override { path = f.host.Path("out.txt"); }
+
+  // Runs the export with a dialog script; `exists` answers Export_Exists when it opens (0: not expected).
+  void Run(std::function<void(ScriptedDialog&)> script, int exists = 0, const std::string& file = "out.txt") {
+    f.host.ExpectDialog("ASCII_Export", [script](ScriptedDialog& d) {
+      script(d);
+      d.Ok();
+    });
+    f.host.saveChoices.push_back(FileChoice{f.host.Path(file), file});
+    if (exists) f.host.ExpectDialog("Export_Exists", [exists](ScriptedDialog& d) {
+        EXPECT_TRUE(d.HasLargeFont(110));
+        d.Click(exists);
+      });
+    ExportCommand(f.program);
+  }
+  static std::function<void(ScriptedDialog&)> Range(const std::string& offset, const std::string& count,
+                                                    std::function<void(ScriptedDialog&)> more = nullptr) {
+    return [=](ScriptedDialog& d) {
+      d.Type(101, offset);
+      d.Type(102, count);
+      if (more) more(d);
+    };
+  }
+};
+
+TEST_F(Export, IndexColumnWithSpaceDelimiter) {
+  f.Start(Bytes{12, 0xfe, 5});
+  Run(Range("0", "3", [](ScriptedDialog& d) { d.Click(110); }));
+  EXPECT_EQ(ReadFileText(path), "      0  " + Value("12") + "\r\n      1  " + Value("-2") + "\r\n      2  " + Value("5") +
+                                    "\r\n");
+  EXPECT_TRUE(f.host.messages.empty());
+  ASSERT_EQ(f.host.saveRequests.size(), 1u);
+  EXPECT_EQ(f.host.saveRequests[0].title, "Tabulon Export ASCII Save File");
+  EXPECT_FALSE(f.host.saveRequests[0].askBeforeReplacing);
+}
+
+TEST_F(Export, WithoutIndexEveryLineStartsWithABlank) {
+  f.Start(Bytes{0xff, 0x01, 0x00, 0x80});
+  Run(Range("0", "2", [](ScriptedDialog& d) { d.Click(115); }));  // U16
+  EXPECT_EQ(ReadFileText(path), " " + Value("511") + "\r\n " + Value("32768") + "\r\n");
+}
+
+TEST_F(Export, ReplaceAndAppendBelowAnExistingFile) {
+  f.Start(Bytes{1, 2, 3});
+  WriteFileText(path, "old line\r\n");
+  Run(Range("0", "2", [](ScriptedDialog& d) { d.Click(110); }), kExportAppendBelow);
+  EXPECT_EQ(ReadFileText(path), "old line\r\n      0  " + Value("1") + "\r\n      1  " + Value("2") + "\r\n");
+
+  // The dialog remembers its choices; the index counts from 0 again.
+  f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
+    EXPECT_TRUE(d.Checked(110));
+    d.Type(101, "1");
+    d.Ok();
+  });
+  f.host.saveChoices.push_back(FileChoice{path, "out.txt"});
+  f.host.ExpectDialog("Export_Exists", [](ScriptedDialog& d) { d.Click(kExportAppendBelow); });
+  ExportCommand(f.program);
+  EXPECT_EQ(ReadFileText(path), "old line\r\n      0  " + Value("1") + "\r\n      1  " + Value("2") + "\r\n      0  " +
+                                    Value("2") + "\r\n      1  " + Value("3") + "\r\n");
+
+  Run(Range("2", "1"), kExportReplace);
+  EXPECT_EQ(ReadFileText(path), "      0  " + Value("3") + "\r\n");
+}
+
+TEST_F(Export, CancelAtTheQuestionLeavesTheFileAlone) {
+  f.Start(Bytes{1, 2, 3});
+  WriteFileText(path, "keep\n");
+  Run(Range("0", "3"), 2);
+  EXPECT_EQ(ReadFileText(path), "keep\n");
+}
+
+TEST_F(Export, SideBySideMergesTheOldLines) {
+  struct Case {
+    const char* name;
+    std::string old;
+    std::string expected;
+  } cases[] = {
+      {"shorter old file, LF and CR LF ends", "ab\r\nabcd\n",
+       "ab  ,  " + Value("12") + "\r\nabcd,  " + Value("-2") + "\r\n    ,  " + Value("5") + "\r\n"},
+      {"empty old file", "", ",  " + Value("12") + "\r\n,  " + Value("-2") + "\r\n,  " + Value("5") + "\r\n"},
+      {"last old line without a line end", "x\r\nyy",
+       "x ,  " + Value("12") + "\r\nyy,  " + Value("-2") + "\r\n  ,  " + Value("5") + "\r\n"},
+      {"longer old file keeps its other lines", "a\r\nbbb\r\nc\r\nd\r\ne",
+       "a  ,  " + Value("12") + "\r\nbbb,  " + Value("-2") + "\r\nc  ,  " + Value("5") + "\r\nd\r\ne"},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture g;
+    g.Start(Bytes{12, 0xfe, 5});
+    const std::string file = g.host.Path("merge.txt");
+    WriteFileText(file, c.old);
+    g.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
+      d.Type(102, "3");
+      d.Click(122);  // Comma
+      d.Ok();
+    });
+    g.host.saveChoices.push_back(FileChoice{file, "merge.txt"});
+    g.host.ExpectDialog("Export_Exists", [](ScriptedDialog& d) { d.Click(kExportSideBySide); });
+    ExportCommand(g.program);
+    EXPECT_EQ(ReadFileText(file), c.expected) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(g.host.Path("tabulon.$$$"))) << c.name;
+  }
+}
+
+TEST_F(Export, SideBySideWithIndexAndTabAndALongOldLine) {
+  f.Start(Bytes{7, 8});
+  // A line longer than 1023 characters counts as two old lines.
+  WriteFileText(path, std::string(1030, 'z') + "\r\n");
+  Run(Range("0", "2", [](ScriptedDialog& d) {
+        d.Click(110);
+        d.Click(123);
+      }),
+      kExportSideBySide);
+  EXPECT_EQ(ReadFileText(path), std::string(1023, 'z') + "\t       0\t " + Value("7") + "\r\n" + std::string(7, 'z') +
+                                    std::string(1016, ' ') + "\t       1\t " + Value("8") + "\r\n");
+}
+
+TEST_F(Export, SideBySideIntoAFileNamedLikeTheTemporaryOne) {
+  f.Start(Bytes{1, 2});
+  WriteFileText(f.host.Path("tabulon.$$$"), "one\r\ntwo\r\n");
+  Run(Range("0", "2"), kExportSideBySide, "tabulon.$$$");
+  EXPECT_EQ(ReadFileText(f.host.Path("tabulon.$$$")),
+            "one  " + std::string(" ") + Value("1") + "\r\ntwo   " + Value("2") + "\r\n");
+}
+
+TEST_F(Export, SkipCountAndOffsetsDecideWhichValuesAreWritten) {
+  Bytes sixteen(16);
+  for (int i = 0; i < 16; ++i) sixteen[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(10 + i);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::function<void(ScriptedDialog&)> script;
+    std::string expected;
+  } cases[] = {
+      {"skip carries past the end", sixteen, Range("0", "5", [](ScriptedDialog& d) { d.Type(103, "4"); }),
+       " " + Value("10") + "\r\n " + Value("15") + "\r\n " + Value("20") + "\r\n " + Value("25") + "\r\n"},
+      {"skip of minus the unit repeats the value", sixteen,
+       Range("1", "3", [](ScriptedDialog& d) { d.Type(103, "-1"); }),
+       " " + Value("11") + "\r\n " + Value("11") + "\r\n " + Value("11") + "\r\n"},
+      {"negative skip wraps below 0", sixteen, Range("1", "3", [](ScriptedDialog& d) { d.Type(103, "-3"); }),
+       " " + Value("11") + "\r\n"},
+      {"add offset to index is decimal in the hex base", sixteen, Range("a", "2",
+                                                                         [](ScriptedDialog& d) {
+                                                                           d.Click(110);
+                                                                           d.Click(120);
+                                                                           d.Click(114);  // S16
+                                                                         }),
+       "     10  " + Value("5396") + "\r\n     12  " + Value("5910") + "\r\n"},
+      {"S32 with the end form @15", sixteen, Range("0", "@15", [](ScriptedDialog& d) { d.Click(116); }),
+       " " + Value("218893066") + "\r\n " + Value("286265102") + "\r\n " + Value("353637138") + "\r\n " +
+           Value("421009174") + "\r\n"},
+      {"a value past the end is completed with zeros", Bytes{1, 0, 9, 2, 0, 9, 0xff},
+       Range("0", "3",
+             [](ScriptedDialog& d) {
+               d.Click(115);  // U16
+               d.Type(103, "1");
+             }),
+       " " + Value("1") + "\r\n " + Value("2") + "\r\n " + Value("255") + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture g;
+    g.Start(c.bytes);
+    const std::string file = g.host.Path("values.txt");
+    g.host.ExpectDialog("ASCII_Export", [&](ScriptedDialog& d) {
+      c.script(d);
+      d.Ok();
+    });
+    g.host.saveChoices.push_back(FileChoice{file, "values.txt"});
+    ExportCommand(g.program);
+    EXPECT_EQ(ReadFileText(file), c.expected) << c.name;
+    EXPECT_TRUE(g.host.messages.empty()) << c.name;
+  }
+}
+
+TEST_F(Export, ValueTextsOfEachFormat) {
+  struct Case {
+    int button;
+    Bytes bytes;
+    int bytesSwapped;
+    const char* expected;
+  } cases[] = {
+      {112, {0x80}, 1, "-128"},
+      {113, {0x80}, 1, "128"},
+      {114, {0x00, 0x80}, 1, "-32768"},
+      {115, {0x34, 0x12}, 1, "4660"},
+      {116, {0xff, 0xff, 0xff, 0xff}, 1, "-1"},
+      {117, {0xff, 0xff, 0xff, 0xff}, 1, "4294967295"},
+      {118, {0x00, 0x00, 0x80, 0x3f}, 1, "1"},
+      {118, {0x00, 0x00, 0x80, 0x7f}, 1, "inf"},
+      {118, {0x00, 0x00, 0xc0, 0x7f}, 1, "nan"},
+      {119, {0x00, 0x00, 0x00, 0x20, 0x5f, 0xa0, 0x02, 0x42}, 1, "1e+010"},
+      {119, {0x69, 0x1d, 0x55, 0x4d, 0x10, 0x75, 0xef, 0xbe}, 1, "-1.5e-005"},
+      {114, {0x01, 0x02}, 0, "258"},
+      {117, {0x12, 0x34, 0x56, 0x78}, 0, "305419896"},
+      {118, {0x3f, 0x80, 0x00, 0x00}, 0, "1"},
+      {112, {0x80}, 0, "-128"},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture g;
+    Bytes bytes = c.bytes;
+    bytes.resize(8, 0);
+    g.Start(bytes);
+    g.program.settings.bytesSwapped = c.bytesSwapped;
+    EXPECT_EQ(ExportValueText(g.program, 0, c.button), c.expected) << c.button << " swapped " << c.bytesSwapped;
+  }
+}
+
+TEST_F(Export, SkipIsShownAndReadInTheRadixOfTheBase) {
+  Bytes bytes(20);
+  for (int i = 0; i < 20; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(10 + i);
+  f.Start(bytes, SettingsText({{"Base", "1"}}));
+  f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(108), "Oct");
+    EXPECT_EQ(d.Text(104), "Oct");
+    EXPECT_TRUE(d.Checked(109));
+    EXPECT_TRUE(d.Checked(112));
+    EXPECT_TRUE(d.Checked(121));
+    EXPECT_EQ(d.Text(103), "0");
+    d.Click(108);
+    d.Type(103, "17");  // octal: 15 bytes
+    d.Type(102, "2");
+    d.Ok();
+  });
+  f.host.saveChoices.push_back(FileChoice{path, "out.txt"});
+  ExportCommand(f.program);
+  EXPECT_EQ(ReadFileText(path), " " + Value("10") + "\r\n " + Value("26") + "\r\n");
+
+  f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
+    EXPECT_TRUE(d.Checked(108));
+    EXPECT_EQ(d.Text(103), "17");
+    d.Cancel();
+  });
+  ExportCommand(f.program);  // no save dialog follows a Cancel
+  EXPECT_EQ(f.host.saveRequests.size(), 1u);
+}
+
+TEST_F(Export, SaveDialogRemembersItsOwnLastPath) {
+  f.Start(Bytes{1, 2});
+  Run(Range("0", "1"));
+  Run(Range("0", "1"), 0, "second.txt");
+  // Print to File keeps a memory of its own: its first use starts in the current folder.
+  f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Ok(); });
+  f.host.saveChoices.push_back(std::nullopt);
+  PrintToFileCommand(f.program);
+  ASSERT_EQ(f.host.saveRequests.size(), 3u);
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EQ(f.host.saveRequests[0].initialDirectory, here);
+  EXPECT_EQ(f.host.saveRequests[1].initialDirectory, path);
+  EXPECT_EQ(f.host.saveRequests[2].initialDirectory, here);
+}
+
+TEST_F(Export, ReportsAFileThatCannotBeOpened) {
+  f.Start(Bytes{1, 2});
+  const std::string missing = f.host.Path("missing/out.txt");
+  f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) { d.Ok(); });
+  f.host.saveChoices.push_back(FileChoice{missing, "out.txt"});
+  ExportCommand(f.program);
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Unable to open " + missing + "!");
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon Export Open File");
+  EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
+}
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,167 @@
+#include "output/port_output.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+Bytes Pattern(std::size_t count) {
+  Bytes b(count);
+  for (std::size_t i = 0; i < count; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  return b;
+}
+
+class SendPort : public ::testing::Test {
+ protected:
+  ProgramFixture f;
+  std::shared_ptr<PortRecord> lpt1 = std::make_shared<PortRecord>();
+  std::vector<std::size_t> sentAtPump;  // bytes the port had taken at each pump
+
+  void SetUp() override {
+    f.host.ports["LPT1"] = lpt1;
+    f.host.onPump = [this] { sentAtPump.push_back(lpt1->written.size()); };
+  }
+  // The first opening shows decimal fields, so offset and count are typed in decimal.
+  void Send(const std::string& port, const std::string& offset, const std::string& count) {
+    f.host.ExpectDialog("SendPort", [=](ScriptedDialog& d) {
+      d.Select(109, port);
+      d.Type(103, offset);
+      d.Type(102, count);
+      d.Ok();
+    });
+    SendPortCommand(f.program);
+  }
+  Bytes Slice(std::size_t from, std::size_t count) const {
+    Bytes all = f.Contents();
+    return Bytes(all.begin() + static_cast<std::ptrdiff_t>(from),
+                 all.begin() + static_cast<std::ptrdiff_t>(from + count));
+  }
+};
+
+TEST_F(SendPort, SendsTheRangeInChunksOf2048) {
+  struct Case {
+    const char* offset;
+    const char* count;
+    std::size_t from, length;
+    std::vector<std::size_t> chunks;
+  } cases[] = {
+      {"0", "2048", 0, 2048, {2048}},
+      {"0", "2049", 0, 2049, {2048, 2049}},
+      {"100", "5000", 100, 5000, {2048, 4096, 5000}},
+      {"4095", "1", 4095, 1, {1}},
+  };
+  f.Start(Pattern(6000));
+  for (const auto& c : cases) {
+    lpt1->written.clear();
+    sentAtPump.clear();
+    Send("LPT1", c.offset, c.count);
+    EXPECT_EQ(lpt1->written, Slice(c.from, c.length)) << c.offset << " " << c.count;
+    EXPECT_EQ(sentAtPump, c.chunks) << c.offset << " " << c.count;
+  }
+  EXPECT_EQ(f.host.waitCursorOn, 4);
+  EXPECT_FALSE(f.host.waiting);
+  EXPECT_TRUE(f.host.messages.empty());
+}
+
+TEST_F(SendPort, FirstOpeningHasNoPortAndSendsNothing) {
+  f.Start(Pattern(100));
+  f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.ListItems(109), (std::vector<std::string>{"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"}));
+    EXPECT_EQ(d.Text(109), "");
+    d.Type(102, "10");
+    d.Ok();
+  });
+  SendPortCommand(f.program);
+  EXPECT_EQ(lpt1->opens, 0);
+  EXPECT_TRUE(lpt1->written.empty());
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_FALSE(f.host.waiting);
+}
+
+TEST_F(SendPort, EntireFileAndTheRememberedPort) {
+  f.Start(Pattern(3000));
+  f.program.view.cursorOffset = 0;
+  f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
+    d.Select(109, "LPT1");
+    d.Click(108);
+    d.Ok();
+  });
+  SendPortCommand(f.program);
+  EXPECT_EQ(lpt1->written, f.Contents());
+
+  lpt1->written.clear();
+  f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(109), "LPT1");
+    EXPECT_TRUE(d.Checked(108));
+    EXPECT_FALSE(d.Enabled(103));
+    d.Ok();
+  });
+  SendPortCommand(f.program);
+  EXPECT_EQ(lpt1->written, f.Contents());
+}
+
+TEST_F(SendPort, PortNameIsCutTo39Characters) {
+  const std::string longName(50, 'p');
+  auto port = std::make_shared<PortRecord>();
+  f.host.ports[longName.substr(0, 39)] = port;
+  f.Start(Pattern(10));
+  Send(longName, "0", "10");
+  EXPECT_EQ(port->written, f.Contents());
+}
+
+TEST_F(SendPort, UnknownDeviceAndCancelSendNothing) {
+  f.Start(Pattern(10));
+  Send("COM4", "0", "10");
+  f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
+    d.Select(109, "LPT1");
+    d.Cancel();
+  });
+  SendPortCommand(f.program);
+  EXPECT_EQ(lpt1->opens, 0);
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_EQ(f.host.waitCursorOn, f.host.waitCursorOff);
+}
+
+TEST_F(SendPort, AShortWriteEndsTheTransfer) {
+  f.Start(Pattern(6000));
+  lpt1->writeLimit = 3000;
+  Send("LPT1", "0", "6000");
+  EXPECT_EQ(lpt1->written, Slice(0, 3000));
+  EXPECT_EQ(sentAtPump, (std::vector<std::size_t>{2048}));  // no pump after the short write
+  EXPECT_FALSE(f.host.waiting);
+}
+
+TEST_F(SendPort, ClosingTheWindowDuringATransferEndsItAndTheProgram) {
+  f.Start(Pattern(6000));
+  f.host.onPump = [this] {
+    sentAtPump.push_back(lpt1->written.size());
+    if (sentAtPump.size() == 1) f.host.PostClose();
+  };
+  Send("LPT1", "0", "6000");
+  const Bytes sent = Pattern(6000);
+  EXPECT_EQ(lpt1->written, Bytes(sent.begin(), sent.begin() + 2048));
+  EXPECT_FALSE(f.host.windowAlive);
+  EXPECT_FALSE(f.host.Pump());  // the quit request is still waiting for the main loop
+  EXPECT_TRUE(f.host.quitCode.has_value());
+}
+
+TEST_F(SendPort, DocumentShrunkDuringATransferEndsItAtTheNewEnd) {
+  f.Start(Pattern(6000));
+  f.host.onPump = [this] {
+    sentAtPump.push_back(lpt1->written.size());
+    if (sentAtPump.size() == 1) DeleteBytes(f.program, 2500, 3500);
+  };
+  Send("LPT1", "0", "6000");
+  ASSERT_EQ(f.program.document.size, 2500u);
+  EXPECT_EQ(lpt1->written, f.Contents());
+}
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,263 @@
+#include "shell/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "resources/menu.h"
+#include "support/fixture.h"
+
+namespace tabulon::testing {
+namespace {
+
+Bytes Counting(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+  return bytes;
+}
+
+constexpr int kU16Field = 312;
+
+TEST(BytesSwappedTest, TogglesTheCheckMarkAndTheValueFields) {
+  ProgramFixture f;
+  f.Start(Counting(64));
+  ASSERT_TRUE(f.host.MenuChecked(130));
+  ASSERT_EQ(f.host.GetFieldText(kU16Field), "513");  // 01 02, least significant byte first
+  const int sizesBefore = f.host.postedSizes;
+
+  f.host.Command(130);
+  EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+  EXPECT_FALSE(f.host.MenuChecked(130));
+  EXPECT_EQ(f.host.GetFieldText(kU16Field), "258");
+  EXPECT_EQ(f.host.postedSizes, sizesBefore);
+
+  f.host.Command(130);
+  EXPECT_EQ(f.program.settings.bytesSwapped, 1);
+  EXPECT_TRUE(f.host.MenuChecked(130));
+  EXPECT_EQ(f.host.GetFieldText(kU16Field), "513");
+}
+
+TEST(BytesSwappedTest, AnyNonZeroSettingCountsAsOn) {
+  ProgramFixture f;
+  f.Start(Counting(64), SettingsText({{"Byte Swapped", "7"}}));
+  f.host.Command(130);
+  EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+  EXPECT_FALSE(f.host.MenuChecked(130));
+}
+
+// Decimal offsets and line numbers change the offset column; the cursor's line goes to the top and the
+// window fits itself again.
+TEST(OffsetDisplayTest, TogglesRewriteTheOffsetColumn) {
+  const struct {
+    int command;
+    int Settings::*field;
+    const char* shown;  // the top line's offset column, with the cursor on offset 40 (line 2)
+  } cases[] = {
+      {405, &Settings::decimalAddresses, "00000032"},
+      {504, &Settings::lineNumbers, "00000002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ProgramFixture f;
+    f.Start(Counting(200));
+    for (int i = 0; i < 2; ++i) f.host.Command(104);
+    for (int i = 0; i < 8; ++i) f.host.Command(101);
+    ASSERT_EQ(f.program.view.cursorOffset, 40u);
+    ASSERT_EQ(f.program.view.topLine, 0);
+    const int sizesBefore = f.host.postedSizes;
+
+    f.host.Command(c.command);
+    EXPECT_EQ(f.program.settings.*c.field, 1);
+    EXPECT_TRUE(f.host.MenuChecked(c.command));
+    EXPECT_EQ(f.program.view.cursorOffset, 40u);
+    EXPECT_EQ(f.program.view.topLine, 2);
+    EXPECT_EQ(f.host.RowText(0, 0, 8), c.shown);
+    EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
+
+    f.host.Command(c.command);
+    EXPECT_EQ(f.program.settings.*c.field, 0);
+    EXPECT_FALSE(f.host.MenuChecked(c.command));
+    EXPECT_EQ(f.host.RowText(0, 0, 8), "00000020");
+    EXPECT_EQ(f.host.postedSizes, sizesBefore + 2);
+  }
+}
+
+TEST(OffsetDisplayTest, LineNumbersWinOverDecimalOffsets) {
+  ProgramFixture f;
+  f.Start(Counting(200), SettingsText({{"Decimal Addresses", "1"}}));
+  f.host.Command(504);
+  EXPECT_EQ(f.host.RowText(1, 0, 8), "00000001");
+}
+
+TEST(FontCommandsTest, ChooseTheFontAndReadItsMetricsAgain) {
+  ProgramFixture f;
+  f.Start(Counting(200));
+  ASSERT_EQ(f.program.window.lineHeight, 12);
+  const int sizesBefore = f.host.postedSizes;
+
+  f.host.Command(407);
+  EXPECT_EQ(f.program.settings.fontNumber, 2);
+  EXPECT_EQ(f.program.window.currentFont, FontKind::Ansi);
+  EXPECT_TRUE(f.host.MenuChecked(407));
+  EXPECT_FALSE(f.host.MenuChecked(406));
+  EXPECT_EQ(f.program.window.lineHeight, 16);
+  EXPECT_EQ(f.program.window.charWidth, 7);
+  EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
+  EXPECT_EQ(f.host.CellAt(0, 0).font, FontKind::Ansi);
+  EXPECT_EQ(f.host.RowText(1, 0, 8), "00000010");
+
+  f.host.Command(406);
+  EXPECT_EQ(f.program.settings.fontNumber, 1);
+  EXPECT_EQ(f.program.window.currentFont, FontKind::Oem);
+  EXPECT_TRUE(f.host.MenuChecked(406));
+  EXPECT_FALSE(f.host.MenuChecked(407));
+  EXPECT_EQ(f.program.window.lineHeight, 12);
+  EXPECT_EQ(f.host.postedSizes, sizesBefore + 2);
+  EXPECT_EQ(f.host.CellAt(0, 0).font, FontKind::Oem);
+}
+
+TEST(FontCommandsTest, TheCheckedFontStillRepaintsAndRepositions) {
+  ProgramFixture f;
+  f.Start(Counting(200));
+  for (int i = 0; i < 3; ++i) f.host.Command(104);
+  ASSERT_TRUE(f.host.MenuChecked(406));
+  const int sizesBefore = f.host.postedSizes;
+  f.host.log.Clear();
+
+  f.host.Command(406);
+
+  EXPECT_TRUE(f.host.MenuChecked(406));
+  EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
+  EXPECT_GE(f.host.log.paints, 1);
+  EXPECT_EQ(f.program.view.topLine, 3);
+  EXPECT_EQ(f.host.RowText(0, 0, 8), "00000030");
+}
+
+TEST(WindowCommandsTest, NewWindowHelpAndExit) {
+  ProgramFixture f;
+  f.Start(Counting(16));
+
+  f.host.Command(505);
+  EXPECT_EQ(f.host.secondInstances, 1);
+  EXPECT_TRUE(f.host.windowAlive);
+
+  f.host.Command(24343);
+  EXPECT_TRUE(f.host.helpOpen);
+  EXPECT_FALSE(f.host.helpText.empty());
+
+  f.host.Command(24338);
+  EXPECT_FALSE(f.host.windowAlive);
+  EXPECT_TRUE(f.host.messages.empty());
+}
+
+TEST(WindowCommandsTest, ExitWithUnsavedChangesAsksAndCancelKeepsTheProgram) {
+  ProgramFixture f;
+  f.Start(Counting(16));
+  f.host.TypeText("ff");
+  ASSERT_TRUE(f.program.document.modified);
+
+  f.host.answers.push_back(kAnswerCancel);
+  f.host.Command(24338);
+  EXPECT_EQ(f.host.messages.size(), 1u);
+  EXPECT_TRUE(f.host.windowAlive);
+  EXPECT_EQ(ReadFileBytes(f.filePath), Counting(16));
+}
+
+TEST(WindowCommandsTest, HelpDescribesEveryMenuItemAndTheSettingsFile) {
+  ProgramFixture f;
+  f.Start(Counting(16));
+  f.host.Command(24343);
+  const std::string& help = f.host.helpText;
+  for (const resources::MenuPopup& popup : resources::MainMenu()) {
+    for (const resources::MenuItem& item : popup.items) {
+      if (item.separator) continue;
+      std::string shown;  // the item text as the menu shows it
+      for (std::size_t i = 0; i < item.text.size(); ++i) {
+        if (item.text[i] == '&') {
+          if (i + 1 < item.text.size() && item.text[i + 1] == '&') shown += '&', ++i;
+          continue;
+        }
+        shown += item.text[i];
+      }
+      EXPECT_NE(help.find(shown), std::string::npos) << shown;
+    }
+  }
+  EXPECT_NE(help.find("Tabulon.ini"), std::string::npos);
+  EXPECT_NE(help.find("$XDG_CONFIG_HOME"), std::string::npos);
+  EXPECT_NE(help.find("~/.config"), std::string::npos);
+}
+
+TEST(AboutTest, ShowsTheProductTextsUntilClosed) {
+  ProgramFixture f;
+  f.Start(Counting(16));
+  f.host.ExpectDialog("About", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(103), "Tabulon for Windows 32");
+    EXPECT_EQ(d.Text(104), "Version: 3.0.05");
+    EXPECT_EQ(d.Text(101), "Written by the Tabulon developers");
+    EXPECT_EQ(d.Text(102), "Copyright (C) 2026 the Tabulon developers");
+    EXPECT_NE(d.Text(105).find("Help > Contents"), std::string::npos);
+    EXPECT_NE(d.Text(105).find("README"), std::string::npos);
+    EXPECT_EQ(d.Text(106), "Support");
+    d.Command(908);  // a click on the icon does nothing
+    EXPECT_FALSE(d.Ended());
+    d.Click(1);
+    EXPECT_TRUE(d.Ended());
+  });
+  f.host.Command(24346);
+  EXPECT_EQ(f.host.dialogsRun, std::vector<std::string>{"About"});
+
+  f.host.ExpectDialog("About", [](ScriptedDialog& d) {
+    d.Cancel();  // the close box
+    EXPECT_TRUE(d.Ended());
+  });
+  f.host.Command(24346);
+}
+
+TEST(DispatchTest, UnknownCommandsDoNothing) {
+  ProgramFixture f;
+  f.Start(Counting(16));
+  const int sizesBefore = f.host.postedSizes;
+  f.host.log.Clear();
+  for (int command : {0, 1, 2, 100, 113, 131, 400, 410, 515, 24335, 24347, 65535}) f.host.Command(command);
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_TRUE(f.host.dialogsRun.empty());
+  EXPECT_EQ(f.host.postedSizes, sizesBefore);
+  EXPECT_EQ(f.host.log.paints, 0);
+  EXPECT_EQ(f.Contents(), Counting(16));
+  EXPECT_EQ(f.program.view.cursorOffset, 0u);
+  EXPECT_TRUE(f.host.windowAlive);
+}
+
+// Keys reach the commands through the table that the focus selects.
+TEST(DispatchTest, KeysFollowTheFocus) {
+  ProgramFixture f;
+  f.Start(Counting(200));
+  KeyPress alt3;
+  alt3.virtualKey = '3';
+  alt3.character = '3';
+  alt3.alt = true;
+  f.host.SendKey(alt3);
+  EXPECT_EQ(f.program.settings.lineNumbers, 1);
+  EXPECT_TRUE(f.host.MenuChecked(504));
+
+  f.host.focus = Focus{Focus::Field, 300};
+  KeyPress down;
+  down.virtualKey = kKeyDown;
+  f.host.SendKey(down);
+  EXPECT_EQ(f.program.view.cursorOffset, 16u);
+  KeyPress right;
+  right.virtualKey = kKeyRight;
+  f.host.SendKey(right);
+  EXPECT_EQ(f.program.view.cursorOffset, 16u);  // Right stays with the field
+
+  KeyPress altW;
+  altW.virtualKey = 'W';
+  altW.character = 'W';
+  altW.alt = true;
+  altW.shift = true;
+  f.host.SendKey(altW);
+  EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+}
+
+}  // namespace
+}  // namespace tabulon::testing
