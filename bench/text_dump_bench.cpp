@@ -46,6 +46,11 @@ void BM_PrintToFile16MiB(benchmark::State& state) {
 }  // namespace
 
 // The four bases: Hex, Octal, Binary, Decimal.
-BENCHMARK(BM_PrintToFile16MiB)->Arg(tabulon::kHex)->Arg(tabulon::kOctal)->Arg(tabulon::kBinary)->Arg(tabulon::kDecimal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToFile16MiB)
+    ->Arg(tabulon::kHex)
+    ->Arg(tabulon::kOctal)
+    ->Arg(tabulon::kBinary)
+    ->Arg(tabulon::kDecimal)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -46,6 +46,13 @@ bool HasCursorByte(const Program& program) {
   return program.view.cursorOffset < program.document.size;
 }
 
+// The hidden message as shown: the stored text with the shift undone.
+std::string HiddenMessageText() {
+  std::string text;
+  for (const char* p = kHiddenScrambled; *p != '\0'; ++p) text += static_cast<char>(*p - kHiddenShift);
+  return text;
+}
+
 // Feeds one of the sequence's codes to the detector; shows the message when the sequence completes.
 void HiddenSequenceKey(Program& program, int c) {
   HiddenKeySequence& hidden = program.hidden;
@@ -81,52 +88,6 @@ bool AcceptsDigit(const Program& program, char d) {
 }
 
 }  // namespace
-
-void ClampSelection(Program& program) {
-  Selection& selection = program.selection;
-  const std::uint32_t size = program.document.size;
-  if (size == 0) {
-    selection.start = 0;
-    selection.end = 0;
-    return;
-  }
-  const std::uint32_t last = size - 1;
-  if (selection.start > last) selection.start = last;
-  if (selection.end > last) selection.end = last;
-}
-
-void ClampCursor(Program& program, bool toEnd) {
-  ViewState& view = program.view;
-  const std::uint32_t size = program.document.size;
-  if (size == 0) {
-    view.cursorOffset = 0;
-    view.cursorColumn = 0;
-    view.cursorRow = 0;
-    view.topLine = 0;
-    RepaintWindow(program);
-    return;
-  }
-  const std::uint32_t last = size - 1;
-  if (view.cursorOffset <= last) {
-    RepaintWindow(program);
-    return;
-  }
-  const auto perLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
-  view.cursorOffset = last;
-  view.cursorColumn = static_cast<std::int32_t>(last % perLine);
-  view.cursorRow = static_cast<std::int32_t>(last / perLine);
-  if (toEnd) {
-    Reposition(program, kMoveEnd, last);
-  } else {
-    RepaintWindow(program);
-  }
-}
-
-std::string HiddenMessageText() {
-  std::string text;
-  for (const char* p = kHiddenScrambled; *p != '\0'; ++p) text += static_cast<char>(*p - kHiddenShift);
-  return text;
-}
 
 void TypeCharacter(Program& program, int character) {
   const int c = character & 0xFF;

@@ -1,8 +1,6 @@
 // Typing bytes into the dump and the commands that change single bytes or the edit state.
 #pragma once
 
-#include <string>
-
 namespace tabulon {
 
 struct Program;
@@ -14,8 +12,5 @@ void ToggleEditMode(Program& program);      // 112
 void InsertByteCommand(Program& program);   // 110
 void DeleteByteCommand(Program& program);   // 128
 void FixedLengthCommand(Program& program);  // 127
-
-// The text shown when the hidden key sequence is completed.
-std::string HiddenMessageText();
 
 }  // namespace tabulon

@@ -26,7 +26,9 @@ int UnitOfFormat(int button) {
   return button >= 112 && button <= 119 ? kUnits[button - 112] : 1;
 }
 
-char DelimiterOf(int button) { return button == 122 ? ',' : button == 123 ? '\t' : ' '; }
+char DelimiterOf(int button) {
+  return button == 122 ? ',' : button == 123 ? '\t' : ' ';
+}
 
 int CheckedButton(const DialogHandle& dialog, int first, int last, int current) {
   for (int id = first; id <= last; ++id)
@@ -38,10 +40,11 @@ class AsciiExportProcedure : public DialogProcedure {
  public:
   explicit AsciiExportProcedure(Program& program)
       : program_(program),
-        fields_(program, program.asciiExport,
-                RangeDialogKind{true, false, true, 101, "Export Offset is not within\nthe size of the file.",
-                                "Export Count is negative or was\nspecified as an offset less than\nthe starting offset.",
-                                "Tabulon Export ASCII"}) {}
+        fields_(
+            program, program.asciiExport,
+            RangeDialogKind{true, false, true, 101, "Export Offset is not within\nthe size of the file.",
+                            "Export Count is negative or was\nspecified as an offset less than\nthe starting offset.",
+                            "Tabulon Export ASCII"}) {}
 
   void OnInit(DialogHandle& dialog) override {
     fields_.Open(dialog);
@@ -153,7 +156,9 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void WarnOpen(Program& program, const std::string& text) { ShowOutputWarning(program, text, kOpenCaption); }
+void WarnOpen(Program& program, const std::string& text) {
+  ShowOutputWarning(program, text, kOpenCaption);
+}
 
 }  // namespace
 

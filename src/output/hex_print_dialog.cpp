@@ -11,10 +11,11 @@ class HexPrintProcedure : public DialogProcedure {
  public:
   explicit HexPrintProcedure(Program& program)
       : program_(program),
-        fields_(program, program.hexPrint,
-                RangeDialogKind{false, true, true, 103, "Print range exceeds\nthe size of the file.",
-                                "Print Count is negative or was\nspecified as an offset less than the\nstarting offset.",
-                                "Tabulon Print"}) {}
+        fields_(
+            program, program.hexPrint,
+            RangeDialogKind{false, true, true, 103, "Print range exceeds\nthe size of the file.",
+                            "Print Count is negative or was\nspecified as an offset less than the\nstarting offset.",
+                            "Tabulon Print"}) {}
 
   void OnInit(DialogHandle& dialog) override { fields_.Open(dialog); }
 

@@ -19,10 +19,11 @@ class SendPortProcedure : public DialogProcedure {
  public:
   explicit SendPortProcedure(Program& program)
       : program_(program),
-        fields_(program, program.sendPort,
-                RangeDialogKind{false, true, false, 103, "SendPort range exceeds\nthe size of the file.",
-                                "SendPort Count is negative or was\nspecified as an offset less than the\nstarting offset.",
-                                "Tabulon SendPort"}) {}
+        fields_(
+            program, program.sendPort,
+            RangeDialogKind{false, true, false, 103, "SendPort range exceeds\nthe size of the file.",
+                            "SendPort Count is negative or was\nspecified as an offset less than the\nstarting offset.",
+                            "Tabulon SendPort"}) {}
 
   void OnInit(DialogHandle& dialog) override {
     dialog.FillList(kPortList, {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"});

@@ -26,9 +26,15 @@ int Centred(const std::string& text, int pageWidth, int charWidth) {
 
 }  // namespace
 
-char PrintCharacterOem(std::uint8_t byte) { return byte >= 32 && byte <= 127 ? static_cast<char>(byte) : '.'; }
-char PrintCharacterAnsi(std::uint8_t byte) { return byte < 32 ? '.' : static_cast<char>(byte); }
-char PrintCharacterRaw(std::uint8_t byte) { return static_cast<char>(byte); }
+char PrintCharacterOem(std::uint8_t byte) {
+  return byte >= 32 && byte <= 127 ? static_cast<char>(byte) : '.';
+}
+char PrintCharacterAnsi(std::uint8_t byte) {
+  return byte < 32 ? '.' : static_cast<char>(byte);
+}
+char PrintCharacterRaw(std::uint8_t byte) {
+  return static_cast<char>(byte);
+}
 
 void PrintCommand(Program& program) {
   if (!RunHexPrintDialog(program)) return;

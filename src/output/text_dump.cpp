@@ -1,6 +1,7 @@
 #include "output/text_dump.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -12,7 +13,9 @@
 
 namespace tabulon {
 
-char TextFileCharacter(std::uint8_t byte) { return byte >= 32 && byte <= 127 ? static_cast<char>(byte) : '.'; }
+char TextFileCharacter(std::uint8_t byte) {
+  return byte >= 32 && byte <= 127 ? static_cast<char>(byte) : '.';
+}
 
 TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint32_t rangeCount, CharacterRule rule)
     : program_(program),
@@ -21,12 +24,17 @@ TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint3
       last_(rangeOffset + rangeCount - 1),
       rule_(rule) {
   for (int b = 0; b < 256; ++b)
-    cells_[static_cast<std::size_t>(b)] = FormatCell(layout_, program.settings.currentBase, static_cast<std::uint8_t>(b));
+    cells_[static_cast<std::size_t>(b)] =
+        FormatCell(layout_, program.settings.currentBase, static_cast<std::uint8_t>(b));
 }
 
-std::uint32_t TextDump::FirstLine() const { return first_ / static_cast<std::uint32_t>(layout_.bytesPerLine); }
+std::uint32_t TextDump::FirstLine() const {
+  return first_ / static_cast<std::uint32_t>(layout_.bytesPerLine);
+}
 
-std::uint32_t TextDump::LastLine() const { return last_ / static_cast<std::uint32_t>(layout_.bytesPerLine); }
+std::uint32_t TextDump::LastLine() const {
+  return last_ / static_cast<std::uint32_t>(layout_.bytesPerLine);
+}
 
 void TextDump::AppendLine(std::string& out, std::uint32_t line) const {
   const auto w = static_cast<std::uint32_t>(layout_.bytesPerLine);
@@ -41,23 +49,26 @@ void TextDump::AppendLine(std::string& out, std::uint32_t line) const {
     out += text::Format(kDecimalOffsetFormat, {start});
   else
     out += text::Format(layout_.offsetFormat, {start});
-  out += "   ";
 
-  char characters[256];  // w is at most 80
+  // The rest of the line has a fixed length; it is filled in place rather than appended piece by piece.
+  const std::size_t cellWidth = std::strlen(layout_.blankCell);
+  const std::size_t digitsLength = w * cellWidth + 2 * (w / g);
+  const std::size_t head = out.size();
+  out.resize(head + 3 + digitsLength + 2 + w, ' ');
+  char* digits = out.data() + head + 3;
+  char* characters = digits + digitsLength + 2;
   for (std::uint32_t j = 0; j < w; ++j) {
     const std::uint32_t p = start + j;
     if (p < document.size && p >= first_ && p <= last_) {
       const std::uint8_t byte = document.At(p);
-      out += cells_[byte];
+      std::memcpy(digits, cells_[byte].data(), cellWidth);
       characters[j] = rule_(byte);
     } else {
-      out += layout_.blankCell;
-      characters[j] = ' ';
+      std::memcpy(digits, layout_.blankCell, cellWidth);
     }
-    if ((j + 1) % g == 0) out += "  ";
+    digits += cellWidth;  // the group gaps are the blanks already there
+    if ((j + 1) % g == 0) digits += 2;
   }
-  out += "  ";
-  out.append(characters, w);
 }
 
 std::string TextDump::Line(std::uint32_t line) const {
@@ -109,7 +120,8 @@ void PrintToFileCommand(Program& program) {
   if (std::fclose(file) != 0) ok = false;
   program.host.SetWaitCursor(false);
   // The user would otherwise take a truncated dump for a complete one.
-  if (!ok) ShowOutputWarning(program, text::Format("Unable to write file %s!", {choice->path}), "Tabulon Print to File");
+  if (!ok)
+    ShowOutputWarning(program, text::Format("Unable to write file %s!", {choice->path}), "Tabulon Print to File");
 }
 
 }  // namespace tabulon

@@ -65,6 +65,7 @@ TEST_P(TypingTest, WritesTheByteOrKeepsTheDigits) {
   EXPECT_EQ(f.program.view.cursorOffset, c.cursor);
   EXPECT_EQ(f.program.document.modified, c.byte0 != 0x5A);
   EXPECT_EQ(StatusDigits(f), c.statusDigits);
+  EXPECT_EQ(CellText(f, 0), FormatCell(f.program.layout(), f.program.settings.currentBase, f.Contents()[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, TypingTest,
@@ -115,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlusMinusTest,
                                            StepCase{"MinusOn00", 0x00, '-', 0xFF},
                                            StepCase{"PlusOn41", 0x41, '+', 0x42}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ByteEntryTest, TypingOnTheLastByteKeepsWritingThatByte) {
+  ProgramFixture f;
+  f.Start({0x5A, 0x5A});
+  Reposition(f.program, kMoveTo, 1);
+  f.host.TypeText("abcd");
+  EXPECT_EQ(f.Contents(), (Bytes{0x5A, 0xCD}));
+  EXPECT_EQ(f.program.view.cursorOffset, 1u);
+}
 
 TEST(ByteEntryTest, BackspaceTakesBackOneTypedDigitAndNeverMovesInDigitMode) {
   ProgramFixture f;

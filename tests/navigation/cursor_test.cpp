@@ -289,7 +289,7 @@ TEST_F(CursorTest, MarkCommandsSetTheSelectionEndsAtTheCursor) {
   Start(64);
   PlaceCursor(10, 0);
   MarkSelectionStart(program);
-  PlaceCursor(20, 0);
+  PlaceCursor(20, 1);
   host.log.Clear();
   MarkSelectionEnd(program);
   EXPECT_EQ(host.log.erases, 1);

@@ -13,7 +13,9 @@
 namespace tabulon::testing {
 namespace {
 
-std::string Value(const std::string& text) { return text + std::string(text.size() < 15 ? 15 - text.size() : 0, ' '); }
+std::string Value(const std::string& text) {
+  return text + std::string(text.size() < 15 ? 15 - text.size() : 0, ' ');
+}
 
 class Export : public ::testing::Test {
  protected:
@@ -29,7 +31,8 @@ class Export : public ::testing::Test {
       d.Ok();
     });
     f.host.saveChoices.push_back(FileChoice{f.host.Path(file), file});
-    if (exists) f.host.ExpectDialog("Export_Exists", [exists](ScriptedDialog& d) {
+    if (exists)
+      f.host.ExpectDialog("Export_Exists", [exists](ScriptedDialog& d) {
         EXPECT_TRUE(d.HasLargeFont(110));
         d.Click(exists);
       });
@@ -48,8 +51,8 @@ class Export : public ::testing::Test {
 TEST_F(Export, IndexColumnWithSpaceDelimiter) {
   f.Start(Bytes{12, 0xfe, 5});
   Run(Range("0", "3", [](ScriptedDialog& d) { d.Click(110); }));
-  EXPECT_EQ(ReadFileText(path), "      0  " + Value("12") + "\r\n      1  " + Value("-2") + "\r\n      2  " + Value("5") +
-                                    "\r\n");
+  EXPECT_EQ(ReadFileText(path),
+            "      0  " + Value("12") + "\r\n      1  " + Value("-2") + "\r\n      2  " + Value("5") + "\r\n");
   EXPECT_TRUE(f.host.messages.empty());
   ASSERT_EQ(f.host.saveRequests.size(), 1u);
   EXPECT_EQ(f.host.saveRequests[0].title, "Tabulon Export ASCII Save File");
@@ -127,10 +130,11 @@ TEST_F(Export, SideBySideWithIndexAndTabAndALongOldLine) {
   f.Start(Bytes{7, 8});
   // A line longer than 1023 characters counts as two old lines.
   WriteFileText(path, std::string(1030, 'z') + "\r\n");
-  Run(Range("0", "2", [](ScriptedDialog& d) {
-        d.Click(110);
-        d.Click(123);
-      }),
+  Run(Range("0", "2",
+            [](ScriptedDialog& d) {
+              d.Click(110);
+              d.Click(123);
+            }),
       kExportSideBySide);
   EXPECT_EQ(ReadFileText(path), std::string(1023, 'z') + "\t       0\t " + Value("7") + "\r\n" + std::string(7, 'z') +
                                     std::string(1016, ' ') + "\t       1\t " + Value("8") + "\r\n");
@@ -160,12 +164,13 @@ TEST_F(Export, SkipCountAndOffsetsDecideWhichValuesAreWritten) {
        " " + Value("11") + "\r\n " + Value("11") + "\r\n " + Value("11") + "\r\n"},
       {"negative skip wraps below 0", sixteen, Range("1", "3", [](ScriptedDialog& d) { d.Type(103, "-3"); }),
        " " + Value("11") + "\r\n"},
-      {"add offset to index is decimal in the hex base", sixteen, Range("a", "2",
-                                                                         [](ScriptedDialog& d) {
-                                                                           d.Click(110);
-                                                                           d.Click(120);
-                                                                           d.Click(114);  // S16
-                                                                         }),
+      {"add offset to index is decimal in the hex base", sixteen,
+       Range("a", "2",
+             [](ScriptedDialog& d) {
+               d.Click(110);
+               d.Click(120);
+               d.Click(114);  // S16
+             }),
        "     10  " + Value("5396") + "\r\n     12  " + Value("5910") + "\r\n"},
       {"S32 with the end form @15", sixteen, Range("0", "@15", [](ScriptedDialog& d) { d.Click(116); }),
        " " + Value("218893066") + "\r\n " + Value("286265102") + "\r\n " + Value("353637138") + "\r\n " +

@@ -30,7 +30,9 @@ class Printing : public ::testing::Test {
     return *f.host.printJobs.back();
   }
   std::string Header() const { return "Tabulon - " + f.filePath; }
-  static int Centre(const std::string& text, int width = 4800) { return (width - static_cast<int>(text.size()) * 40) / 2; }
+  static int Centre(const std::string& text, int width = 4800) {
+    return (width - static_cast<int>(text.size()) * 40) / 2;
+  }
 };
 
 TEST_F(Printing, OnePageHoldsHeaderLinesAndFooter) {
@@ -114,6 +116,17 @@ TEST_F(Printing, SmallPagesHoldFewLines) {
       EXPECT_EQ(page.back().y, kMargin + (static_cast<int>(c.linesPerPage) + 5) * kLineHeight) << c.pageHeight;
     }
   }
+}
+
+TEST_F(Printing, PrinterWithoutLineHeightStillEndsItsPages) {
+  f.Start(Bytes(2 * 16, 0x41));
+  PrinterSpec flat;
+  flat.metrics = {0, 0, 30, 40};
+  const PrintJob& job = PrintAll(flat);
+  ASSERT_EQ(job.pages.size(), 1u);
+  EXPECT_EQ(job.pages[0].size(), 4u);
+  EXPECT_EQ(job.pages[0].back().text, "Page 1");
+  EXPECT_TRUE(job.ended);
 }
 
 TEST_F(Printing, HeaderWiderThanThePageStartsLeftOfIt) {

@@ -10,7 +10,9 @@
 namespace tabulon::testing {
 namespace {
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+std::string Blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
 
 // Bytes from `first` counting up.
 Bytes Counting(std::size_t count, int first = 0x41) {
@@ -100,9 +102,9 @@ TEST_F(PrintToFile, WritesEveryLineTheRangeTouchesWithCrLf) {
   Choose("dump.txt");
   PrintToFileCommand(f.program);
 
-  EXPECT_EQ(ReadFileText(f.host.Path("dump.txt")),
-            "00000010   " + Blanks(16) + "  " + Blanks(8) + "5d5e5f60" + "    " + Blanks(12) + "]^_`\r\n" +
-                "00000020   6162" + Blanks(12) + "  " + Blanks(16) + "    ab" + Blanks(14) + "\r\n");
+  EXPECT_EQ(ReadFileText(f.host.Path("dump.txt")), "00000010   " + Blanks(16) + "  " + Blanks(8) + "5d5e5f60" + "    " +
+                                                       Blanks(12) + "]^_`\r\n" + "00000020   6162" + Blanks(12) + "  " +
+                                                       Blanks(16) + "    ab" + Blanks(14) + "\r\n");
   EXPECT_EQ(f.host.waitCursorOn, 1);
   EXPECT_FALSE(f.host.waiting);
   EXPECT_TRUE(f.host.messages.empty());

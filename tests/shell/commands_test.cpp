@@ -241,15 +241,16 @@ TEST(DispatchTest, KeysFollowTheFocus) {
   EXPECT_TRUE(f.host.MenuChecked(504));
 
   f.host.focus = Focus{Focus::Field, 300};
+  KeyPress right;
+  right.virtualKey = kKeyRight;
+  f.host.SendKey(right);
+  EXPECT_EQ(f.program.view.cursorOffset, 0u);  // Right stays with the field
   KeyPress down;
   down.virtualKey = kKeyDown;
   f.host.SendKey(down);
   EXPECT_EQ(f.program.view.cursorOffset, 16u);
-  KeyPress right;
-  right.virtualKey = kKeyRight;
-  f.host.SendKey(right);
-  EXPECT_EQ(f.program.view.cursorOffset, 16u);  // Right stays with the field
 
+  f.host.focus = Focus{Focus::Field, 300};
   KeyPress altW;
   altW.virtualKey = 'W';
   altW.character = 'W';
@@ -257,6 +258,69 @@ TEST(DispatchTest, KeysFollowTheFocus) {
   altW.shift = true;
   f.host.SendKey(altW);
   EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+}
+
+TEST(DispatchTest, DialogCommandsOpenTheirDialogs) {
+  const struct {
+    int command;
+    const char* dialog;
+  } cases[] = {
+      {240, "Goto"},     {201, "Find"},     {204, "Replace"},  {408, "BlockFill"},    {409, "BlockDelete"},
+      {500, "HexPrint"}, {506, "HexPrint"}, {501, "SendPort"}, {301, "ASCII_Export"}, {503, "SetDisplayWidth"},
+      {24346, "About"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ProgramFixture f;
+    f.Start(Counting(64), SettingsText({{"Insert Mode", "1"}}));
+    f.host.ExpectDialog(c.dialog, [](ScriptedDialog& d) { d.Cancel(); });
+    f.host.Command(c.command);
+    EXPECT_EQ(f.host.dialogsRun, std::vector<std::string>{c.dialog});
+    EXPECT_EQ(f.Contents(), Counting(64));
+  }
+}
+
+TEST(DispatchTest, CommandsReachTheirOwners) {
+  ProgramFixture f;
+  f.Start(Counting(8), SettingsText({{"Insert Mode", "1"}}));
+
+  f.host.Command(110);  // Insert Byte
+  EXPECT_EQ(f.Contents(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  f.host.Command(128);  // Delete Byte
+  EXPECT_EQ(f.Contents(), Counting(8));
+
+  f.host.Command(101);
+  f.host.Command(511);  // selection 1 to 2
+  f.host.Command(101);
+  f.host.Command(512);
+  EXPECT_EQ(f.program.selection.start, 1u);
+  EXPECT_EQ(f.program.selection.end, 2u);
+  f.host.Command(514);  // Boolean Not
+  EXPECT_EQ(f.Contents(), (Bytes{1, 0xFD, 0xFC, 4, 5, 6, 7, 8}));
+  f.host.Command(502);  // Copy
+  EXPECT_EQ(f.host.GetClipboardData(f.program.clipboardFormat), (Bytes{2, 0, 0, 0, 0xFD, 0xFC}));
+  f.host.Command(513);  // Checksum
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon Checksum");
+
+  f.host.Command(127);  // Fixed Length on
+  EXPECT_EQ(f.program.document.insertMode, 0);
+  EXPECT_TRUE(f.host.MenuChecked(127));
+  f.host.Command(112);  // Toggle Edit Mode
+  EXPECT_EQ(f.program.settings.asciiMode, 1);
+
+  f.host.Command(105);  // Tab: to the S8 field
+  EXPECT_EQ(f.host.focus, (Focus{Focus::Field, 300}));
+  f.host.Command(126);  // Escape: back to the dump
+  EXPECT_EQ(f.host.focus, (Focus{Focus::Dump, 0}));
+
+  f.host.Command(109);  // end of file
+  EXPECT_EQ(f.program.view.cursorOffset, 7u);
+  f.host.Command(108);  // start of file
+  EXPECT_EQ(f.program.view.cursorOffset, 0u);
+
+  f.host.Command(24333);  // Save
+  EXPECT_EQ(ReadFileBytes(f.filePath), (Bytes{1, 0xFD, 0xFC, 4, 5, 6, 7, 8}));
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ void DumpWidget::paintEvent(QPaintEvent*) {
     pendingPaint_ = pendingErase_ = false;
     inPaint_ = true;
     {
-      ImageDrawingContext dc(*this);
+      ImageDrawingContext dc(this);
       if (erase) painter_->fillRect(image_.rect(), Qt::white);
       frame_.procedure().OnPaint(dc);
     }
@@ -103,7 +103,8 @@ void DumpWidget::resizeEvent(QResizeEvent*) {
   }
   // The window class redraws everything when its size changes.
   Invalidate(true);
-  if (frame_.alive() && !frame_.isMinimized()) frame_.procedure().OnSize(frame_.isMaximized() ? kSizeMaximized : kSizeRestored);
+  if (frame_.alive() && !frame_.showing() && !frame_.isMinimized())
+    frame_.procedure().OnSize(frame_.isMaximized() ? kSizeMaximized : kSizeRestored);
 }
 
 void DumpWidget::mousePressEvent(QMouseEvent* event) {
@@ -131,7 +132,8 @@ void DumpWidget::wheelEvent(QWheelEvent* event) {
 // ------------------------------------------------------------------------------------------------
 // ImageDrawingContext
 
-ImageDrawingContext::ImageDrawingContext(DumpWidget& widget) : widget_(&widget), painter_(&widget.AcquirePainter()) {}
+ImageDrawingContext::ImageDrawingContext(DumpWidget* widget)
+    : widget_(widget), painter_(widget ? &widget->AcquirePainter() : nullptr) {}
 
 ImageDrawingContext::~ImageDrawingContext() {
   if (widget_) widget_->ReleasePainter();

@@ -60,7 +60,8 @@ class DumpWidget : public QWidget {
 
 class ImageDrawingContext : public DrawingContext {
  public:
-  explicit ImageDrawingContext(DumpWidget& widget);
+  // Without a widget (no window yet) it draws nowhere.
+  explicit ImageDrawingContext(DumpWidget* widget);
   ~ImageDrawingContext() override;
   void SelectFont(FontKind font) override { font_ = font; }
   TextMetrics Metrics() const override;
@@ -87,6 +88,9 @@ class MainFrame : public QMainWindow {
   bool alive() const { return created_ && !destroyed_; }
   bool destroyed() const { return destroyed_; }
   void MarkCreated() { created_ = true; }
+  // While the window is first shown its size settles; the first size message follows it.
+  void SetShowing(bool showing) { showing_ = showing; }
+  bool showing() const { return showing_; }
 
   void BuildMenu(const std::vector<resources::MenuPopup>& menu);
   QAction* ActionFor(int command) const;
@@ -127,6 +131,7 @@ class MainFrame : public QMainWindow {
   bool created_ = false;
   bool destroyed_ = false;
   bool wasMinimized_ = false;
+  bool showing_ = false;
   QPointer<QWidget> help_;
   QTextBrowser* helpText_ = nullptr;
   std::unique_ptr<QObject> keyRouter_;

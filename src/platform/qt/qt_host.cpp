@@ -1,0 +1,402 @@
+#include "platform/qt/qt_host.h"
+
+#include <QAbstractPrintDialog>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/qt/devices.h"
+#include "platform/qt/dialog_renderer.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/main_frame.h"
+#include "resources/menu.h"
+#include "text/codepage.h"
+
+namespace tabulon::qt {
+
+namespace {
+
+// Every file is offered: many files here have no extension, which "*.*" would hide.
+const QString kAllFiles = QStringLiteral("All files (*)");
+
+std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+QString PathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+std::optional<FileChoice> ChoiceOf(const QFileDialog& dialog) {
+  QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  QString path = QDir::cleanPath(QFileInfo(files.front()).absoluteFilePath());
+  return FileChoice{PathBytes(path), PathBytes(QFileInfo(path).fileName())};
+}
+
+}  // namespace
+
+QtHost::QtHost() {
+  // The program ends through its own quit message, not when its last window closes.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtHost::~QtHost() {
+  while (waitCursors_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --waitCursors_;
+  }
+  frame_.reset();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Main window
+
+void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& title, Rect frame) {
+  frame_ = std::make_unique<MainFrame>(procedure);
+  frame_->setObjectName(QStringLiteral("Tabulon_Class"));
+  frame_->setWindowTitle(DisplayText(title));
+  frame_->BuildMenu(resources::MainMenu());
+  frame_->move(frame.x, frame.y);
+  frame_->resize(std::max(1, frame.width), std::max(1, frame.height));
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(), [f = frame_.get()](QSessionManager&) {
+    if (f->alive()) f->procedure().OnEndSession();
+  });
+  procedure.OnCreate();
+  // Showing lays the window out; its first size message then sees the real client area.
+  frame_->SetShowing(true);
+  frame_->show();
+  frame_->SetShowing(false);
+  frame_->MarkCreated();
+  frame_->dump()->setFocus(Qt::OtherFocusReason);
+  frame_->activateWindow();
+  procedure.OnSize(frame_->isMaximized() ? kSizeMaximized : kSizeRestored);
+}
+
+bool QtHost::HasMainWindow() const { return frame_ && !frame_->destroyed(); }
+
+void QtHost::SetTitle(const std::string& title) {
+  if (frame_) frame_->setWindowTitle(DisplayText(title));
+}
+
+Size QtHost::ClientSize() const {
+  if (!frame_) return {};
+  return Size{frame_->dump()->width(), frame_->dump()->height()};
+}
+
+Rect QtHost::WindowRect() const {
+  if (!frame_) return {};
+  QRect r = frame_->frameGeometry();
+  return Rect{r.x(), r.y(), r.width(), r.height()};
+}
+
+void QtHost::MoveWindow(Rect frame) {
+  if (!frame_) return;
+  QSize decoration = frame_->frameGeometry().size() - frame_->size();
+  frame_->move(frame.x, frame.y);
+  frame_->resize(std::max(1, frame.width - decoration.width()), std::max(1, frame.height - decoration.height()));
+  frame_->dump()->Invalidate(true);
+}
+
+int QtHost::VerticalScrollBarWidth() const {
+  if (frame_) return frame_->scrollBar()->width();
+  return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void QtHost::PostSizeMessage(int sizeType) {
+  if (!frame_) return;
+  MainFrame* f = frame_.get();
+  QMetaObject::invokeMethod(
+      f, [f, sizeType] {
+        if (f->alive()) f->procedure().OnSize(sizeType);
+      },
+      Qt::QueuedConnection);
+}
+
+void QtHost::PostClose() {
+  if (!frame_) return;
+  MainFrame* f = frame_.get();
+  QMetaObject::invokeMethod(
+      f, [f] {
+        if (f->alive()) f->close();
+      },
+      Qt::QueuedConnection);
+}
+
+void QtHost::PostQuit(int exitCode) {
+  if (quitPosted_) return;
+  quitPosted_ = true;
+  quitCode_ = exitCode;
+  QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+int QtHost::RunMessageLoop() {
+  // A quit met while pumping before the loop ran ends it at once.
+  if (quitPosted_) return quitCode_;
+  int code = QApplication::exec();
+  return quitPosted_ ? quitCode_ : code;
+}
+
+bool QtHost::PumpPendingMessages() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return quitPosted_;
+}
+
+void QtHost::Invalidate(bool erase) {
+  if (frame_) frame_->dump()->Invalidate(erase);
+}
+
+std::unique_ptr<DrawingContext> QtHost::GetDrawingContext() {
+  return std::make_unique<ImageDrawingContext>(frame_ ? frame_->dump() : nullptr);
+}
+
+TextMetrics QtHost::FontMetrics(FontKind font) const { return MetricsOf(ScreenFont(font)); }
+
+void QtHost::SetScrollRange(int minimum, int maximum) {
+  if (frame_) frame_->SetScrollRange(minimum, maximum);
+}
+
+void QtHost::SetScrollPosition(int position) {
+  if (frame_) frame_->SetScrollPosition(position);
+}
+
+int QtHost::ScrollPosition() const { return frame_ ? frame_->ScrollPosition() : 0; }
+
+Focus QtHost::GetFocus() const { return frame_ ? frame_->CurrentFocus() : Focus{Focus::Other, 0}; }
+
+void QtHost::SetFocus(Focus focus) {
+  if (frame_) frame_->GiveFocus(focus);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Fields and menu
+
+void QtHost::CreateField(int id, Rect place, FontKind font) {
+  if (frame_) frame_->AddField(id, place, font);
+}
+
+bool QtHost::HasField(int id) const { return frame_ && frame_->Field(id); }
+
+void QtHost::MoveField(int id, Rect place) {
+  if (QLineEdit* field = frame_ ? frame_->Field(id) : nullptr) {
+    field->setGeometry(place.x, place.y, place.width, place.height);
+    field->update();
+  }
+}
+
+void QtHost::SetFieldText(int id, const std::string& text) {
+  if (QLineEdit* field = frame_ ? frame_->Field(id) : nullptr)
+    field->setText(QString::fromStdString(text::Cp1252ToUtf8(text)));
+}
+
+std::string QtHost::GetFieldText(int id) const {
+  QLineEdit* field = frame_ ? frame_->Field(id) : nullptr;
+  return field ? ToCp1252(field->text()) : std::string();
+}
+
+void QtHost::CheckMenuItem(int command, bool checked) {
+  if (frame_) frame_->CheckItem(command, checked);
+}
+
+void QtHost::EnableMenuItem(int command, bool enabled) {
+  if (frame_) frame_->EnableItem(command, enabled);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Messages and dialogs
+
+int QtHost::MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) {
+  QWidget* owner = style.owned && HasMainWindow() ? frame_.get() : nullptr;
+  QMessageBox box(owner);
+  box.setObjectName(QStringLiteral("messageBox"));
+  box.setWindowTitle(DisplayText(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(DisplayText(text));
+  switch (style.icon) {
+    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+  }
+  switch (style.buttons) {
+    case MessageButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      box.setDefaultButton(QMessageBox::Ok);
+      box.setEscapeButton(QMessageBox::Ok);
+      break;
+    case MessageButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::No);
+      break;
+    case MessageButtons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+  }
+  box.exec();
+  switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return kAnswerYes;
+    case QMessageBox::No: return kAnswerNo;
+    case QMessageBox::Cancel: return kAnswerCancel;
+    case QMessageBox::Ok: return kAnswerOk;
+    default: break;
+  }
+  // Closed without a button: the answer the escape key gives.
+  switch (style.buttons) {
+    case MessageButtons::Ok: return kAnswerOk;
+    case MessageButtons::YesNo: return kAnswerNo;
+    case MessageButtons::YesNoCancel: return kAnswerCancel;
+  }
+  return kAnswerCancel;
+}
+
+void QtHost::Beep(BeepKind) { QApplication::beep(); }
+
+int QtHost::RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) {
+  return RunTemplateDialog(HasMainWindow() ? frame_.get() : nullptr, dialog, procedure);
+}
+
+std::optional<FileChoice> QtHost::ChooseOpenFile(const std::string& title) {
+  QFileDialog dialog(HasMainWindow() ? frame_.get() : nullptr, DisplayText(title));
+  dialog.setObjectName(QStringLiteral("openDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(kAllFiles);
+  dialog.setDirectory(QDir::currentPath());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ChoiceOf(dialog);
+}
+
+std::optional<FileChoice> QtHost::ChooseSaveFile(const SaveDialogRequest& request) {
+  QFileDialog dialog(HasMainWindow() ? frame_.get() : nullptr, DisplayText(request.title));
+  dialog.setObjectName(QStringLiteral("saveDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(kAllFiles);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeReplacing);
+  QString directory = request.initialDirectory.empty() ? QDir::currentPath() : PathText(request.initialDirectory);
+  QString name = PathText(request.initialName);
+  if (name.contains(QLatin1Char('/'))) {
+    QFileInfo info(name);
+    dialog.setDirectory(info.isAbsolute() ? info.absolutePath() : QDir(directory).absoluteFilePath(info.path()));
+    dialog.selectFile(info.fileName());
+  } else {
+    dialog.setDirectory(directory);
+    if (!name.isEmpty()) dialog.selectFile(name);
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ChoiceOf(dialog);
+}
+
+std::unique_ptr<PrinterDevice> QtHost::ChoosePrinter() {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dialog(printer.get(), HasMainWindow() ? frame_.get() : nullptr);
+  dialog.setObjectName(QStringLiteral("printDialog"));
+  // No page ranges, no selection; the printer list keeps its PDF entry so that a PDF file can stand in.
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (dialog.exec() != QDialog::Accepted) return nullptr;
+  return std::make_unique<QtPrinterDevice>(std::move(printer));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Clipboard
+
+std::string QtHost::ClipboardMimeType(const std::string& formatName) {
+  std::string lower;
+  for (char c : formatName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    lower += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '-';
+  }
+  return "application/x-" + lower;
+}
+
+int QtHost::RegisterClipboardFormat(const std::string& name) {
+  auto it = formats_.find(name);
+  if (it != formats_.end()) return it->second;
+  // The same name gives the same MIME type in every process, as a registered format must.
+  int id = 0xC000 + static_cast<int>(formats_.size());
+  formats_[name] = id;
+  formatMimes_[id] = ClipboardMimeType(name);
+  return id;
+}
+
+bool QtHost::SetClipboardData(int format, const Bytes& data) {
+  auto it = formatMimes_.find(format);
+  if (it == formatMimes_.end()) return false;
+  auto* mime = new QMimeData;
+  mime->setData(QString::fromStdString(it->second),
+                QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+  QGuiApplication::clipboard()->setMimeData(mime);
+  return true;
+}
+
+bool QtHost::ClipboardHasFormat(int format) const {
+  auto it = formatMimes_.find(format);
+  if (it == formatMimes_.end()) return false;
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  return mime && mime->hasFormat(QString::fromStdString(it->second));
+}
+
+std::optional<Bytes> QtHost::GetClipboardData(int format) const {
+  auto it = formatMimes_.find(format);
+  if (it == formatMimes_.end()) return std::nullopt;
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  QString type = QString::fromStdString(it->second);
+  if (!mime || !mime->hasFormat(type)) return std::nullopt;
+  QByteArray raw = mime->data(type);
+  return Bytes(raw.begin(), raw.end());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Everything else
+
+void QtHost::SetWaitCursor(bool waiting) {
+  if (waiting) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++waitCursors_;
+  } else if (waitCursors_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --waitCursors_;
+  }
+}
+
+void QtHost::StartSecondInstance() { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
+
+void QtHost::ShowHelp(const std::string& text) {
+  if (frame_) frame_->ShowHelp(QString::fromStdString(text));
+}
+
+void QtHost::CloseHelp() {
+  if (frame_) frame_->CloseHelp();
+}
+
+std::string QtHost::SettingsPath() const {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
+  QString folder = xdg && xdg[0] == '/' ? QFile::decodeName(xdg) : QDir::homePath() + QStringLiteral("/.config");
+  // The settings are written at close; the folder must exist for that.
+  QDir().mkpath(folder);
+  return PathBytes(folder + QStringLiteral("/Tabulon.ini"));
+}
+
+std::unique_ptr<PortDevice> QtHost::OpenPort(const std::string& name) {
+  std::optional<std::string> path = PortDevicePath(name, SettingsPath());
+  if (!path) return nullptr;
+  return OpenPortDevice(*path);
+}
+
+}  // namespace tabulon::qt
