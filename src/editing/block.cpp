@@ -29,43 +29,31 @@ std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
   return offset < program.document.size ? program.document.At(static_cast<std::uint32_t>(offset)) : 0u;
 }
 
-class BlockFillProcedure : public DialogProcedure {
+class BlockFillProcedure : public RangeDialogProcedure {
  public:
   explicit BlockFillProcedure(Program& program)
-      : program_(program),
-        range_(program, program.blockFill,
-               RangeDialogKind{true, false, true, 103, "Block Fill range exceeds\nthe size of the file.",
-                               "Block Fill Count is negative or was\nspecified as an offset less than the\nstarting "
-                               "offset.",
-                               "Tabulon Block Fill"}) {}
+      : RangeDialogProcedure(program, program.blockFill,
+                             RangeDialogKind{true, false, true, 103, "Block Fill range exceeds\nthe size of the file.",
+                                             "Block Fill Count is negative or was\nspecified as an offset less than "
+                                             "the\nstarting offset.",
+                                             "Tabulon Block Fill"}) {}
 
-  void OnInit(DialogHandle& dialog) override {
-    range_.Open(dialog);
+  // The pattern built by the last accepted OK.
+  Bytes pattern;
+
+ private:
+  void OnOpen(DialogHandle& dialog) override {
     dialog.SetText(kFillText, text::Cp1252ToUtf8(program_.fill.text));
     dialog.CheckRadio(kFirstFormat, kTextFormat, program_.fill.format);
     dialog.SetText(kDigitsFormat, program_.layout().baseName);
   }
 
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 1) {
-      Accept(dialog);
-    } else if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
-    } else {
-      range_.OnCommand(dialog, id);
-    }
-  }
-
- private:
-  void Accept(DialogHandle& dialog) {
+  bool OnAccept(DialogHandle& dialog) override {
     FillOptions& fill = program_.fill;
     std::string typed = text::Utf8ToCp1252(dialog.GetText(kFillText));
     if (typed.size() > kMaxFillText) typed.resize(kMaxFillText);
-    for (int id = kFirstFormat; id <= kTextFormat; ++id)
-      if (dialog.IsChecked(id)) fill.format = id;
+    fill.format = CheckedRadio(dialog, kFirstFormat, kTextFormat, fill.format);
 
-    Bytes pattern;
     if (fill.format == kDigitsFormat) {
       pattern = DigitTextToBytes(program_, typed);  // rewrites the text: no blanks, whole bytes
     } else if (fill.format == kTextFormat) {
@@ -78,57 +66,31 @@ class BlockFillProcedure : public DialogProcedure {
     // A pattern of no bytes would fill nothing however often it is repeated.
     if (pattern.empty()) {
       program_.host.MessageBox("Block Fill text is empty.", "Tabulon Block Fill", kWarningOk);
-      return;
+      return false;
     }
-    const auto length = static_cast<std::uint32_t>(pattern.size());
-    if (!range_.Accept(dialog, length)) return;
-    FillPattern(program_, pattern.data(), length, program_.blockFill.offset, program_.blockFill.count);
-    program_.dialogResult = 1;
-    dialog.End(1);
+    return fields_.Accept(dialog, static_cast<std::uint32_t>(pattern.size()));
   }
-
-  Program& program_;
-  RangeFields range_;
 };
 
-class BlockDeleteProcedure : public DialogProcedure {
+class BlockDeleteProcedure : public RangeDialogProcedure {
  public:
   explicit BlockDeleteProcedure(Program& program)
-      : program_(program),
-        range_(program, program.blockDelete,
-               RangeDialogKind{false, false, true, 103, "Block Delete range exceeds\nthe size of the file.",
-                               "Block Delete Count is negative or was\nspecified as an offset less than the\nstarting "
-                               "offset.",
-                               "Tabulon Block Delete"}) {}
-
-  void OnInit(DialogHandle& dialog) override { range_.Open(dialog); }
-
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 1) {
-      if (!range_.Accept(dialog)) return;
-      DeleteBytes(program_, program_.blockDelete.offset, program_.blockDelete.count);
-      program_.document.modified = true;
-      program_.dialogResult = 1;
-      dialog.End(1);
-    } else if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
-    } else {
-      range_.OnCommand(dialog, id);
-    }
-  }
-
- private:
-  Program& program_;
-  RangeFields range_;
+      : RangeDialogProcedure(
+            program, program.blockDelete,
+            RangeDialogKind{false, false, true, 103, "Block Delete range exceeds\nthe size of the file.",
+                            "Block Delete Count is negative or was\nspecified as an offset less "
+                            "than the\nstarting offset.",
+                            "Tabulon Block Delete"}) {}
 };
 
 }  // namespace
 
 void BlockFillCommand(Program& program) {
   BlockFillProcedure procedure(program);
-  program.dialogResult = 2;  // a dialog the host closes without a command counts as cancelled
-  program.host.RunDialog(resources::BlockFillDialog(), procedure);
+  if (RunRangeDialog(program, resources::BlockFillDialog(), procedure)) {
+    const auto length = static_cast<std::uint32_t>(procedure.pattern.size());
+    FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, program.blockFill.count);
+  }
   Reposition(program, kMoveTo, program.view.cursorOffset);
 }
 
@@ -139,8 +101,10 @@ void BlockDeleteCommand(Program& program) {
     return;
   }
   BlockDeleteProcedure procedure(program);
-  program.dialogResult = 2;
-  program.host.RunDialog(resources::BlockDeleteDialog(), procedure);
+  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure)) {
+    DeleteBytes(program, program.blockDelete.offset, program.blockDelete.count);
+    program.document.modified = true;
+  }
   ClampSelection(program);
   ClampCursor(program, true);
 }

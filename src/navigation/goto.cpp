@@ -44,14 +44,8 @@ class GotoProcedure : public DialogProcedure {
     GotoOptions& options = program_.gotoOptions;
     // Remembered before the check, so the dialog opened again shows what a refused OK held.
     options.text = dialog.GetText(kOffsetField).substr(0, kMaxText);
-    if (dialog.IsChecked(kDecimal))
-      options.baseChoice = kDecimal;
-    else if (dialog.IsChecked(kRadix))
-      options.baseChoice = kRadix;
-    if (dialog.IsChecked(kAbsolute))
-      options.modeChoice = kAbsolute;
-    else if (dialog.IsChecked(kRelative))
-      options.modeChoice = kRelative;
+    options.baseChoice = CheckedRadio(dialog, kDecimal, kRadix, options.baseChoice);
+    options.modeChoice = CheckedRadio(dialog, kAbsolute, kRelative, options.modeChoice);
 
     text::Radix radix =
         options.baseChoice == kDecimal ? text::Radix::Decimal : text::RadixOfFormat(program_.layout().entryFormat);

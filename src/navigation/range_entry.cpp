@@ -19,13 +19,6 @@ constexpr int kEntireFile = 108;
 constexpr int kOffsetLabel = 200;
 constexpr int kCountLabel = 201;
 
-// The checked button of a pair, or the remembered one when neither is checked.
-int CheckedOf(const DialogHandle& dialog, int first, int second, int remembered) {
-  if (dialog.IsChecked(first)) return first;
-  if (dialog.IsChecked(second)) return second;
-  return remembered;
-}
-
 }  // namespace
 
 std::string ShowRangeNumber(const Program& program, std::uint32_t value, bool radix) {
@@ -80,14 +73,14 @@ void RangeFields::OnCommand(DialogHandle& dialog, int id) {
 bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
   // Step by step as the user filled the dialog in; everything read is stored before any check, so a
   // refused OK keeps what was typed.
-  entry_.offsetChoice = CheckedOf(dialog, kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
+  entry_.offsetChoice = CheckedRadio(dialog, kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
   ReadRangeNumber(program_, dialog.GetText(kind_.offsetFieldId), entry_.offsetChoice == kOffsetRadix, entry_.offset);
 
   std::string countText = dialog.GetText(kCountField);
   endForm_ = !countText.empty() && countText[0] == '@';
   if (endForm_) countText[0] = ' ';
 
-  entry_.countChoice = CheckedOf(dialog, kCountRadix, kCountDecimal, entry_.countChoice);
+  entry_.countChoice = CheckedRadio(dialog, kCountRadix, kCountDecimal, entry_.countChoice);
   std::uint32_t number = entry_.count;
   ReadRangeNumber(program_, countText, entry_.countChoice == kCountRadix, number);
 
@@ -132,6 +125,30 @@ bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
     return false;
   }
   return true;
+}
+
+void RangeDialogProcedure::OnInit(DialogHandle& dialog) {
+  fields_.Open(dialog);
+  OnOpen(dialog);
+}
+
+void RangeDialogProcedure::OnCommand(DialogHandle& dialog, int id) {
+  if (id == 1) {
+    if (!OnAccept(dialog)) return;
+    program_.dialogResult = 1;
+    dialog.End(1);
+  } else if (id == 2) {
+    program_.dialogResult = 2;
+    dialog.End(2);
+  } else {
+    fields_.OnCommand(dialog, id);
+  }
+}
+
+bool RunRangeDialog(Program& program, const DialogTemplate& dialog, RangeDialogProcedure& procedure) {
+  program.dialogResult = 2;  // a dialog the host closes without a command counts as cancelled
+  program.host.RunDialog(dialog, procedure);
+  return program.dialogResult == 1;
 }
 
 }  // namespace tabulon

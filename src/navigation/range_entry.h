@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dialog.h"
 
@@ -56,6 +57,27 @@ class RangeFields {
   RangeDialogKind kind_;
   bool endForm_ = false;
 };
+
+// The procedure of a range dialog: its range fields, an OK that accepts them and Cancel, each setting
+// dialogResult. A dialog with controls of its own shows them in OnOpen and reads them in OnAccept.
+class RangeDialogProcedure : public DialogProcedure {
+ public:
+  RangeDialogProcedure(Program& program, RangeEntry& entry, RangeDialogKind kind)
+      : program_(program), fields_(program, entry, std::move(kind)) {}
+  void OnInit(DialogHandle& dialog) final;
+  void OnCommand(DialogHandle& dialog, int id) final;
+
+ protected:
+  virtual void OnOpen(DialogHandle&) {}
+  // Reads the dialog's own controls and accepts the range; false keeps the dialog open.
+  virtual bool OnAccept(DialogHandle& dialog) { return fields_.Accept(dialog); }
+
+  Program& program_;
+  RangeFields fields_;
+};
+
+// Runs a range dialog; true when it ended with an accepted OK.
+bool RunRangeDialog(Program& program, const DialogTemplate& dialog, RangeDialogProcedure& procedure);
 
 // Shows a number as a range field shows it: the entry format of the base for the radix button,
 // unsigned decimal otherwise.

@@ -30,24 +30,17 @@ char DelimiterOf(int button) {
   return button == 122 ? ',' : button == 123 ? '\t' : ' ';
 }
 
-int CheckedButton(const DialogHandle& dialog, int first, int last, int current) {
-  for (int id = first; id <= last; ++id)
-    if (dialog.IsChecked(id)) return id;
-  return current;
-}
-
-class AsciiExportProcedure : public DialogProcedure {
+class AsciiExportProcedure : public RangeDialogProcedure {
  public:
   explicit AsciiExportProcedure(Program& program)
-      : program_(program),
-        fields_(
+      : RangeDialogProcedure(
             program, program.asciiExport,
             RangeDialogKind{true, false, true, 101, "Export Offset is not within\nthe size of the file.",
                             "Export Count is negative or was\nspecified as an offset less than\nthe starting offset.",
                             "Tabulon Export ASCII"}) {}
 
-  void OnInit(DialogHandle& dialog) override {
-    fields_.Open(dialog);
+ private:
+  void OnOpen(DialogHandle& dialog) override {
     const ExportOptions& options = program_.exportOptions;
     const BaseLayout& layout = program_.layout();
     dialog.SetText(103, text::Format(options.skipChoice == 108 ? layout.skipEntryFormat : "%d", {options.skip}));
@@ -59,33 +52,20 @@ class AsciiExportProcedure : public DialogProcedure {
     dialog.SetChecked(120, options.addOffsetToIndex);
   }
 
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 1) {
-      ExportOptions& options = program_.exportOptions;
-      options.skipChoice = CheckedButton(dialog, 108, 109, options.skipChoice);
-      const text::Radix radix =
-          options.skipChoice == 108 ? text::RadixOfFormat(program_.layout().skipEntryFormat) : text::Radix::Decimal;
-      if (std::optional<std::uint32_t> skip = text::ScanInteger(dialog.GetText(103), radix))
-        options.skip = static_cast<std::int32_t>(*skip);
-      options.exportIndex = dialog.IsChecked(110);
-      options.addOffsetToIndex = dialog.IsChecked(120);
-      options.format = CheckedButton(dialog, 112, 119, options.format);
-      options.delimiter = CheckedButton(dialog, 121, 123, options.delimiter);
-      options.valueUnit = UnitOfFormat(options.format);
-      if (!fields_.Accept(dialog, static_cast<std::uint32_t>(options.valueUnit))) return;
-      program_.dialogResult = 1;
-      dialog.End(1);
-    } else if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
-    } else {
-      fields_.OnCommand(dialog, id);
-    }
+  bool OnAccept(DialogHandle& dialog) override {
+    ExportOptions& options = program_.exportOptions;
+    options.skipChoice = CheckedRadio(dialog, 108, 109, options.skipChoice);
+    const text::Radix radix =
+        options.skipChoice == 108 ? text::RadixOfFormat(program_.layout().skipEntryFormat) : text::Radix::Decimal;
+    if (std::optional<std::uint32_t> skip = text::ScanInteger(dialog.GetText(103), radix))
+      options.skip = static_cast<std::int32_t>(*skip);
+    options.exportIndex = dialog.IsChecked(110);
+    options.addOffsetToIndex = dialog.IsChecked(120);
+    options.format = CheckedRadio(dialog, 112, 119, options.format);
+    options.delimiter = CheckedRadio(dialog, 121, 123, options.delimiter);
+    options.valueUnit = UnitOfFormat(options.format);
+    return fields_.Accept(dialog, static_cast<std::uint32_t>(options.valueUnit));
   }
-
- private:
-  Program& program_;
-  RangeFields fields_;
 };
 
 class ExportExistsProcedure : public DialogProcedure {
@@ -164,9 +144,7 @@ void WarnOpen(Program& program, const std::string& text) {
 
 bool RunAsciiExportDialog(Program& program) {
   AsciiExportProcedure procedure(program);
-  program.dialogResult = 2;
-  program.host.RunDialog(resources::AsciiExportDialog(), procedure);
-  return program.dialogResult == 1;
+  return RunRangeDialog(program, resources::AsciiExportDialog(), procedure);
 }
 
 int RunExportExistsDialog(Program& program) {

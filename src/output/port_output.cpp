@@ -15,48 +15,32 @@ namespace {
 
 constexpr int kPortList = 109;
 
-class SendPortProcedure : public DialogProcedure {
+class SendPortProcedure : public RangeDialogProcedure {
  public:
   explicit SendPortProcedure(Program& program)
-      : program_(program),
-        fields_(
+      : RangeDialogProcedure(
             program, program.sendPort,
             RangeDialogKind{false, true, false, 103, "SendPort range exceeds\nthe size of the file.",
                             "SendPort Count is negative or was\nspecified as an offset less than the\nstarting offset.",
                             "Tabulon SendPort"}) {}
 
-  void OnInit(DialogHandle& dialog) override {
+ private:
+  void OnOpen(DialogHandle& dialog) override {
     dialog.FillList(kPortList, {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"});
     dialog.SetText(kPortList, program_.port.portName);
-    fields_.Open(dialog);
   }
 
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 1) {
-      program_.port.portName = dialog.GetText(kPortList).substr(0, kPortNameLength);
-      if (!fields_.Accept(dialog)) return;
-      program_.dialogResult = 1;
-      dialog.End(1);
-    } else if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
-    } else {
-      fields_.OnCommand(dialog, id);
-    }
+  bool OnAccept(DialogHandle& dialog) override {
+    program_.port.portName = dialog.GetText(kPortList).substr(0, kPortNameLength);
+    return fields_.Accept(dialog);
   }
-
- private:
-  Program& program_;
-  RangeFields fields_;
 };
 
 }  // namespace
 
 bool RunSendPortDialog(Program& program) {
   SendPortProcedure procedure(program);
-  program.dialogResult = 2;
-  program.host.RunDialog(resources::SendPortDialog(), procedure);
-  return program.dialogResult == 1;
+  return RunRangeDialog(program, resources::SendPortDialog(), procedure);
 }
 
 void SendPortCommand(Program& program) {

@@ -36,16 +36,16 @@ inline constexpr int kNoControlId = -1;
 struct ControlTemplate {
   int id = kNoControlId;
   ControlKind kind = ControlKind::StaticLeft;
-  std::string caption;  // UTF-8; for an Icon the resource name ("TabulonIcon")
+  std::string caption;                      // UTF-8; for an Icon the resource name ("TabulonIcon")
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
   unsigned flags = kControlNone;
 };
 
 struct DialogTemplate {
-  std::string name;     // "Goto", "Find", ...
-  std::string caption;  // the window title
+  std::string name;                         // "Goto", "Find", ...
+  std::string caption;                      // the window title
   int x = 0, y = 0, width = 0, height = 0;  // dialog units
-  std::string fontName;  // "MS Sans Serif", or empty for the system font
+  std::string fontName;                     // "MS Sans Serif", or empty for the system font
   int fontPoints = 8;
   std::vector<ControlTemplate> controls;
 };
@@ -77,5 +77,12 @@ class DialogProcedure {
   virtual void OnInit(DialogHandle& dialog) = 0;
   virtual void OnCommand(DialogHandle& dialog, int id) = 0;
 };
+
+// The id of the checked radio button among first..last, or `fallback` when none is checked.
+inline int CheckedRadio(const DialogHandle& dialog, int first, int last, int fallback) {
+  for (int id = first; id <= last; ++id)
+    if (dialog.IsChecked(id)) return id;
+  return fallback;
+}
 
 }  // namespace tabulon

@@ -32,12 +32,6 @@ std::string ShownText(const std::string& cp1252, const std::string& typed) {
   return text::Cp1252ToUtf8(cp1252);
 }
 
-int CheckedIn(const DialogHandle& dialog, int first, int last, int fallback) {
-  for (int id = first; id <= last; ++id)
-    if (dialog.IsChecked(id)) return id;
-  return fallback;
-}
-
 class SearchDialog : public DialogProcedure {
  public:
   SearchDialog(Program& program, bool replace) : program_(program), replace_(replace) {}
@@ -70,7 +64,7 @@ class SearchDialog : public DialogProcedure {
     SearchOptions& o = program_.search;
     const std::string find = FieldText(dialog, 101);
     const std::string newText = replace_ ? FieldText(dialog, 123) : std::string();
-    const int format = CheckedIn(dialog, 112, 121, o.format);
+    const int format = CheckedRadio(dialog, 112, 121, o.format);
     if (replace_ && program_.document.insertMode == 0 && (format == kFormatDigits || format == kFormatText) &&
         CharacterCount(find) != CharacterCount(newText)) {
       program_.host.Beep(BeepKind::Warning);
@@ -85,11 +79,11 @@ class SearchDialog : public DialogProcedure {
       o.replaceText = text::Utf8ToCp1252(newText);
       o.promptToReplace = dialog.IsChecked(124);
     }
-    o.scope = CheckedIn(dialog, 103, 104, o.scope);
-    o.direction = CheckedIn(dialog, 106, 107, o.direction);
-    o.origin = CheckedIn(dialog, 109, 110, o.origin);
+    o.scope = CheckedRadio(dialog, 103, 104, o.scope);
+    o.direction = CheckedRadio(dialog, 106, 107, o.direction);
+    o.origin = CheckedRadio(dialog, 109, 110, o.origin);
     o.format = format;
-    o.textEncoding = CheckedIn(dialog, 515, 516, o.textEncoding);
+    o.textEncoding = CheckedRadio(dialog, 515, 516, o.textEncoding);
     o.caseSensitive = dialog.IsChecked(122);
     program_.dialogResult = 1;
     dialog.End(1);

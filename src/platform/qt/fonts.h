@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -9,14 +10,31 @@
 #include "platform/types.h"
 
 class QPaintDevice;
+class QPainter;
 
 namespace tabulon::qt {
 
-// The OEM font: a bitmap terminal font of about 8 x 16 pixel cells, shown through code page 437.
-QFont OemFont();
-// The ANSI font: a monospace font of about 9 points, shown through code page 1252.
-QFont AnsiFont();
-const QFont& ScreenFont(FontKind kind);
+// One of the two screen fonts: its metrics, its glyph drawing and the font its child fields use.
+// The OEM font is the Terminus bitmap font at 8 x 16 pixel cells, shown through code page 437; the ANSI
+// font is DejaVu Sans Mono at 9 points, shown through code page 1252.
+class ScreenFace {
+ public:
+  static const ScreenFace& Of(FontKind kind);
+
+  const TextMetrics& metrics() const { return metrics_; }
+  // The font for widgets (the inspector fields) that show this face.
+  const QFont& font() const { return font_; }
+  // The glyph of each byte in its own cell, x + i * averageCharWidth; y is the top of the cells.
+  void DrawBytes(QPainter& painter, int x, int y, std::string_view bytes) const;
+
+ private:
+  explicit ScreenFace(FontKind kind);
+  FontKind kind_;
+  QFont font_;
+  QRawFont raw_;  // the bitmap strike, when the font file was found
+  TextMetrics metrics_;
+  int ascent_ = 0;
+};
 
 // The metrics the program reads from a font, measured on a device (the screen when null).
 TextMetrics MetricsOf(const QFont& font, QPaintDevice* device = nullptr);

@@ -139,27 +139,18 @@ ImageDrawingContext::~ImageDrawingContext() {
   if (widget_) widget_->ReleasePainter();
 }
 
-TextMetrics ImageDrawingContext::Metrics() const { return MetricsOf(ScreenFont(font_)); }
+TextMetrics ImageDrawingContext::Metrics() const { return ScreenFace::Of(font_).metrics(); }
 
 void ImageDrawingContext::Text(int x, int y, std::string_view bytes, Color text, Color background) {
   if (!widget_ || bytes.empty()) return;
-  const QFont& font = ScreenFont(font_);
-  TextMetrics m = MetricsOf(font);
-  QFontMetrics fm(font);
-  int width = static_cast<int>(bytes.size()) * m.averageCharWidth;
-  QRect box(x, y, width, m.height);
+  const ScreenFace& face = ScreenFace::Of(font_);
+  const TextMetrics& m = face.metrics();
+  QRect box(x, y, static_cast<int>(bytes.size()) * m.averageCharWidth, m.height);
   painter_->save();
   painter_->setClipRect(box);
   painter_->fillRect(box, ToQColor(background));
-  painter_->setFont(font);
   painter_->setPen(ToQColor(text));
-  // Each glyph at its own cell, so the columns stay aligned whatever the glyph's own advance.
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    char32_t glyph = GlyphOf(font_, static_cast<unsigned char>(bytes[i]));
-    if (glyph == U' ' || glyph == 0xA0) continue;
-    painter_->drawText(QPoint(x + static_cast<int>(i) * m.averageCharWidth, y + fm.ascent()),
-                       QString::fromUcs4(&glyph, 1));
-  }
+  face.DrawBytes(*painter_, x, y, bytes);
   painter_->restore();
 }
 
@@ -271,7 +262,7 @@ void MainFrame::AddField(int id, Rect place, FontKind font) {
   auto* field = new QLineEdit(dump_);
   field->setObjectName(QStringLiteral("field%1").arg(id));
   field->setProperty("controlId", id);
-  field->setFont(ScreenFont(font));
+  field->setFont(ScreenFace::Of(font).font());
   field->setFrame(true);
   // Reached by a click or by the program's own Tab command, never by Qt's focus chain.
   field->setFocusPolicy(Qt::ClickFocus);

@@ -88,6 +88,8 @@ class MainFrame : public QMainWindow {
   bool alive() const { return created_ && !destroyed_; }
   bool destroyed() const { return destroyed_; }
   void MarkCreated() { created_ = true; }
+  // The procedure is going away: no event reaches it any more.
+  void Detach() { destroyed_ = true; }
   // While the window is first shown its size settles; the first size message follows it.
   void SetShowing(bool showing) { showing_ = showing; }
   bool showing() const { return showing_; }

@@ -55,6 +55,7 @@ QtHost::~QtHost() {
     QApplication::restoreOverrideCursor();
     --waitCursors_;
   }
+  if (frame_) frame_->Detach();
   frame_.reset();
 }
 
@@ -159,7 +160,7 @@ std::unique_ptr<DrawingContext> QtHost::GetDrawingContext() {
   return std::make_unique<ImageDrawingContext>(frame_ ? frame_->dump() : nullptr);
 }
 
-TextMetrics QtHost::FontMetrics(FontKind font) const { return MetricsOf(ScreenFont(font)); }
+TextMetrics QtHost::FontMetrics(FontKind font) const { return ScreenFace::Of(font).metrics(); }
 
 void QtHost::SetScrollRange(int minimum, int maximum) {
   if (frame_) frame_->SetScrollRange(minimum, maximum);
