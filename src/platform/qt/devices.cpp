@@ -32,11 +32,17 @@ QtPrinterDevice::~QtPrinterDevice() {
   if (painter_.isActive()) painter_.end();
 }
 
-TextMetrics QtPrinterDevice::Metrics() const { return MetricsOf(font_, printer_.get()); }
+TextMetrics QtPrinterDevice::Metrics() const {
+  return MetricsOf(font_, printer_.get());
+}
 
-Size QtPrinterDevice::PageSize() const { return Size{printer_->width(), printer_->height()}; }
+Size QtPrinterDevice::PageSize() const {
+  return Size{printer_->width(), printer_->height()};
+}
 
-Size QtPrinterDevice::PixelsPerInch() const { return Size{printer_->logicalDpiX(), printer_->logicalDpiY()}; }
+Size QtPrinterDevice::PixelsPerInch() const {
+  return Size{printer_->logicalDpiX(), printer_->logicalDpiY()};
+}
 
 void QtPrinterDevice::StartDocument(const std::string& name) {
   printer_->setDocName(QString::fromStdString(name));

@@ -43,8 +43,10 @@ bool TakesFocus(ControlKind kind) {
     case ControlKind::DefaultPushButton:
     case ControlKind::AutoRadioButton:
     case ControlKind::AutoCheckBox:
-    case ControlKind::DropDownList: return true;
-    default: return false;
+    case ControlKind::DropDownList:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -101,10 +103,14 @@ class TemplateDialog : public QDialog, public DialogHandle {
     const Control* c = Find(id);
     if (!c) return {};
     QString text;
-    if (qobject_cast<QLabel*>(c->widget) || qobject_cast<QGroupBox*>(c->widget)) text = c->rawText;
-    else if (auto* edit = qobject_cast<QLineEdit*>(c->widget)) text = edit->text();
-    else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) text = combo->currentText();
-    else if (auto* button = qobject_cast<QAbstractButton*>(c->widget)) text = button->text();
+    if (qobject_cast<QLabel*>(c->widget) || qobject_cast<QGroupBox*>(c->widget))
+      text = c->rawText;
+    else if (auto* edit = qobject_cast<QLineEdit*>(c->widget))
+      text = edit->text();
+    else if (auto* combo = qobject_cast<QComboBox*>(c->widget))
+      text = combo->currentText();
+    else if (auto* button = qobject_cast<QAbstractButton*>(c->widget))
+      text = button->text();
     std::u32string points = text.toStdU32String();
     if (static_cast<qsizetype>(points.size()) > kTextLimit) points.resize(kTextLimit);
     return QString::fromStdU32String(points).toStdString();
@@ -189,8 +195,11 @@ class TemplateDialog : public QDialog, public DialogHandle {
         }
         return;
       }
-      case Qt::Key_Escape: Command(2); return;
-      default: QDialog::keyPressEvent(event);
+      case Qt::Key_Escape:
+        Command(2);
+        return;
+      default:
+        QDialog::keyPressEvent(event);
     }
   }
 
@@ -274,7 +283,9 @@ class TemplateDialog : public QDialog, public DialogHandle {
           c.widget = radio;
           break;
         }
-        case ControlKind::AutoCheckBox: c.widget = new QCheckBox(caption, this); break;
+        case ControlKind::AutoCheckBox:
+          c.widget = new QCheckBox(caption, this);
+          break;
         case ControlKind::DropDownList: {
           auto* combo = new QComboBox(this);
           combo->setEditable(false);
@@ -384,8 +395,12 @@ QFont DialogFont(const DialogTemplate& dialog) {
   return font;
 }
 
-int DialogUnits::X(int units) const { return ScaleRounded(units, averageCharWidth, 4); }
-int DialogUnits::Y(int units) const { return ScaleRounded(units, charHeight, 8); }
+int DialogUnits::X(int units) const {
+  return ScaleRounded(units, averageCharWidth, 4);
+}
+int DialogUnits::Y(int units) const {
+  return ScaleRounded(units, charHeight, 8);
+}
 
 DialogUnits UnitsOf(const QFont& font) {
   QFontMetrics fm(font);

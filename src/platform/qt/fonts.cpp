@@ -137,6 +137,8 @@ QString DisplayText(std::string_view bytes) {
   return QString::fromStdString(text::Cp1252ToUtf8(bytes));
 }
 
-std::string ToCp1252(const QString& text) { return text::Utf8ToCp1252(text.toStdString()); }
+std::string ToCp1252(const QString& text) {
+  return text::Utf8ToCp1252(text.toStdString());
+}
 
 }  // namespace tabulon::qt

@@ -13,23 +13,38 @@ namespace {
 
 int VirtualKeyOf(int qtKey) {
   switch (qtKey) {
-    case Qt::Key_Backspace: return kKeyBackspace;
+    case Qt::Key_Backspace:
+      return kKeyBackspace;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kKeyTab;
+    case Qt::Key_Backtab:
+      return kKeyTab;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return kKeyEnter;
-    case Qt::Key_Escape: return kKeyEscape;
-    case Qt::Key_PageUp: return kKeyPageUp;
-    case Qt::Key_PageDown: return kKeyPageDown;
-    case Qt::Key_End: return kKeyEnd;
-    case Qt::Key_Home: return kKeyHome;
-    case Qt::Key_Left: return kKeyLeft;
-    case Qt::Key_Up: return kKeyUp;
-    case Qt::Key_Right: return kKeyRight;
-    case Qt::Key_Down: return kKeyDown;
-    case Qt::Key_Insert: return kKeyInsert;
-    case Qt::Key_Delete: return kKeyDelete;
-    default: break;
+    case Qt::Key_Enter:
+      return kKeyEnter;
+    case Qt::Key_Escape:
+      return kKeyEscape;
+    case Qt::Key_PageUp:
+      return kKeyPageUp;
+    case Qt::Key_PageDown:
+      return kKeyPageDown;
+    case Qt::Key_End:
+      return kKeyEnd;
+    case Qt::Key_Home:
+      return kKeyHome;
+    case Qt::Key_Left:
+      return kKeyLeft;
+    case Qt::Key_Up:
+      return kKeyUp;
+    case Qt::Key_Right:
+      return kKeyRight;
+    case Qt::Key_Down:
+      return kKeyDown;
+    case Qt::Key_Insert:
+      return kKeyInsert;
+    case Qt::Key_Delete:
+      return kKeyDelete;
+    default:
+      break;
   }
   // Function keys are numbered from F1 = 0x70, as the tables count them.
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return 0x70 + (qtKey - Qt::Key_F1);
@@ -45,7 +60,9 @@ int CharacterOfText(const QString& text) {
   return text::UnicodeToCp1252(c);
 }
 
-bool IsLetter(int qtKey) { return qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z; }
+bool IsLetter(int qtKey) {
+  return qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z;
+}
 
 }  // namespace
 
@@ -84,11 +101,20 @@ KeyPress TranslateQtKey(int qtKey, Qt::KeyboardModifiers modifiers, const QStrin
   if (c < 0) {
     // Keys that give a control character even when the platform reports no text.
     switch (key.virtualKey) {
-      case kKeyBackspace: c = 0x08; break;
-      case kKeyTab: c = 0x09; break;
-      case kKeyEnter: c = 0x0D; break;
-      case kKeyEscape: c = 0x1B; break;
-      default: break;
+      case kKeyBackspace:
+        c = 0x08;
+        break;
+      case kKeyTab:
+        c = 0x09;
+        break;
+      case kKeyEnter:
+        c = 0x0D;
+        break;
+      case kKeyEscape:
+        c = 0x1B;
+        break;
+      default:
+        break;
     }
   }
   // The Delete key reports the DEL character on some platforms; as a virtual key it gives none.
@@ -108,10 +134,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
   auto* keyEvent = static_cast<QKeyEvent*>(event);
 
   // Alt alone would put the menu bar into keyboard mode; the program keeps Alt for its accelerators.
-  if (keyEvent->key() == Qt::Key_Alt) {
-    if (type == QEvent::ShortcutOverride) return false;
-    return true;
-  }
+  if (keyEvent->key() == Qt::Key_Alt) return true;
   if (type == QEvent::KeyRelease) return false;
 
   Focus focus = frame_.CurrentFocus();

@@ -21,7 +21,9 @@ namespace tabulon::qt {
 
 namespace {
 
-QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(Color c) {
+  return QColor(c.r, c.g, c.b);
+}
 
 // Lines of a wheel notch, as the desktop's wheels usually scroll.
 constexpr int kWheelLines = 3;
@@ -110,9 +112,12 @@ void DumpWidget::resizeEvent(QResizeEvent*) {
 void DumpWidget::mousePressEvent(QMouseEvent* event) {
   if (!frame_.alive()) return;
   MouseButton button;
-  if (event->button() == Qt::LeftButton) button = MouseButton::Left;
-  else if (event->button() == Qt::RightButton) button = MouseButton::Right;
-  else return;
+  if (event->button() == Qt::LeftButton)
+    button = MouseButton::Left;
+  else if (event->button() == Qt::RightButton)
+    button = MouseButton::Right;
+  else
+    return;
   QPoint at = event->position().toPoint();
   frame_.procedure().OnMouseDown(button, at.x(), at.y(), event->modifiers().testFlag(Qt::ControlModifier));
 }
@@ -139,7 +144,9 @@ ImageDrawingContext::~ImageDrawingContext() {
   if (widget_) widget_->ReleasePainter();
 }
 
-TextMetrics ImageDrawingContext::Metrics() const { return ScreenFace::Of(font_).metrics(); }
+TextMetrics ImageDrawingContext::Metrics() const {
+  return ScreenFace::Of(font_).metrics();
+}
 
 void ImageDrawingContext::Text(int x, int y, std::string_view bytes, Color text, Color background) {
   if (!widget_ || bytes.empty()) return;
@@ -197,6 +204,11 @@ MainFrame::MainFrame(WindowProcedure& procedure) : procedure_(procedure) {
   setAttribute(Qt::WA_DeleteOnClose, false);
 
   keyRouter_ = std::make_unique<KeyRouter>(*this);
+  InstallKeyRouter();
+}
+
+void MainFrame::InstallKeyRouter() {
+  qApp->removeEventFilter(keyRouter_.get());
   qApp->installEventFilter(keyRouter_.get());
 }
 
@@ -300,15 +312,24 @@ void MainFrame::OnScrollAction(int action) {
   int code = -1;
   int thumb = 0;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: code = kScrollLineUp; break;
-    case QAbstractSlider::SliderSingleStepAdd: code = kScrollLineDown; break;
-    case QAbstractSlider::SliderPageStepSub: code = kScrollPageUp; break;
-    case QAbstractSlider::SliderPageStepAdd: code = kScrollPageDown; break;
+    case QAbstractSlider::SliderSingleStepSub:
+      code = kScrollLineUp;
+      break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      code = kScrollLineDown;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      code = kScrollPageUp;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      code = kScrollPageDown;
+      break;
     case QAbstractSlider::SliderMove:
       code = kScrollThumbTrack;
       thumb = scrollBar_->sliderPosition();
       break;
-    default: break;
+    default:
+      break;
   }
   if (code < 0) {
     KeepThumb();

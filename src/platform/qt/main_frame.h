@@ -95,6 +95,8 @@ class MainFrame : public QMainWindow {
   bool showing() const { return showing_; }
 
   void BuildMenu(const std::vector<resources::MenuPopup>& menu);
+  // The key filter must be the application's newest, so that it sees keys before the menu bar's own.
+  void InstallKeyRouter();
   QAction* ActionFor(int command) const;
   void CheckItem(int command, bool checked);
   void EnableItem(int command, bool enabled);

@@ -33,8 +33,12 @@ namespace {
 // Every file is offered: many files here have no extension, which "*.*" would hide.
 const QString kAllFiles = QStringLiteral("All files (*)");
 
-std::string PathBytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
-QString PathText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+std::string PathBytes(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+QString PathText(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
 
 std::optional<FileChoice> ChoiceOf(const QFileDialog& dialog) {
   QStringList files = dialog.selectedFiles();
@@ -45,7 +49,7 @@ std::optional<FileChoice> ChoiceOf(const QFileDialog& dialog) {
 
 }  // namespace
 
-QtHost::QtHost() {
+QtHost::QtHost() : quitContext_(std::make_unique<QObject>()) {
   // The program ends through its own quit message, not when its last window closes.
   QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -67,6 +71,7 @@ void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& tit
   frame_->setObjectName(QStringLiteral("Tabulon_Class"));
   frame_->setWindowTitle(DisplayText(title));
   frame_->BuildMenu(resources::MainMenu());
+  frame_->InstallKeyRouter();
   frame_->move(frame.x, frame.y);
   frame_->resize(std::max(1, frame.width), std::max(1, frame.height));
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(), [f = frame_.get()](QSessionManager&) {
@@ -83,7 +88,9 @@ void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& tit
   procedure.OnSize(frame_->isMaximized() ? kSizeMaximized : kSizeRestored);
 }
 
-bool QtHost::HasMainWindow() const { return frame_ && !frame_->destroyed(); }
+bool QtHost::HasMainWindow() const {
+  return frame_ && !frame_->destroyed();
+}
 
 void QtHost::SetTitle(const std::string& title) {
   if (frame_) frame_->setWindowTitle(DisplayText(title));
@@ -117,7 +124,8 @@ void QtHost::PostSizeMessage(int sizeType) {
   if (!frame_) return;
   MainFrame* f = frame_.get();
   QMetaObject::invokeMethod(
-      f, [f, sizeType] {
+      f,
+      [f, sizeType] {
         if (f->alive()) f->procedure().OnSize(sizeType);
       },
       Qt::QueuedConnection);
@@ -127,7 +135,8 @@ void QtHost::PostClose() {
   if (!frame_) return;
   MainFrame* f = frame_.get();
   QMetaObject::invokeMethod(
-      f, [f] {
+      f,
+      [f] {
         if (f->alive()) f->close();
       },
       Qt::QueuedConnection);
@@ -137,13 +146,28 @@ void QtHost::PostQuit(int exitCode) {
   if (quitPosted_) return;
   quitPosted_ = true;
   quitCode_ = exitCode;
-  QMetaObject::invokeMethod(qApp, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+  // Queued on an object of this host, so that a quit never reaches a loop run after the host is gone.
+  QMetaObject::invokeMethod(
+      quitContext_.get(),
+      [this, exitCode] {
+        // Outside the loop there is nothing to end; the loop sees the posted quit when it starts. (Ending
+        // no loop would still mark the thread as quitting and end the next modal loop at once.)
+        if (quitDelivered_ || !looping_) return;
+        quitDelivered_ = true;
+        QCoreApplication::exit(exitCode);
+      },
+      Qt::QueuedConnection);
 }
 
 int QtHost::RunMessageLoop() {
-  // A quit met while pumping before the loop ran ends it at once.
-  if (quitPosted_) return quitCode_;
+  // A quit posted before the loop ran (or met while pumping) ends it at once.
+  if (quitPosted_) {
+    quitDelivered_ = true;
+    return quitCode_;
+  }
+  looping_ = true;
   int code = QApplication::exec();
+  looping_ = false;
   return quitPosted_ ? quitCode_ : code;
 }
 
@@ -160,7 +184,9 @@ std::unique_ptr<DrawingContext> QtHost::GetDrawingContext() {
   return std::make_unique<ImageDrawingContext>(frame_ ? frame_->dump() : nullptr);
 }
 
-TextMetrics QtHost::FontMetrics(FontKind font) const { return ScreenFace::Of(font).metrics(); }
+TextMetrics QtHost::FontMetrics(FontKind font) const {
+  return ScreenFace::Of(font).metrics();
+}
 
 void QtHost::SetScrollRange(int minimum, int maximum) {
   if (frame_) frame_->SetScrollRange(minimum, maximum);
@@ -170,9 +196,13 @@ void QtHost::SetScrollPosition(int position) {
   if (frame_) frame_->SetScrollPosition(position);
 }
 
-int QtHost::ScrollPosition() const { return frame_ ? frame_->ScrollPosition() : 0; }
+int QtHost::ScrollPosition() const {
+  return frame_ ? frame_->ScrollPosition() : 0;
+}
 
-Focus QtHost::GetFocus() const { return frame_ ? frame_->CurrentFocus() : Focus{Focus::Other, 0}; }
+Focus QtHost::GetFocus() const {
+  return frame_ ? frame_->CurrentFocus() : Focus{Focus::Other, 0};
+}
 
 void QtHost::SetFocus(Focus focus) {
   if (frame_) frame_->GiveFocus(focus);
@@ -185,7 +215,9 @@ void QtHost::CreateField(int id, Rect place, FontKind font) {
   if (frame_) frame_->AddField(id, place, font);
 }
 
-bool QtHost::HasField(int id) const { return frame_ && frame_->Field(id); }
+bool QtHost::HasField(int id) const {
+  return frame_ && frame_->Field(id);
+}
 
 void QtHost::MoveField(int id, Rect place) {
   if (QLineEdit* field = frame_ ? frame_->Field(id) : nullptr) {
@@ -223,10 +255,18 @@ int QtHost::MessageBox(const std::string& text, const std::string& caption, Mess
   box.setTextFormat(Qt::PlainText);
   box.setText(DisplayText(text));
   switch (style.icon) {
-    case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MessageIcon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MessageIcon::Error:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
   }
   switch (style.buttons) {
     case MessageButtons::Ok:
@@ -247,22 +287,32 @@ int QtHost::MessageBox(const std::string& text, const std::string& caption, Mess
   }
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Yes: return kAnswerYes;
-    case QMessageBox::No: return kAnswerNo;
-    case QMessageBox::Cancel: return kAnswerCancel;
-    case QMessageBox::Ok: return kAnswerOk;
-    default: break;
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    case QMessageBox::Cancel:
+      return kAnswerCancel;
+    case QMessageBox::Ok:
+      return kAnswerOk;
+    default:
+      break;
   }
   // Closed without a button: the answer the escape key gives.
   switch (style.buttons) {
-    case MessageButtons::Ok: return kAnswerOk;
-    case MessageButtons::YesNo: return kAnswerNo;
-    case MessageButtons::YesNoCancel: return kAnswerCancel;
+    case MessageButtons::Ok:
+      return kAnswerOk;
+    case MessageButtons::YesNo:
+      return kAnswerNo;
+    case MessageButtons::YesNoCancel:
+      return kAnswerCancel;
   }
   return kAnswerCancel;
 }
 
-void QtHost::Beep(BeepKind) { QApplication::beep(); }
+void QtHost::Beep(BeepKind) {
+  QApplication::beep();
+}
 
 int QtHost::RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) {
   return RunTemplateDialog(HasMainWindow() ? frame_.get() : nullptr, dialog, procedure);
@@ -375,7 +425,9 @@ void QtHost::SetWaitCursor(bool waiting) {
   }
 }
 
-void QtHost::StartSecondInstance() { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); }
+void QtHost::StartSecondInstance() {
+  QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
 
 void QtHost::ShowHelp(const std::string& text) {
   if (frame_) frame_->ShowHelp(QString::fromStdString(text));

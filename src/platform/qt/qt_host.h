@@ -7,6 +7,8 @@
 
 #include "platform/host.h"
 
+class QObject;
+
 namespace tabulon::qt {
 
 class MainFrame;
@@ -71,7 +73,10 @@ class QtHost : public Host {
 
  private:
   std::unique_ptr<MainFrame> frame_;
+  std::unique_ptr<QObject> quitContext_;
   bool quitPosted_ = false;
+  bool quitDelivered_ = false;
+  bool looping_ = false;
   int quitCode_ = 0;
   int waitCursors_ = 0;
   std::map<std::string, int> formats_;

@@ -1,0 +1,276 @@
+// The whole program in the real window: started on a file, painted, driven by real key and mouse
+// events, closed.
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <map>
+
+#include "platform/qt/main_frame.h"
+#include "platform/qt/qt_host.h"
+#include "qt/qt_support.h"
+#include "shell/main_window.h"
+
+namespace tabulon::qt {
+namespace {
+
+using testing::WhenModalShows;
+
+class QtProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    config = dir.filePath("config").toStdString();
+    if (const char* old = getenv("XDG_CONFIG_HOME")) oldConfig = old;
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  }
+  void TearDown() override {
+    if (oldConfig)
+      setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+
+  void Start(const Bytes& bytes) {
+    path = dir.filePath("sample.bin").toStdString();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(StartProgram(program, window, {path}));
+    Settle();
+  }
+  void Settle() {
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    frame()->dump()->repaint();
+  }
+  MainFrame* frame() const { return host.frame(); }
+  QWidget* dump() const { return frame()->dump(); }
+  QImage Image() const { return frame()->dump()->image(); }
+  TextMetrics Metrics() const { return host.FontMetrics(FontKind::Oem); }
+  // The pixel rectangle of a character cell, as the program's grid places it.
+  QRect Cell(int column, int row, int width = 1) const {
+    TextMetrics m = Metrics();
+    int lh = m.height + m.externalLeading;
+    return QRect((column + 1) * m.averageCharWidth, lh / 3 + row * lh, width * m.averageCharWidth, m.height);
+  }
+  // The background of a cell (its most frequent colour) and its text (the next most frequent).
+  std::pair<QRgb, QRgb> CellColours(QRect r) const {
+    std::map<QRgb, int> count;
+    QImage image = Image();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) ++count[image.pixel(x, y) | 0xFF000000u];
+    std::vector<std::pair<int, QRgb>> order;
+    for (auto [colour, n] : count) order.emplace_back(n, colour);
+    std::sort(order.rbegin(), order.rend());
+    return {order.at(0).second, order.size() > 1 ? order[1].second : order[0].second};
+  }
+  QAction* Item(const QString& text) const {
+    for (QAction* popup : frame()->menuBar()->actions())
+      for (QAction* item : popup->menu()->actions())
+        if (item->text().section(QLatin1Char('\t'), 0, 0) == text) return item;
+    return nullptr;
+  }
+
+  QTemporaryDir dir;
+  std::string config, path;
+  std::optional<std::string> oldConfig;
+  QtHost host;
+  Program program{host};
+  MainWindow window{program};
+};
+
+constexpr QRgb kRedRgb = 0xFFFF0000, kWhiteRgb = 0xFFFFFFFF, kBlueRgb = 0xFF0000FF, kBlackRgb = 0xFF000000;
+
+Bytes Counting(std::size_t n) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i);
+  return b;
+}
+
+TEST_F(QtProgram, StartsWithEightFieldsBelowTheDumpAndExitWritesTheSettings) {
+  Start(Counting(300));
+  EXPECT_EQ(frame()->windowTitle().toStdString(), "Tabulon - " + path);
+  int lastBottom = 0;
+  for (int id = 300; id <= 328; id += 4) {
+    auto* field = dump()->findChild<QLineEdit*>(QStringLiteral("field%1").arg(id));
+    ASSERT_NE(field, nullptr) << id;
+    EXPECT_EQ(field->property("controlId").toInt(), id);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_GT(field->y(), Cell(0, program.view.visibleLines - 1).bottom()) << "below the dump lines";
+    lastBottom = std::max(lastBottom, field->geometry().bottom());
+  }
+  EXPECT_LT(lastBottom, dump()->height());
+  EXPECT_EQ(frame()->Field(300)->text(), QStringLiteral("0"));
+  EXPECT_EQ(frame()->Field(312)->text(), QStringLiteral("256")) << "U16 of 00 01, bytes swapped";
+
+  Item(QStringLiteral("E&xit"))->trigger();
+  Settle();
+  EXPECT_FALSE(frame()->isVisible());
+  EXPECT_TRUE(host.QuitPosted());
+  EXPECT_EQ(host.RunMessageLoop(), 0);
+  QFile ini(QString::fromStdString(config + "/Tabulon.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  QString text = QString::fromLatin1(ini.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("[Settings]")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Font Number=1")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Hex Width=16")));
+}
+
+TEST_F(QtProgram, CancelToTheClosePromptKeepsTheWindowAndWritesNothing) {
+  Start(Counting(64));
+  // Two hex digits typed into the dump change the byte under the cursor.
+  QTest::keyClicks(dump(), "41");
+  Settle();
+  ASSERT_EQ(program.document.block.data()[0], 0x41);
+  QString text;
+  WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+    text = box->text();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tabulon Close"));
+    box->button(QMessageBox::Cancel)->click();
+  });
+  frame()->close();
+  Settle();
+  EXPECT_EQ(text.toStdString(), "File " + path + " has been modified!\nDo you wish to save?");
+  EXPECT_TRUE(frame()->isVisible());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "/Tabulon.ini")));
+}
+
+TEST_F(QtProgram, PaintShowsCursorDigitColoursAndSelection) {
+  Start(Counting(64));
+  // Hex, 16 bytes a line: byte j's cell at column 11 + 2j + j/8, its character at 47 + j + j/8.
+  EXPECT_EQ(CellColours(Cell(11, 0, 2)), std::make_pair(kRedRgb, kWhiteRgb)) << "cursor digits";
+  EXPECT_EQ(CellColours(Cell(47, 0)).first, kRedRgb) << "cursor character";
+  EXPECT_EQ(CellColours(Cell(13, 0, 2)), std::make_pair(kWhiteRgb, kBlueRgb)) << "odd byte: blue digits";
+  EXPECT_EQ(CellColours(Cell(15, 0, 2)), std::make_pair(kWhiteRgb, kBlackRgb)) << "even byte: black digits";
+
+  // Ctrl+left click marks the start at byte 18, Ctrl+right click the end at byte 21.
+  QRect start = Cell(11 + 2 * 2, 1, 2), end = Cell(11 + 2 * 5, 1, 2);
+  QTest::mouseClick(dump(), Qt::LeftButton, Qt::ControlModifier, start.center());
+  QTest::mouseClick(dump(), Qt::RightButton, Qt::ControlModifier, end.center());
+  Settle();
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 3, 1, 2)), std::make_pair(kBlueRgb, kWhiteRgb)) << "selected odd byte";
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 4, 1, 2)), std::make_pair(kBlackRgb, kWhiteRgb)) << "selected even byte";
+  EXPECT_EQ(CellColours(Cell(47 + 3, 1)).first, kBlackRgb) << "selected character";
+  EXPECT_EQ(CellColours(end).first, 0xFFFF00FFu) << "the cursor inside the selection is magenta";
+}
+
+TEST_F(QtProgram, ClickMovesTheRedCursor) {
+  Start(Counting(64));
+  QTest::mouseClick(dump(), Qt::LeftButton, Qt::NoModifier, Cell(11 + 2 * 9 + 1, 2, 2).center());
+  Settle();
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 9 + 1, 2, 2)).first, kRedRgb);
+  EXPECT_EQ(CellColours(Cell(47 + 9 + 1, 2)).first, kRedRgb);
+  EXPECT_EQ(CellColours(Cell(11, 0, 2)).first, kWhiteRgb) << "the old cursor is plain again";
+  EXPECT_EQ(frame()->Field(304)->text(), QStringLiteral("41")) << "byte 41 under the cursor";
+}
+
+TEST_F(QtProgram, DraggingTheThumbToTheMiddleShowsTheMiddleOfTheFile) {
+  // Each line of 16 bytes holds its own line number, so the inspector tells where the view is.
+  Bytes bytes(1 << 20);
+  for (std::size_t line = 0; line < bytes.size() / 16; ++line)
+    for (int k = 0; k < 4; ++k) bytes[line * 16 + k] = static_cast<std::uint8_t>(line >> (8 * k));
+  Start(bytes);
+  QScrollBar* bar = frame()->scrollBar();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(5000);
+  bar->setSliderDown(false);
+  Settle();
+  EXPECT_EQ(frame()->Field(320)->text(), QStringLiteral("32768")) << "U32 at the cursor: line 32768 of 65536";
+  EXPECT_EQ(CellColours(Cell(11, 0, 2)).first, kRedRgb) << "the cursor's line is the top row";
+  EXPECT_EQ(bar->value(), 5000);
+}
+
+TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
+  Start(Counting(16));
+  std::vector<std::pair<QString, QStringList>> expected = {
+      {"&File",
+       {"&New\tF4", "", "&Open...\tF3", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
+        "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...", "",
+        "E&xit\tAlt+X"}},
+      {"&Edit",
+       {"&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M", "",
+        "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "", "Bloc&k Fill...\tAlt+K",
+        "Block Delete...\tAlt+DEL", "Block Cut to Clipboard\tCtrl+X", "Block Copy to Clipboard\tCtrl+C",
+        "Block Paste from Clipboard\tCtrl+V"}},
+      {"Opt&ions",
+       {"&Hexadecimal\tAlt+H", "&Octal\tAlt+O", "&Binary\tAlt+B", "&Decimal\tAlt+D", "",
+        "Decimal Offset Display\tAlt+0", "Line Number Display\tAlt+#", "Fixed &Length\tAlt+L", "Bytes S&wapped\tAlt+W",
+        "", "Set Display Width...\tAlt+-", "", "OEM Font\tAlt+1", "ANSI Font\tAlt+2"}},
+      {"Se&arch",
+       {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "&Goto Offset...\tAlt+G",
+        "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home", "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
+      {"&Tools", {"Calculate &Checksum on Selection", "Boolean &Not of Selection"}},
+      {"Help", {"&Contents", "", "&About..."}},
+  };
+  QList<QAction*> popups = frame()->menuBar()->actions();
+  ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected.size()));
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    EXPECT_EQ(popups[p]->text(), expected[p].first);
+    QStringList items;
+    for (QAction* item : popups[p]->menu()->actions()) {
+      items << (item->isSeparator() ? QString() : item->text());
+      EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+    }
+    EXPECT_EQ(items, expected[p].second) << expected[p].first.toStdString();
+  }
+  // The check marks of a start without settings.
+  for (const char* text : {"&Hexadecimal", "Fixed &Length", "Bytes S&wapped", "OEM Font"})
+    EXPECT_TRUE(Item(QString::fromLatin1(text))->isChecked()) << text;
+  for (const char* text : {"&Octal", "ANSI Font", "Decimal Offset Display", "Line Number Display"})
+    EXPECT_FALSE(Item(QString::fromLatin1(text))->isChecked()) << text;
+}
+
+TEST_F(QtProgram, AltKeysSwitchTheBaseWithoutOpeningAMenu) {
+  Start(Counting(32));
+  struct Case {
+    Qt::Key key;
+    const char* item;
+    int base;
+  } cases[] = {
+      {Qt::Key_O, "&Octal", 1}, {Qt::Key_B, "&Binary", 2}, {Qt::Key_D, "&Decimal", 3}, {Qt::Key_H, "&Hexadecimal", 0}};
+  for (const Case& c : cases) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dump(), c.key, Qt::AltModifier);
+    Settle();
+    EXPECT_EQ(program.settings.currentBase, c.base) << c.item;
+    EXPECT_TRUE(Item(QString::fromLatin1(c.item))->isChecked()) << c.item;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.item;
+  }
+  // In Octal the offset column is one character wider, so byte 0 moves one column right.
+  QTest::keyClick(dump(), Qt::Key_O, Qt::AltModifier);
+  Settle();
+  EXPECT_EQ(CellColours(Cell(12, 0, 3)).first, kRedRgb);
+}
+
+TEST_F(QtProgram, InAFieldUpAndDownMoveTheDumpCursorWhileLeftAndRightEditTheField) {
+  Start(Counting(64));
+  QTest::keyClick(dump(), Qt::Key_Tab);
+  Settle();
+  ASSERT_EQ(host.GetFocus(), (Focus{Focus::Field, 300}));
+  QLineEdit* field = frame()->Field(300);
+  field->setText(QStringLiteral("123"));
+  field->setCursorPosition(3);
+  QTest::keyClick(field, Qt::Key_Left);
+  QTest::keyClick(field, Qt::Key_Left);
+  EXPECT_EQ(field->cursorPosition(), 1);
+  EXPECT_EQ(CellColours(Cell(11, 0, 2)).first, kRedRgb) << "the dump's cursor stayed";
+  QTest::keyClick(field, Qt::Key_Down);
+  Settle();
+  EXPECT_EQ(CellColours(Cell(11, 1, 2)).first, kRedRgb) << "Down moved the dump's cursor a line";
+  EXPECT_EQ(CellColours(Cell(11, 0, 2)).first, kWhiteRgb);
+  EXPECT_EQ(frame()->Field(304)->text(), QStringLiteral("16"));
+}
+
+}  // namespace
+}  // namespace tabulon::qt
