@@ -143,7 +143,7 @@ TEST(QtDialogRenderer, EveryControlStandsAtItsPlaceWithItsKind) {
     EXPECT_EQ(boxes[0]->title(), QStringLiteral("Radix"));
     EXPECT_EQ(Control(dialog, 104)->parentWidget(), dialog)
         << "the group box is a frame behind the controls, not their parent";
-    EXPECT_EQ(QApplication::focusWidget(), Control(dialog, 103)) << "the first tab stop has the focus";
+    EXPECT_EQ(dialog->focusWidget(), Control(dialog, 103)) << "the first tab stop has the focus";
     cancel->click();
   });
   EXPECT_EQ(RunTemplateDialog(nullptr, t, procedure), 2);
@@ -202,7 +202,7 @@ TEST(QtDialogRenderer, RadioGroupsAreSeparateAndTheHandleReadsAndSetsControls) {
     EXPECT_TRUE(Control(dialog, 111)->isEnabled());
     EXPECT_EQ(Control(dialog, 201)->font().pixelSize(), 20);
     auto* edit = qobject_cast<QLineEdit*>(Control(dialog, 103));
-    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(dialog->focusWidget(), edit);
     EXPECT_EQ(edit->selectedText(), edit->text()) << "a focused edit has its text selected for retyping";
     // Clicking Hex of the first group leaves the second group alone.
     QTest::mouseClick(Control(dialog, 104), Qt::LeftButton);
