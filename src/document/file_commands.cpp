@@ -20,6 +20,11 @@ void SetWindowTitle(Program& program, const std::string& shown) {
   program.host.SetTitle(text::Format("Tabulon - %s", {shown}));
 }
 
+void EnableSave(Program& program, bool enabled) {
+  program.window.saveEnabled = enabled;
+  program.host.EnableMenuItem(kSaveItem, enabled);
+}
+
 // A new or loaded document starts at its first byte with nothing selected.
 void ResetView(Program& program) {
   program.view.topLine = 0;
@@ -49,7 +54,7 @@ void NewCommand(Program& program) {
   document.path = kUntitled;
   document.name = kUntitled;
   // A new document has no file yet: only Save As (or the question at New, Open and closing) saves it.
-  program.host.EnableMenuItem(kSaveItem, false);
+  EnableSave(program, false);
   Reposition(program, kMoveStart);
 }
 
@@ -65,7 +70,7 @@ void OpenCommand(Program& program) {
   }
   ResetView(program);
   SetWindowTitle(program, document.name);
-  program.host.EnableMenuItem(kSaveItem, true);
+  EnableSave(program, true);
   Reposition(program, kMoveStart);
 }
 
@@ -83,7 +88,7 @@ void SaveAsCommand(Program& program) {
   document.name = name;
   if (WriteDocument(program, document.path)) document.modified = false;
   SetWindowTitle(program, document.name);
-  program.host.EnableMenuItem(kSaveItem, true);
+  EnableSave(program, true);
   RepaintWindow(program);
 }
 

@@ -86,8 +86,28 @@ std::filesystem::path SaveTarget(const std::string& path) {
   return target;
 }
 
+// Cuts the file to nothing (or creates it) and writes the bytes into it, the file keeping its identity.
+bool WriteInPlace(Program& program, const std::string& path, const std::filesystem::path& target,
+                  const std::uint8_t* data, std::uint64_t count, const std::string& caption) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    FileError(program, "Unable to open %s!", path, caption);
+    return false;
+  }
+  FileCloser closer(fd);
+  bool written = WriteAll(fd, data, count) && ::fsync(fd) == 0;
+  written = closer.Close() && written;
+  if (!written) {
+    FileError(program, "Unable to write %s!", path, caption);
+    return false;
+  }
+  return true;
+}
+
 // Writes the bytes to a temporary file beside the target, flushes it to the disk and renames it over
-// the target, so the old file stays whole until the new one is complete.
+// the target, so the old file stays whole until the new one is complete. A file with further hard
+// links, or one beside which no temporary file can be made (a folder we may not write, a name too long
+// for the temporary's), is written over in place instead.
 bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* data, std::uint64_t count,
                const std::string& caption) {
   namespace fs = std::filesystem;
@@ -101,6 +121,8 @@ bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* da
     FileError(program, "Unable to open %s!", path, caption);
     return false;
   }
+  // A rename would give the other names of the file the old bytes.
+  if (exists && existing.st_nlink > 1) return WriteInPlace(program, path, target, data, count, caption);
 
   std::string hidden(1, '.');
   hidden.append(target.filename().string()).append(".tabulon-XXXXXX");
@@ -108,10 +130,7 @@ bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* da
   std::vector<char> pattern(temporaryName.begin(), temporaryName.end());
   pattern.push_back('\0');
   int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    FileError(program, "Unable to open %s!", path, caption);
-    return false;
-  }
+  if (fd < 0) return WriteInPlace(program, path, target, data, count, caption);
   std::string temporary = pattern.data();
   FileCloser closer(fd);
 
@@ -151,17 +170,20 @@ std::string NameOf(const std::string& path) {
 }  // namespace
 
 bool LoadDocument(Program& program, const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
+  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     FileError(program, "Unable to open %s!", path, kLoadCaption);
     return false;
   }
   FileCloser closer(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    FileError(program, "Unable to read %s!", path, kLoadCaption);
+  // Only a plain file can be opened as a document: a folder, pipe or device is not one.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    FileError(program, "Unable to open %s!", path, kLoadCaption);
     return false;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto n = static_cast<std::uint64_t>(info.st_size);
   if (n > kLargestFile) {
     FileError(program, "File %s is too large to edit (4 GiB or more)!", path, kLoadCaption);

@@ -27,7 +27,12 @@ constexpr const char kHiddenScrambled[] =
 constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
 
 // Draws the cursor byte again where it stands, which also redraws the status line and the fields.
+// An empty document has no cursor byte to draw, so the status line comes through a repaint.
 void RedrawCursor(Program& program) {
+  if (program.document.size == 0) {
+    RepaintWindow(program);
+    return;
+  }
   MoveCursorToCell(program, program.view.cursorColumn, program.view.cursorRow - program.view.topLine, false, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -27,15 +28,19 @@ std::optional<int> FocusedField(const Program& program) {
 // begin with a number.
 std::optional<std::array<std::uint8_t, 8>> TypedValue(const std::string& text, int format) {
   std::array<std::uint8_t, 8> bytes{};
-  if (format == kFP32 || format == kFP64) {
+  if (format == kFP32) {
+    // Read straight into a single: by way of a double a text near a midpoint would round twice.
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const float single = std::strtof(begin, &end);
+    if (end == begin) return std::nullopt;
+    std::memcpy(bytes.data(), &single, sizeof single);
+    return bytes;
+  }
+  if (format == kFP64) {
     const std::optional<double> real = text::ScanReal(text);
     if (!real) return std::nullopt;
-    if (format == kFP32) {
-      const float single = static_cast<float>(*real);
-      std::memcpy(bytes.data(), &single, sizeof single);
-    } else {
-      std::memcpy(bytes.data(), &*real, sizeof(double));
-    }
+    std::memcpy(bytes.data(), &*real, sizeof(double));
     return bytes;
   }
   const std::optional<std::uint32_t> integer = text::ScanInteger(text, text::Radix::Decimal);

@@ -20,6 +20,7 @@ constexpr int kFirstFieldId = 300;
 constexpr int kFieldCount = 8;
 constexpr Rect kInitialFieldPlace{10, 10, 80, 25};
 constexpr Rect kInitialWindowFrame{42, 6, 713, 475};
+constexpr int kSaveCommand = 24333;
 
 // Where each inspector field sits below the dump: character column, row and width in characters.
 struct FieldPlace {
@@ -161,15 +162,20 @@ void MainWindow::OnDestroy() {
 }
 
 std::optional<int> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
+  std::optional<int> command;
   switch (focus.kind) {
     case Focus::Dump:
-      return resources::FindAccelerator(resources::MainAccelerators(), key);
+      command = resources::FindAccelerator(resources::MainAccelerators(), key);
+      break;
     case Focus::Field:
-      return resources::FindAccelerator(resources::EditAccelerators(), key);
+      command = resources::FindAccelerator(resources::EditAccelerators(), key);
+      break;
     case Focus::Other:
       break;
   }
-  return std::nullopt;
+  // The key of a greyed menu item is as dead as the item: F2 must not save a new document.
+  if (command == kSaveCommand && !program_.window.saveEnabled) return std::nullopt;
+  return command;
 }
 
 bool StartProgram(Program& program, MainWindow& window, const std::vector<std::string>& arguments) {

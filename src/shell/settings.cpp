@@ -112,9 +112,17 @@ bool WriteWhole(const std::string& path, const std::string& contents) {
   namespace fs = std::filesystem;
   fs::path target = path;
   std::error_code error;
+  // A settings file that is a symbolic link (kept with other configuration elsewhere) stays one: the
+  // file it leads to is replaced.
+  if (fs::is_symlink(fs::symlink_status(target, error))) {
+    fs::path resolved = fs::weakly_canonical(target, error);
+    if (!error) target = resolved;
+    error.clear();
+  }
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
   // Through a temporary file, so that an interrupted write never leaves half a settings file.
-  std::string temporary = path + ".tmp";
+  const std::string destination = target.string();
+  std::string temporary = destination + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << contents;
@@ -124,7 +132,7 @@ bool WriteWhole(const std::string& path, const std::string& contents) {
       return false;
     }
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), destination.c_str()) != 0) {
     fs::remove(temporary, error);
     return false;
   }

@@ -99,6 +99,38 @@ TEST_F(FileCommandsTest, SaveAsAfterNewEnablesSaveForTheChosenFile) {
   EXPECT_EQ(ReadFileBytes(filePath), BytesOf("abc"));  // the file the program started on is untouched
 }
 
+// F2 belongs to the greyed Save item: after New it must not write untitled.hex.
+TEST_F(FileCommandsTest, TheSaveKeyDoesNothingWhileSaveIsGreyed) {
+  Start(BytesOf("abc"));
+  NewCommand(program);
+  host.Pump();
+  KeyPress f2;
+  f2.virtualKey = kKeyF2;
+
+  const auto previous = std::filesystem::current_path();
+  ASSERT_EQ(::chdir(host.directory.c_str()), 0);
+  host.SendKey(f2);
+  host.focus = Focus{Focus::Field, 300};
+  host.SendKey(f2);
+  std::filesystem::current_path(previous);
+
+  EXPECT_FALSE(std::filesystem::exists(host.Path("untitled.hex")));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(ModifiedMark(), "Mod");
+
+  // Once Save As has given the document a file, F2 saves it again, from the dump as from a field.
+  const std::string target = host.Path("saved.bin");
+  host.saveChoices.push_back(FileChoice{target, "saved.bin"});
+  SaveAsCommand(program);
+  for (Focus focus : {Focus{Focus::Dump, 0}, Focus{Focus::Field, 300}}) {
+    ChangeFirstByte(focus.kind == Focus::Dump ? 0x41 : 0x42);
+    host.focus = focus;
+    host.SendKey(f2);
+    EXPECT_EQ(ReadFileBytes(target)[0], focus.kind == Focus::Dump ? 0x41 : 0x42);
+    EXPECT_FALSE(program.document.modified);
+  }
+}
+
 TEST_F(FileCommandsTest, SaveAsCancelledChangesNothing) {
   Start(BytesOf("abc"));
   ChangeFirstByte(0x7A);

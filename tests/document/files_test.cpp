@@ -69,11 +69,15 @@ TEST_F(DocumentFiles, LoadFailuresAreToldAndKeepThePreviousDocument) {
     ASSERT_EQ(truncate(tooLarge.c_str(), 1ll << 32), 0);
   }
   fs::create_directory(host.Path("folder"));
+  ASSERT_EQ(mkfifo(host.Path("pipe").c_str(), 0600), 0);
   struct Case {
     std::string path, text;
   } cases[] = {
       {host.Path("missing.bin"), "Unable to open " + host.Path("missing.bin") + "!"},
-      {host.Path("folder"), "Unable to read " + host.Path("folder") + "!"},
+      // Neither a folder nor a pipe is a file that can be opened as a document; the pipe must not
+      // wait for a writer.
+      {host.Path("folder"), "Unable to open " + host.Path("folder") + "!"},
+      {host.Path("pipe"), "Unable to open " + host.Path("pipe") + "!"},
       {tooLarge, "File " + tooLarge + " is too large to edit (4 GiB or more)!"},
   };
   for (const Case& c : cases) {
@@ -133,6 +137,28 @@ TEST_F(DocumentFiles, SaveKeepsThePermissionBitsAndWritesThroughASymbolicLink) {
   ASSERT_EQ(stat(fresh.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0644u);
   EXPECT_EQ(ReadFileBytes(fresh), (Bytes{5, 6, 7}));
+}
+
+TEST_F(DocumentFiles, SaveWritesOverTheFileWhenNoTemporaryCanStandBesideIt) {
+  Hold({5, 6, 7});
+  // The longest names leave no room for a temporary file's longer name: the file is still saved.
+  const std::string longName = host.Path(std::string(250, 'n'));
+  ASSERT_TRUE(WriteDocument(program, longName));
+  EXPECT_EQ(ReadFileBytes(longName), (Bytes{5, 6, 7}));
+  WriteFileBytes(longName, Bytes(10, 0xAB));
+  ASSERT_TRUE(WriteDocument(program, longName));
+  EXPECT_EQ(ReadFileBytes(longName), (Bytes{5, 6, 7}));
+  EXPECT_TRUE(host.messages.empty());
+
+  // A file with a second name is written over, so both names show the saved bytes.
+  const std::string first = host.Path("first.bin");
+  const std::string second = host.Path("second.bin");
+  WriteFileBytes(first, Bytes(10, 0xCD));
+  fs::create_hard_link(first, second);
+  ASSERT_TRUE(WriteDocument(program, first));
+  EXPECT_EQ(ReadFileBytes(first), (Bytes{5, 6, 7}));
+  EXPECT_EQ(ReadFileBytes(second), (Bytes{5, 6, 7}));
+  EXPECT_EQ(fs::hard_link_count(first), 2u);
 }
 
 // Files may grow only to a few kilobytes while it lives: writes past that fail as on a full disk.

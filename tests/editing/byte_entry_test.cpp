@@ -288,5 +288,21 @@ TEST(ByteEntryTest, FixedLengthTogglesTheCheckMarkAndTheStatusLine) {
   EXPECT_EQ(StatusSize(f), "Size:20            ");
 }
 
+TEST(ByteEntryTest, ModeAndLengthChangesShowOnTheStatusLineOfAnEmptyDocument) {
+  ProgramFixture f;
+  f.Start(Bytes{}, SettingsText({{"Insert Mode", "1"}}));
+  const int status = f.program.view.visibleLines + 5;
+  ASSERT_EQ(f.host.RowText(status, 18, 9), "Mode:Hex ");
+
+  f.host.Command(112);
+  EXPECT_EQ(f.host.RowText(status, 18, 9), "Mode:ASC ");
+  f.host.Command(127);
+  EXPECT_EQ(StatusSize(f), "Size:0        FIXED");
+  f.host.Command(112);
+  f.host.Command(127);
+  EXPECT_EQ(f.host.RowText(status, 18, 9), "Mode:Hex ");
+  EXPECT_EQ(StatusSize(f), "Size:0             ");
+}
+
 }  // namespace
 }  // namespace tabulon::testing

@@ -68,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommitCase{"U8MinusOne", 1, "-1", "1", {0, 0, 0, 0}, 1, {0, 0xFF, 0, 0}, true},
         CommitCase{"FP32OneLittleEndian", 6, "1", "1", {0, 0, 0, 0, 9}, 0, {0x00, 0x00, 0x80, 0x3F, 9}, true},
         CommitCase{"FP32OneBigEndian", 6, "1", "0", {0, 0, 0, 0, 9}, 0, {0x3F, 0x80, 0x00, 0x00, 9}, true},
+        // Just above the midpoint between 1 and the next single: read straight to the nearest single,
+        // not rounded twice by way of a double (which would land on 1).
+        CommitCase{"FP32RoundsOnceToTheNearestSingle", 6, "1.0000000596046447753906250001", "1", {0, 0, 0, 0}, 0,
+                   {0x01, 0x00, 0x80, 0x3F}, true},
         CommitCase{"FP64CutAtTheEnd", 7, "1", "1", {9, 9, 0xAA, 0xAA, 0xAA}, 2, {9, 9, 0, 0, 0}, true},
         CommitCase{"FP64BigEndianCutAtTheEnd", 7, "1", "0", {9, 0xAA, 0xAA}, 1, {9, 0x3F, 0xF0}, true},
         CommitCase{"S32BlanksAndTrailingText", 4, "  12abc", "1", {1, 2, 3, 4}, 0, {12, 0, 0, 0}, true},

@@ -107,6 +107,22 @@ TEST(ShellSettings, OtherSectionsAndKeysOfTheFileAreKept) {
   EXPECT_EQ(again.program.settings.currentBase, kOctal);
 }
 
+TEST(ShellSettings, ASettingsFileThatIsALinkStaysALink) {
+  ProgramFixture f;
+  const std::string kept = f.host.Path("dotfiles/Tabulon.ini");
+  std::filesystem::create_directory(f.host.Path("dotfiles"));
+  WriteFileText(kept, SettingsText({{"Base", "2"}}));
+  std::filesystem::create_symlink(kept, f.host.SettingsPath());
+  f.Start({1});
+  ASSERT_EQ(f.program.settings.currentBase, kBinary);
+  f.host.Command(404);
+
+  ASSERT_TRUE(f.host.CloseWindow());
+  EXPECT_TRUE(std::filesystem::is_symlink(f.host.SettingsPath()));
+  std::string text = ReadFileText(kept);
+  EXPECT_NE(text.find("Base=3\n"), std::string::npos) << text;
+}
+
 class NestedSettingsHost : public TestHost {
  public:
   std::string SettingsPath() const override { return Path("config/tabulon/Tabulon.ini"); }
