@@ -94,19 +94,28 @@ struct OldLine {
 std::vector<OldLine> SplitOldLines(const std::string& content) {
   std::vector<OldLine> lines;
   OldLine current;
+  bool pieceEnded = false;  // the last piece was cut at its full length, not at a line end
   for (std::size_t i = 0; i < content.size(); ++i) {
     const char c = content[i];
     if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;
     if (c == '\n') {
+      if (pieceEnded) {
+        // A line of exactly one piece is one old line, not that piece and an empty line after it.
+        lines.back().lineEnd = true;
+        pieceEnded = false;
+        continue;
+      }
       current.lineEnd = true;
       lines.push_back(std::move(current));
       current = OldLine();
       continue;
     }
+    pieceEnded = false;
     current.text += c;
     if (current.text.size() == kOldPieceLength) {
       lines.push_back(std::move(current));
       current = OldLine();
+      pieceEnded = true;
     }
   }
   if (!current.text.empty()) lines.push_back(std::move(current));

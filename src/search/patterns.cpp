@@ -1,5 +1,6 @@
 #include "search/patterns.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/program.h"
@@ -14,7 +15,12 @@ Bytes ValueTextToBytes(const Program& program, const std::string& text, int valu
   const int width = ValueWidth(valueFormat);
   std::uint8_t bytes[8] = {};
   if (valueFormat == kFP32) {
-    auto value = static_cast<float>(text::ScanReal(text).value_or(0.0));
+    // Read straight into a single, as the value fields do: by way of a double, a text near the midpoint
+    // of two singles would round twice and give the other one.
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    float value = std::strtof(begin, &end);
+    if (end == begin) value = 0;
     std::memcpy(bytes, &value, sizeof value);
   } else if (valueFormat == kFP64) {
     double value = text::ScanReal(text).value_or(0.0);

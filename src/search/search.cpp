@@ -65,8 +65,13 @@ class SearchDialog : public DialogProcedure {
     const std::string find = FieldText(dialog, 101);
     const std::string newText = replace_ ? FieldText(dialog, 123) : std::string();
     const int format = CheckedRadio(dialog, 112, 121, o.format);
+    const int encoding = CheckedRadio(dialog, 515, 516, o.textEncoding);
     if (replace_ && program_.document.insertMode == 0 && (format == kFormatDigits || format == kFormatText) &&
-        CharacterCount(find) != CharacterCount(newText)) {
+        (CharacterCount(find) != CharacterCount(newText) ||
+         // A character beyond 16 bits takes two units, and a long text is cut to the store: equal counts
+         // can still give patterns of unequal length, which would change the length of the file.
+         (format == kFormatText && encoding == kUnicode &&
+          TextToBytes(find, true).size() != TextToBytes(newText, true).size()))) {
       program_.host.Beep(BeepKind::Warning);
       program_.host.MessageBox("Length of search text must equal length\nof replace text in FIXED length files!",
                                "Tabulon", {MessageIcon::Warning, MessageButtons::Ok, true});
@@ -83,7 +88,7 @@ class SearchDialog : public DialogProcedure {
     o.direction = CheckedRadio(dialog, 106, 107, o.direction);
     o.origin = CheckedRadio(dialog, 109, 110, o.origin);
     o.format = format;
-    o.textEncoding = CheckedRadio(dialog, 515, 516, o.textEncoding);
+    o.textEncoding = encoding;
     o.caseSensitive = dialog.IsChecked(122);
     program_.dialogResult = 1;
     dialog.End(1);

@@ -40,6 +40,15 @@ void Repad(std::string& s, std::size_t width, bool leftAlign) {
   }
 }
 
+// The 32 bits an integer conversion writes. A real number is truncated; one that no 64-bit integer
+// holds (or not a number) gives 0 rather than undefined behaviour.
+std::uint32_t IntegerBits(const FormatArg& a) {
+  if (a.kind() != FormatArg::Kind::Real) return a.integer();
+  double r = a.real();
+  if (!(r > -9.2e18 && r < 9.2e18)) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(r));
+}
+
 }  // namespace
 
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
@@ -92,10 +101,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       case 'd':
       case 'i':
       case 'c': {
-        int v = a ? static_cast<int>(static_cast<std::int32_t>(
-                        a->kind() == FormatArg::Kind::Real ? static_cast<std::uint32_t>(static_cast<std::int64_t>(a->real()))
-                                                           : a->integer()))
-                  : 0;
+        int v = a ? static_cast<int>(static_cast<std::int32_t>(IntegerBits(*a))) : 0;
         std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
         if (conversion == 'c') {
           // "%c" of byte 0 still writes one character.
@@ -109,10 +115,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       case 'x':
       case 'X':
       case 'o': {
-        unsigned v = a ? static_cast<unsigned>(a->kind() == FormatArg::Kind::Real
-                                                   ? static_cast<std::uint32_t>(static_cast<std::int64_t>(a->real()))
-                                                   : a->integer())
-                       : 0u;
+        unsigned v = a ? static_cast<unsigned>(IntegerBits(*a)) : 0u;
         std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
         out += buffer;
         break;

@@ -107,6 +107,9 @@ TEST_F(Export, SideBySideMergesTheOldLines) {
        "x ,  " + Value("12") + "\r\nyy,  " + Value("-2") + "\r\n  ,  " + Value("5") + "\r\n"},
       {"longer old file keeps its other lines", "a\r\nbbb\r\nc\r\nd\r\ne",
        "a  ,  " + Value("12") + "\r\nbbb,  " + Value("-2") + "\r\nc  ,  " + Value("5") + "\r\nd\r\ne"},
+      {"a line of exactly one piece is one old line", std::string(1023, 'z') + "\r\nb\r\n",
+       std::string(1023, 'z') + ",  " + Value("12") + "\r\nb" + std::string(1022, ' ') + ",  " + Value("-2") + "\r\n" +
+           std::string(1023, ' ') + ",  " + Value("5") + "\r\n"},
   };
   for (const auto& c : cases) {
     ProgramFixture g;

@@ -272,5 +272,28 @@ TEST_F(QtProgram, InAFieldUpAndDownMoveTheDumpCursorWhileLeftAndRightEditTheFiel
   EXPECT_EQ(frame()->Field(304)->text(), QStringLiteral("16"));
 }
 
+TEST_F(QtProgram, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackToTheDump) {
+  Start(Counting(64));
+  QMenuBar* bar = frame()->menuBar();
+  QAction* options = bar->actions().at(2);
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(options).center());
+  Settle();
+  QWidget* popup = QApplication::activePopupWidget();
+  ASSERT_NE(popup, nullptr) << "the Options menu is open";
+  QTest::keyClick(popup, Qt::Key_Escape);
+  Settle();
+  ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+  // The next key is the user's next command, not a hidden walk along the menu bar.
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame();
+  QTest::keyClick(target, Qt::Key_Right);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 1u);
+  EXPECT_EQ(CellColours(Cell(13, 0, 2)).first, kRedRgb);
+  target = QApplication::focusWidget() ? QApplication::focusWidget() : frame();
+  QTest::keyClick(target, Qt::Key_D, Qt::AltModifier);
+  Settle();
+  EXPECT_EQ(program.settings.currentBase, 3) << "Alt+D reaches the accelerator table";
+}
+
 }  // namespace
 }  // namespace tabulon::qt

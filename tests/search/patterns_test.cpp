@@ -36,6 +36,8 @@ TEST_F(SearchPatterns, TypedValuesGiveTheirBytesInBothOrders) {
       {kFP32, "1", 1, {0x00, 0x00, 0x80, 0x3F}},
       {kFP32, "1", 0, {0x3F, 0x80, 0x00, 0x00}},
       {kFP32, "x", 1, {0, 0, 0, 0}},
+      // Just above the midpoint of 1 and the next single: read as a single it rounds up, not to even.
+      {kFP32, "1.0000000596046447753906251", 1, {0x01, 0x00, 0x80, 0x3F}},
       {kFP64, "1", 1, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {kFP64, "-2.5e0 tail", 0, {0xC0, 0x04, 0, 0, 0, 0, 0, 0}},
   };

@@ -361,6 +361,44 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
   }
 }
 
+TEST_F(Search, FixedLengthRefusesUnicodeTextsOfEqualCountButUnequalLength) {
+  struct Case {
+    std::string find, replace;
+    bool refused;
+    Bytes result;
+  };
+  const Case cases[] = {
+      {"a", "c", false, {'c', 0, 'b', 0}},
+      {"a", "\U0001F600", true, {'a', 0, 'b', 0}},  // one character, but two 16-bit units
+      // 128 characters each; the pair at the end of the first does not fit the store and is dropped.
+      {std::string(127, 'x') + "\U0001F600", std::string(128, 'y'), true, {'a', 0, 'b', 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replace);
+    ProgramFixture f;
+    f.Start({'a', 0, 'b', 0}, kFixedLength);
+    bool stayedOpen = false;
+    f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
+      d.Type(101, c.find);
+      d.Type(123, c.replace);
+      d.Click(516);
+      d.Click(124);  // no prompt
+      d.Ok();
+      stayedOpen = !d.Ended();
+      if (stayedOpen) d.Cancel();
+    });
+    ReplaceCommand(f.program);
+    EXPECT_EQ(stayedOpen, c.refused);
+    if (c.refused) {
+      ASSERT_EQ(f.host.messages.size(), 1u);
+      EXPECT_EQ(f.host.messages[0].text, kFixedRefusal);
+    } else {
+      EXPECT_TRUE(f.host.messages.empty());
+    }
+    EXPECT_EQ(f.Contents(), c.result);
+  }
+}
+
 TEST_F(Search, InsertModeAcceptsTextsOfAnyLength) {
   Start(BytesOf("abcd"), kInsertable);
   FindAndReplace("bc", "123", false);

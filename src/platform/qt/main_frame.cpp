@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -231,6 +232,15 @@ void MainFrame::BuildMenu(const std::vector<resources::MenuPopup>& menu) {
   actions_.clear();
   for (const auto& popup : menu) {
     QMenu* qmenu = bar->addMenu(QString::fromStdString(popup.text));
+    connect(qmenu, &QMenu::aboutToShow, this, [this] {
+      QWidget* focused = QApplication::focusWidget();
+      if (focused && focused->window() == this && focused != menuBar()) focusBeforeMenu_ = focused;
+    });
+    // Checked once the menu is gone, when Qt has decided whether another popup follows.
+    connect(qmenu, &QMenu::aboutToHide, this, [this] {
+      QMetaObject::invokeMethod(
+          this, [this] { LeaveMenuBar(); }, Qt::QueuedConnection);
+    });
     for (const auto& item : popup.items) {
       if (item.separator) {
         qmenu->addSeparator();
@@ -251,6 +261,16 @@ void MainFrame::BuildMenu(const std::vector<resources::MenuPopup>& menu) {
       });
     }
   }
+}
+
+void MainFrame::LeaveMenuBar() {
+  // Escape in a menu leaves Qt's menu bar holding the keyboard with no highlight to show it, so every
+  // key after it would vanish; the keys go back where they were before the menu opened.
+  if (!alive() || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return;
+  if (!menuBar()->hasFocus()) return;
+  QWidget* target = focusBeforeMenu_ ? focusBeforeMenu_.data() : dump_;
+  target->setFocus(Qt::OtherFocusReason);
+  if (menuBar()->hasFocus()) dump_->setFocus(Qt::OtherFocusReason);
 }
 
 QAction* MainFrame::ActionFor(int command) const {

@@ -124,6 +124,7 @@ class MainFrame : public QMainWindow {
   void OnScrollAction(int action);
   void OnScrollReleased();
   void KeepThumb();
+  void LeaveMenuBar();
 
   WindowProcedure& procedure_;
   DumpWidget* dump_ = nullptr;
@@ -136,6 +137,7 @@ class MainFrame : public QMainWindow {
   bool destroyed_ = false;
   bool wasMinimized_ = false;
   bool showing_ = false;
+  QPointer<QWidget> focusBeforeMenu_;
   QPointer<QWidget> help_;
   QTextBrowser* helpText_ = nullptr;
   std::unique_ptr<QObject> keyRouter_;
