@@ -127,10 +127,11 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       case 'g':
       case 'G': {
         double v = 0;
-        if (a) v = a->kind() == FormatArg::Kind::Real       ? a->real()
-                   : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
-                   : a->kind() == FormatArg::Kind::Unsigned ? static_cast<double>(a->integer())
-                                                            : 0.0;
+        if (a)
+          v = a->kind() == FormatArg::Kind::Real       ? a->real()
+              : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
+              : a->kind() == FormatArg::Kind::Unsigned ? static_cast<double>(a->integer())
+                                                       : 0.0;
         std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
         std::string s = buffer;
         if (conversion != 'f' && conversion != 'F') {
@@ -167,9 +168,12 @@ std::optional<std::uint32_t> ScanInteger(std::string_view text, Radix radix) {
   unsigned base = radix == Radix::Hex ? 16 : radix == Radix::Octal ? 8 : 10;
   auto digit = [&](char ch) -> int {
     int d = -1;
-    if (ch >= '0' && ch <= '9') d = ch - '0';
-    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    if (ch >= '0' && ch <= '9')
+      d = ch - '0';
+    else if (ch >= 'a' && ch <= 'f')
+      d = ch - 'a' + 10;
+    else if (ch >= 'A' && ch <= 'F')
+      d = ch - 'A' + 10;
     return d >= 0 && static_cast<unsigned>(d) < base ? d : -1;
   };
   if (radix == Radix::Hex && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -323,6 +324,22 @@ TEST(QtKeys, KeyEventsBecomeTheProgramsKeyPresses) {
     EXPECT_EQ(k.alt, c.alt);
     EXPECT_EQ(k.shift, c.shift);
   }
+}
+
+TEST(QtFileDialogs, SaveDialogStartsInTheFolderOfTheFileChosenLastTime) {
+  QtHost host;
+  QTemporaryDir folder;
+  const std::string chosen = (folder.path() + "/dump.txt").toStdString();
+  std::ofstream(chosen) << "old";
+  QString shownFolder, shownName = QStringLiteral("unset");
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+    shownFolder = dialog->directory().absolutePath();
+    shownName = dialog->selectedFiles().value(0);
+    dialog->reject();
+  });
+  EXPECT_FALSE(host.ChooseSaveFile({"Tabulon Print Save File", "", chosen, true}));
+  EXPECT_EQ(shownFolder, QDir(folder.path()).absolutePath());
+  EXPECT_FALSE(shownName.endsWith(QStringLiteral("dump.txt"))) << "the name field starts empty";
 }
 
 TEST(QtMessageBox, AnswersAndTexts) {

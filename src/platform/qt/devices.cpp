@@ -164,10 +164,11 @@ std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  // A serial line passes the bytes as they are: no newline translation or other output processing.
+  // The line keeps the speed, parity and framing it was set up with; only the output processing (a
+  // newline sent as CR LF, for one) is turned off so that the bytes go out as they are.
   termios tio{};
-  if (::isatty(fd) && ::tcgetattr(fd, &tio) == 0) {
-    ::cfmakeraw(&tio);
+  if (::isatty(fd) && ::tcgetattr(fd, &tio) == 0 && (tio.c_oflag & OPOST)) {
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     ::tcsetattr(fd, TCSANOW, &tio);
   }
   return std::make_unique<FilePortDevice>(fd);

@@ -166,6 +166,8 @@ class TemplateDialog : public QDialog, public DialogHandle {
     large.setPixelSize(20);
     large.setWeight(current.weight());
     large.setItalic(current.italic());
+    large.setUnderline(current.underline());
+    large.setStrikeOut(current.strikeOut());
     c->widget->setFont(large);
   }
 

@@ -337,6 +337,8 @@ std::optional<FileChoice> QtHost::ChooseSaveFile(const SaveDialogRequest& reques
   dialog.setNameFilter(kAllFiles);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askBeforeReplacing);
   QString directory = request.initialDirectory.empty() ? QDir::currentPath() : PathText(request.initialDirectory);
+  // A command that remembers the file it wrote last starts in that file's folder.
+  if (QFileInfo start(directory); !start.isDir()) directory = start.absolutePath();
   QString name = PathText(request.initialName);
   if (name.contains(QLatin1Char('/'))) {
     QFileInfo info(name);
