@@ -47,13 +47,13 @@ class ByteBlock {
 };
 
 struct Document {
-  ByteBlock block;             // capacity bytes; offsets 0..size-1 are the file
+  ByteBlock block;  // capacity bytes; offsets 0..size-1 are the file
   std::uint32_t size = 0;
   std::uint32_t capacity = 0;  // a multiple of 1024, never below size
   std::string path;            // the file Save writes
   std::string name;            // its file name without directory
   bool modified = false;
-  int insertMode = 0;          // 1: bytes may be inserted and deleted; 0: FIXED length
+  int insertMode = 0;  // 1: bytes may be inserted and deleted; 0: FIXED length
 
   std::uint8_t* bytes() { return block.data(); }
   const std::uint8_t* bytes() const { return block.data(); }

@@ -37,8 +37,8 @@ struct Rect {
 enum class FontKind { Oem, Ansi };
 
 struct TextMetrics {
-  int height = 0;          // tmHeight
-  int externalLeading = 0; // tmExternalLeading
+  int height = 0;           // tmHeight
+  int externalLeading = 0;  // tmExternalLeading
   int averageCharWidth = 0;
   int maxCharWidth = 0;
 };

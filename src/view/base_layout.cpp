@@ -19,13 +19,16 @@ BaseLayout Fixed(int base) {
   BaseLayout l;
   switch (base) {
     case kOctal:
-      l = {3, 4, 12, 9, "%09lo", "         ", "%03o", "   ", "%o", "01234567", "Oct", "Oct", "%lo", "%o", "Octal Width", 12};
+      l = {3,    4,          12,    9,     "%09lo", "         ", "%03o",        "   ",
+           "%o", "01234567", "Oct", "Oct", "%lo",   "%o",        "Octal Width", 12};
       break;
     case kBinary:
-      l = {8, 1, 4, 8, "%08lx", "        ", "%8s", "        ", nullptr, "01", "Bin", "Hex", "%lx", "%x", "Binary Width", 4};
+      l = {8,       1,    4,     8,     "%08lx", "        ", "%8s",          "        ",
+           nullptr, "01", "Bin", "Hex", "%lx",   "%x",       "Binary Width", 4};
       break;
     case kDecimal:
-      l = {3, 5, 10, 8, "%08lx", "        ", "%03u", "   ", "%u", "0123456789", "Dec", "Hex", "%lx", "%x", "Decimal Width", 10};
+      l = {3,     5,     10,    8,    "%08lx",         "        ", "%03u", "   ", "%u", "0123456789",
+           "Dec", "Hex", "%lx", "%x", "Decimal Width", 10};
       break;
     default:
       break;  // the Hex defaults of the record
@@ -56,9 +59,13 @@ std::uint32_t LineCount(std::uint32_t size, const BaseLayout& layout) {
   return size / w + (size % w != 0 ? 1 : 0);
 }
 
-int DigitColumn(const BaseLayout& l, int j) { return l.offsetWidth + 3 + l.digitsPerByte * j + j / l.groupSize; }
+int DigitColumn(const BaseLayout& l, int j) {
+  return l.offsetWidth + 3 + l.digitsPerByte * j + j / l.groupSize;
+}
 
-int AsciiColumn(const BaseLayout& l, int j) { return l.offsetWidth + l.digitsWidth + 6 + j + j / l.groupSize; }
+int AsciiColumn(const BaseLayout& l, int j) {
+  return l.offsetWidth + l.digitsWidth + 6 + j + j / l.groupSize;
+}
 
 std::optional<int> ByteAtColumn(const BaseLayout& l, int c) {
   int p = c - l.offsetWidth - 3;

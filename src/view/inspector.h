@@ -11,7 +11,9 @@ enum ValueFormat : int { kS8 = 300, kU8, kS16, kU16, kS32, kU32, kFP32, kFP64 };
 
 // Field i shows ValueFormat 300 + i and has control id 300 + 4 * i.
 inline constexpr int kInspectorFieldCount = 8;
-inline constexpr int InspectorFieldId(int index) { return 300 + 4 * index; }
+inline constexpr int InspectorFieldId(int index) {
+  return 300 + 4 * index;
+}
 
 // 1, 2, 4 or 8 bytes.
 int ValueWidth(int format);

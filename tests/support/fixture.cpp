@@ -30,7 +30,9 @@ void WriteFileText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes BytesOf(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
 
 std::string SettingsText(std::initializer_list<std::pair<std::string, std::string>> keys) {
   std::string s = "[Settings]\r\n";

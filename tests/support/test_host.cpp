@@ -73,7 +73,9 @@ Cell TestHost::CellAt(int column, int row) const {
   return it == cells_.end() ? Cell{} : it->second;
 }
 
-bool TestHost::HasCell(int column, int row) const { return cells_.count({column, row}) != 0; }
+bool TestHost::HasCell(int column, int row) const {
+  return cells_.count({column, row}) != 0;
+}
 
 std::string TestHost::RowText(int row, int column, int count) const {
   std::string s;
@@ -81,9 +83,13 @@ std::string TestHost::RowText(int row, int column, int count) const {
   return s;
 }
 
-std::unique_ptr<DrawingContext> TestHost::GetDrawingContext() { return std::make_unique<TestDrawingContext>(*this); }
+std::unique_ptr<DrawingContext> TestHost::GetDrawingContext() {
+  return std::make_unique<TestDrawingContext>(*this);
+}
 
-TextMetrics TestHost::FontMetrics(FontKind font) const { return font == FontKind::Oem ? kOemMetrics : kAnsiMetrics; }
+TextMetrics TestHost::FontMetrics(FontKind font) const {
+  return font == FontKind::Oem ? kOemMetrics : kAnsiMetrics;
+}
 
 void TestHost::Invalidate(bool erase) {
   ++log.invalidations;
@@ -136,7 +142,9 @@ void TestHost::SetTitle(const std::string& t) {
   titleHistory.push_back(t);
 }
 
-Size TestHost::ClientSize() const { return client_; }
+Size TestHost::ClientSize() const {
+  return client_;
+}
 
 void TestHost::MoveWindow(Rect frame) {
   windowRect = frame;
@@ -161,8 +169,12 @@ void TestHost::PostSizeMessage(int sizeType) {
   ++postedSizes;
   posted_.push_back({Posted::SizeMessage, sizeType});
 }
-void TestHost::PostClose() { posted_.push_back({Posted::Close, 0}); }
-void TestHost::PostQuit(int exitCode) { posted_.push_back({Posted::Quit, exitCode}); }
+void TestHost::PostClose() {
+  posted_.push_back({Posted::Close, 0});
+}
+void TestHost::PostQuit(int exitCode) {
+  posted_.push_back({Posted::Quit, exitCode});
+}
 
 void TestHost::DeliverClose() {
   if (!procedure_ || !windowAlive) return;
@@ -228,7 +240,9 @@ void TestHost::SetScrollRange(int minimum, int maximum) {
   scrollMin = minimum;
   scrollMax = maximum;
 }
-void TestHost::SetScrollPosition(int position) { scrollPos = position; }
+void TestHost::SetScrollPosition(int position) {
+  scrollPos = position;
+}
 
 void TestHost::SendKey(const KeyPress& key) {
   if (!procedure_) return;
@@ -268,9 +282,15 @@ void TestHost::Command(int command) {
 // ------------------------------------------------------------------------------------------------
 // Fields and menu
 
-void TestHost::CreateField(int id, Rect place, FontKind font) { fields[id] = Field{place, font, ""}; }
-void TestHost::MoveField(int id, Rect place) { fields[id].place = place; }
-void TestHost::SetFieldText(int id, const std::string& text) { fields[id].text = text; }
+void TestHost::CreateField(int id, Rect place, FontKind font) {
+  fields[id] = Field{place, font, ""};
+}
+void TestHost::MoveField(int id, Rect place) {
+  fields[id].place = place;
+}
+void TestHost::SetFieldText(int id, const std::string& text) {
+  fields[id].text = text;
+}
 std::string TestHost::GetFieldText(int id) const {
   auto it = fields.find(id);
   return it == fields.end() ? std::string() : it->second.text;
@@ -425,7 +445,9 @@ bool TestHost::SetClipboardData(int format, const Bytes& data) {
   return true;
 }
 
-bool TestHost::ClipboardHasFormat(int format) const { return clipboard->data.count(format) != 0; }
+bool TestHost::ClipboardHasFormat(int format) const {
+  return clipboard->data.count(format) != 0;
+}
 
 std::optional<Bytes> TestHost::GetClipboardData(int format) const {
   auto it = clipboard->data.find(format);
@@ -435,8 +457,10 @@ std::optional<Bytes> TestHost::GetClipboardData(int format) const {
 
 void TestHost::SetWaitCursor(bool on) {
   waiting = on;
-  if (on) ++waitCursorOn;
-  else ++waitCursorOff;
+  if (on)
+    ++waitCursorOn;
+  else
+    ++waitCursorOff;
 }
 
 void TestHost::ShowHelp(const std::string& text) {
@@ -533,8 +557,10 @@ bool ScriptedDialog::HasLargeFont(int id) const {
 }
 
 void ScriptedDialog::SetText(int id, const std::string& text) {
-  if (Control* c = Find(id)) c->text = text;
-  else ADD_FAILURE() << "SetText on missing control " << id << " of " << template_.name;
+  if (Control* c = Find(id))
+    c->text = text;
+  else
+    ADD_FAILURE() << "SetText on missing control " << id << " of " << template_.name;
 }
 
 std::string ScriptedDialog::GetText(int id) const {
@@ -569,7 +595,9 @@ void ScriptedDialog::FillList(int id, const std::vector<std::string>& items) {
   if (Control* c = Find(id)) c->items = items;
 }
 
-void ScriptedDialog::SetFocus(int id) { focus_ = id; }
+void ScriptedDialog::SetFocus(int id) {
+  focus_ = id;
+}
 
 void ScriptedDialog::SetLargeFont(int id) {
   if (Control* c = Find(id)) c->largeFont = true;

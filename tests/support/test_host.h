@@ -70,9 +70,9 @@ class ScriptedDialog : public DialogHandle {
   ScriptedDialog(TestHost& host, const DialogTemplate& dialog, DialogProcedure& procedure);
 
   // --- What the script does, as a user would --------------------------------------------------
-  void Type(int id, const std::string& text);  // replaces the control's text
-  void Click(int id);                          // a radio button, check box or push button
-  void Select(int id, const std::string& item); // choose a drop-down list entry by its text
+  void Type(int id, const std::string& text);    // replaces the control's text
+  void Click(int id);                            // a radio button, check box or push button
+  void Select(int id, const std::string& item);  // choose a drop-down list entry by its text
   void Ok() { Command(1); }
   void Cancel() { Command(2); }
   void Command(int id);
@@ -159,9 +159,9 @@ class TestHost : public Host {
   using DialogScript = std::function<void(ScriptedDialog&)>;
   // Queues the script for the next dialog, which must have this template name.
   void ExpectDialog(const std::string& name, DialogScript script);
-  std::deque<std::optional<FileChoice>> openChoices;  // answers to the Open dialog (nullopt: Cancel)
-  std::deque<std::optional<FileChoice>> saveChoices;  // answers to the Save dialogs
-  std::deque<std::optional<PrinterSpec>> printers;    // answers to the print dialog
+  std::deque<std::optional<FileChoice>> openChoices;         // answers to the Open dialog (nullopt: Cancel)
+  std::deque<std::optional<FileChoice>> saveChoices;         // answers to the Save dialogs
+  std::deque<std::optional<PrinterSpec>> printers;           // answers to the print dialog
   std::map<std::string, std::shared_ptr<PortRecord>> ports;  // devices that can be opened
   std::function<void()> onPump;  // runs inside PumpPendingMessages, as if the user acted meanwhile
 

@@ -33,8 +33,8 @@ TEST(Format, WritesThirtyTwoBitValuesWhateverTheLengthModifier) {
 
 TEST(Format, GeneralFloatingPointHasAThreeDigitExponent) {
   const std::pair<double, const char*> cases[] = {
-      {1.0, "1"},          {3.14159265358979, "3.14159"}, {1e10, "1e+010"}, {1.5e-5, "1.5e-005"},
-      {123456.0, "123456"}, {1234567.0, "1.23457e+006"}, {-0.0001, "-0.0001"}, {1e100, "1e+100"},
+      {1.0, "1"},           {3.14159265358979, "3.14159"}, {1e10, "1e+010"},     {1.5e-5, "1.5e-005"},
+      {123456.0, "123456"}, {1234567.0, "1.23457e+006"},   {-0.0001, "-0.0001"}, {1e100, "1e+100"},
   };
   for (const auto& [value, expected] : cases) EXPECT_EQ(Format("%g", {value}), expected) << value;
   EXPECT_EQ(Format("%lg", {1e10}), "1e+010");
@@ -54,13 +54,22 @@ TEST(Scan, ReadsTheLeadingIntegerByTheEntryRules) {
     Radix radix;
     std::optional<std::uint32_t> expected;
   } cases[] = {
-      {"100", Radix::Hex, 256},        {"  1f", Radix::Hex, 31},     {"0x1F", Radix::Hex, 31},
-      {"0X1f", Radix::Hex, 31},        {"0x1F", Radix::Decimal, 0},  {"-1", Radix::Hex, 0xFFFFFFFFu},
-      {"-5", Radix::Decimal, static_cast<std::uint32_t>(-5)},       {"100", Radix::Octal, 64},
-      {"12abc", Radix::Decimal, 12},   {"abc", Radix::Decimal, std::nullopt},
-      {"", Radix::Hex, std::nullopt},  {" @5", Radix::Decimal, std::nullopt},
-      {"\t\n 7", Radix::Decimal, 7},   {"89", Radix::Octal, std::nullopt},
-      {"+42", Radix::Decimal, 42},     {"g", Radix::Hex, std::nullopt},
+      {"100", Radix::Hex, 256},
+      {"  1f", Radix::Hex, 31},
+      {"0x1F", Radix::Hex, 31},
+      {"0X1f", Radix::Hex, 31},
+      {"0x1F", Radix::Decimal, 0},
+      {"-1", Radix::Hex, 0xFFFFFFFFu},
+      {"-5", Radix::Decimal, static_cast<std::uint32_t>(-5)},
+      {"100", Radix::Octal, 64},
+      {"12abc", Radix::Decimal, 12},
+      {"abc", Radix::Decimal, std::nullopt},
+      {"", Radix::Hex, std::nullopt},
+      {" @5", Radix::Decimal, std::nullopt},
+      {"\t\n 7", Radix::Decimal, 7},
+      {"89", Radix::Octal, std::nullopt},
+      {"+42", Radix::Decimal, 42},
+      {"g", Radix::Hex, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanInteger(c.text, c.radix), c.expected) << c.text;
 }

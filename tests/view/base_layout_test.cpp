@@ -51,9 +51,24 @@ TEST(BaseLayout, ColumnsOfHexAndBinaryLines) {
 TEST(BaseLayout, ByteAtColumnInvertsTheLayoutAndIgnoresGaps) {
   BaseLayouts l = BuildBaseLayout(16, 12, 4, 10);
   const std::pair<int, std::optional<int>> cases[] = {
-      {0, std::nullopt},  {7, std::nullopt},  {10, std::nullopt}, {11, 0}, {12, 0}, {13, 1}, {26, 7},
-      {27, std::nullopt}, {28, 8},            {43, 15},           {44, std::nullopt}, {46, std::nullopt},
-      {47, 0},            {54, 7},            {55, std::nullopt}, {56, 8}, {63, 15},  {64, std::nullopt},
+      {0, std::nullopt},
+      {7, std::nullopt},
+      {10, std::nullopt},
+      {11, 0},
+      {12, 0},
+      {13, 1},
+      {26, 7},
+      {27, std::nullopt},
+      {28, 8},
+      {43, 15},
+      {44, std::nullopt},
+      {46, std::nullopt},
+      {47, 0},
+      {54, 7},
+      {55, std::nullopt},
+      {56, 8},
+      {63, 15},
+      {64, std::nullopt},
   };
   for (const auto& [column, byte] : cases) EXPECT_EQ(ByteAtColumn(l[kHex], column), byte) << column;
   for (int j = 0; j < 16; ++j) {
