@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSessionManager>
 #include <QStyle>
 #include <cctype>
 #include <cstdlib>
@@ -74,9 +75,14 @@ void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& tit
   frame_->InstallKeyRouter();
   frame_->move(frame.x, frame.y);
   frame_->resize(std::max(1, frame.width), std::max(1, frame.height));
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(), [f = frame_.get()](QSessionManager&) {
-    if (f->alive()) f->procedure().OnEndSession();
-  });
+  // The question at the session's end may be shown only once the session manager allows interaction.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
+                   [f = frame_.get()](QSessionManager& manager) {
+                     if (f->alive() && manager.allowsInteraction()) {
+                       f->procedure().OnEndSession();
+                       manager.release();
+                     }
+                   });
   procedure.OnCreate();
   // Showing lays the window out; its first size message then sees the real client area.
   frame_->SetShowing(true);
