@@ -159,6 +159,8 @@ class TestHost : public Host {
   using DialogScript = std::function<void(ScriptedDialog&)>;
   // Queues the script for the next dialog, which must have this template name.
   void ExpectDialog(const std::string& name, DialogScript script);
+  // Drops the scripts still waiting, for a command that may refuse before its dialog opens.
+  void ForgetDialogScripts() { dialogScripts_.clear(); }
   std::deque<std::optional<FileChoice>> openChoices;         // answers to the Open dialog (nullopt: Cancel)
   std::deque<std::optional<FileChoice>> saveChoices;         // answers to the Save dialogs
   std::deque<std::optional<PrinterSpec>> printers;           // answers to the print dialog
