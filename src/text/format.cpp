@@ -70,21 +70,21 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       continue;
     }
     // %[flags][width][.precision][length]conversion
-    std::string spec = "%";
+    std::string directive = "%";
     std::size_t j = i + 1;
     bool leftAlign = false;
     while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos) {
       if (format[j] == '-') leftAlign = true;
-      spec += format[j++];
+      directive += format[j++];
     }
     std::size_t width = 0;
     while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) {
       width = width * 10 + static_cast<std::size_t>(format[j] - '0');
-      spec += format[j++];
+      directive += format[j++];
     }
     if (j < format.size() && format[j] == '.') {
-      spec += format[j++];
-      while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) spec += format[j++];
+      directive += format[j++];
+      while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j]))) directive += format[j++];
     }
     while (j < format.size() && (format[j] == 'l' || format[j] == 'h' || format[j] == 'L')) ++j;
     if (j >= format.size()) {
@@ -92,7 +92,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       break;
     }
     char conversion = format[j];
-    spec += conversion;
+    directive += conversion;
     i = j + 1;
 
     const FormatArg* a = next();
@@ -102,7 +102,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       case 'i':
       case 'c': {
         int v = a ? static_cast<int>(static_cast<std::int32_t>(IntegerBits(*a))) : 0;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        std::snprintf(buffer, sizeof buffer, directive.c_str(), v);
         if (conversion == 'c') {
           // "%c" of byte 0 still writes one character.
           out.append(buffer, std::max<std::size_t>(1, width));
@@ -116,7 +116,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
       case 'X':
       case 'o': {
         unsigned v = a ? static_cast<unsigned>(IntegerBits(*a)) : 0u;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        std::snprintf(buffer, sizeof buffer, directive.c_str(), v);
         out += buffer;
         break;
       }
@@ -132,7 +132,7 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
               : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
               : a->kind() == FormatArg::Kind::Unsigned ? static_cast<double>(a->integer())
                                                        : 0.0;
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        std::snprintf(buffer, sizeof buffer, directive.c_str(), v);
         std::string s = buffer;
         if (conversion != 'f' && conversion != 'F') {
           WidenExponent(s);
@@ -145,12 +145,12 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
         std::string value = a && a->kind() == FormatArg::Kind::String ? std::string(a->string()) : std::string();
         std::snprintf(buffer, sizeof buffer, "%s", "");
         std::vector<char> big(value.size() + width + 16);
-        std::snprintf(big.data(), big.size(), spec.c_str(), value.c_str());
+        std::snprintf(big.data(), big.size(), directive.c_str(), value.c_str());
         out += big.data();
         break;
       }
       default:
-        out += spec;
+        out += directive;
         break;
     }
   }

@@ -369,7 +369,7 @@ namespace {
 
 class TestPrinter : public PrinterDevice {
  public:
-  TestPrinter(PrinterSpec spec, std::shared_ptr<PrintJob> job) : spec_(spec), job_(std::move(job)) {}
+  TestPrinter(PrinterSpec printer, std::shared_ptr<PrintJob> job) : spec_(printer), job_(std::move(job)) {}
   TextMetrics Metrics() const override { return spec_.metrics; }
   Size PageSize() const override { return spec_.page; }
   Size PixelsPerInch() const override { return spec_.dpi; }
@@ -415,12 +415,12 @@ std::unique_ptr<PrinterDevice> TestHost::ChoosePrinter() {
     ADD_FAILURE() << "the print dialog opened with no answer queued";
     return nullptr;
   }
-  auto spec = printers.front();
+  auto printer = printers.front();
   printers.pop_front();
-  if (!spec) return nullptr;
+  if (!printer) return nullptr;
   auto job = std::make_shared<PrintJob>();
   printJobs.push_back(job);
-  return std::make_unique<TestPrinter>(*spec, job);
+  return std::make_unique<TestPrinter>(*printer, job);
 }
 
 std::unique_ptr<PortDevice> TestHost::OpenPort(const std::string& name) {
@@ -473,23 +473,23 @@ void TestHost::ShowHelp(const std::string& text) {
 
 ScriptedDialog::ScriptedDialog(TestHost& host, const DialogTemplate& dialog, DialogProcedure& procedure)
     : host_(host), template_(dialog), procedure_(procedure) {
-  for (const auto& spec : dialog.controls) {
+  for (const auto& layout : dialog.controls) {
     Control c;
-    c.spec = spec;
-    c.text = spec.kind == ControlKind::Edit ? std::string() : spec.caption;
-    c.enabled = (spec.flags & kControlDisabled) == 0;
+    c.layout = layout;
+    c.text = layout.kind == ControlKind::Edit ? std::string() : layout.caption;
+    c.enabled = (layout.flags & kControlDisabled) == 0;
     controls_.push_back(std::move(c));
   }
 }
 
 ScriptedDialog::Control* ScriptedDialog::Find(int id) {
   for (auto& c : controls_)
-    if (c.spec.id == id && id != kNoControlId) return &c;
+    if (c.layout.id == id && id != kNoControlId) return &c;
   return nullptr;
 }
 const ScriptedDialog::Control* ScriptedDialog::Find(int id) const {
   for (const auto& c : controls_)
-    if (c.spec.id == id && id != kNoControlId) return &c;
+    if (c.layout.id == id && id != kNoControlId) return &c;
   return nullptr;
 }
 
@@ -510,20 +510,20 @@ void ScriptedDialog::Click(int id) {
     return;
   }
   EXPECT_TRUE(c->enabled) << "clicking disabled control " << id;
-  if (c->spec.kind == ControlKind::AutoRadioButton) {
+  if (c->layout.kind == ControlKind::AutoRadioButton) {
     // The group runs from the nearest group start at or before this button to the next one.
     std::size_t index = static_cast<std::size_t>(c - controls_.data());
     std::size_t first = index;
-    while (first > 0 && !(controls_[first].spec.flags & kControlGroupStart) &&
-           controls_[first - 1].spec.kind == ControlKind::AutoRadioButton)
+    while (first > 0 && !(controls_[first].layout.flags & kControlGroupStart) &&
+           controls_[first - 1].layout.kind == ControlKind::AutoRadioButton)
       --first;
     for (std::size_t k = first; k < controls_.size(); ++k) {
-      if (controls_[k].spec.kind != ControlKind::AutoRadioButton) break;
-      if (k > first && (controls_[k].spec.flags & kControlGroupStart)) break;
+      if (controls_[k].layout.kind != ControlKind::AutoRadioButton) break;
+      if (k > first && (controls_[k].layout.flags & kControlGroupStart)) break;
       controls_[k].checked = false;
     }
     c->checked = true;
-  } else if (c->spec.kind == ControlKind::AutoCheckBox) {
+  } else if (c->layout.kind == ControlKind::AutoCheckBox) {
     c->checked = !c->checked;
   }
   Command(id);
@@ -570,7 +570,7 @@ std::string ScriptedDialog::GetText(int id) const {
 
 void ScriptedDialog::CheckRadio(int first, int last, int id) {
   for (auto& c : controls_)
-    if (c.spec.id >= first && c.spec.id <= last) c.checked = c.spec.id == id;
+    if (c.layout.id >= first && c.layout.id <= last) c.checked = c.layout.id == id;
 }
 
 bool ScriptedDialog::IsChecked(int id) const {

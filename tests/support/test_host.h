@@ -103,7 +103,7 @@ class ScriptedDialog : public DialogHandle {
 
  private:
   struct Control {
-    ControlTemplate spec;
+    ControlTemplate layout;
     std::string text;
     bool checked = false;
     bool enabled = true;

@@ -118,7 +118,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
   void CheckRadio(int first, int last, int id) override {
     for (auto& c : controls_)
-      if (c.spec.id >= first && c.spec.id <= last) SetButton(c, c.spec.id == id);
+      if (c.layout.id >= first && c.layout.id <= last) SetButton(c, c.layout.id == id);
   }
 
   bool IsChecked(int id) const override {
@@ -220,7 +220,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
  private:
   struct Control {
-    ControlTemplate spec;
+    ControlTemplate layout;
     QWidget* widget = nullptr;
     QButtonGroup* group = nullptr;
     QString rawText;
@@ -228,18 +228,18 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
   void Build(const DialogTemplate& dialog) {
     bool tabStops = false;
-    for (const auto& spec : dialog.controls) tabStops = tabStops || (spec.flags & kControlTabStop);
+    for (const auto& layout : dialog.controls) tabStops = tabStops || (layout.flags & kControlTabStop);
     QButtonGroup* group = nullptr;
     std::vector<QWidget*> behind;
     controls_.reserve(dialog.controls.size());
     for (std::size_t index = 0; index < dialog.controls.size(); ++index) {
-      const ControlTemplate& spec = dialog.controls[index];
+      const ControlTemplate& layout = dialog.controls[index];
       Control c;
-      c.spec = spec;
-      QString caption = QString::fromStdString(spec.caption);
-      QRect place(units_.X(spec.x), units_.Y(spec.y), units_.X(spec.width), units_.Y(spec.height));
-      if (spec.flags & kControlGroupStart) group = nullptr;
-      switch (spec.kind) {
+      c.layout = layout;
+      QString caption = QString::fromStdString(layout.caption);
+      QRect place(units_.X(layout.x), units_.Y(layout.y), units_.X(layout.width), units_.Y(layout.height));
+      if (layout.flags & kControlGroupStart) group = nullptr;
+      switch (layout.kind) {
         case ControlKind::Edit: {
           auto* edit = new QLineEdit(this);
           edit->setFrame(true);
@@ -251,11 +251,11 @@ class TemplateDialog : public QDialog, public DialogHandle {
         case ControlKind::StaticCenter: {
           auto* label = new QLabel(this);
           label->setTextFormat(Qt::PlainText);
-          Qt::Alignment align = spec.kind == ControlKind::StaticLeft    ? Qt::AlignLeft
-                                : spec.kind == ControlKind::StaticRight ? Qt::AlignRight
-                                                                        : Qt::AlignHCenter;
+          Qt::Alignment align = layout.kind == ControlKind::StaticLeft    ? Qt::AlignLeft
+                                : layout.kind == ControlKind::StaticRight ? Qt::AlignRight
+                                                                          : Qt::AlignHCenter;
           label->setAlignment(align | Qt::AlignTop);
-          label->setWordWrap(!(spec.flags & kControlNoWrap));
+          label->setWordWrap(!(layout.flags & kControlNoWrap));
           c.widget = label;
           break;
         }
@@ -270,7 +270,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
         case ControlKind::DefaultPushButton: {
           auto* button = new QPushButton(caption, this);
           button->setAutoDefault(false);
-          button->setDefault(spec.kind == ControlKind::DefaultPushButton);
+          button->setDefault(layout.kind == ControlKind::DefaultPushButton);
           c.widget = button;
           break;
         }
@@ -305,15 +305,15 @@ class TemplateDialog : public QDialog, public DialogHandle {
           break;
         }
       }
-      c.widget->setObjectName(QStringLiteral("control%1").arg(spec.id));
-      c.widget->setProperty("controlId", spec.id);
+      c.widget->setObjectName(QStringLiteral("control%1").arg(layout.id));
+      c.widget->setProperty("controlId", layout.id);
       c.widget->setGeometry(place);
-      if (spec.flags & kControlDisabled) c.widget->setEnabled(false);
-      if (tabStops && TakesFocus(spec.kind) && spec.kind != ControlKind::AutoRadioButton &&
-          !(spec.flags & kControlTabStop))
+      if (layout.flags & kControlDisabled) c.widget->setEnabled(false);
+      if (tabStops && TakesFocus(layout.kind) && layout.kind != ControlKind::AutoRadioButton &&
+          !(layout.flags & kControlTabStop))
         c.widget->setFocusPolicy(Qt::ClickFocus);
       if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) {
-        int id = spec.id;
+        int id = layout.id;
         connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id); });
       }
       controls_.push_back(std::move(c));
@@ -323,10 +323,10 @@ class TemplateDialog : public QDialog, public DialogHandle {
     // leads to (the next one that takes the focus).
     for (std::size_t i = 0; i < controls_.size(); ++i) {
       Control& c = controls_[i];
-      if (auto* label = qobject_cast<QLabel*>(c.widget); label && c.spec.kind != ControlKind::Icon) {
+      if (auto* label = qobject_cast<QLabel*>(c.widget); label && c.layout.kind != ControlKind::Icon) {
         if (c.rawText.contains(QLatin1Char('&')))
           for (std::size_t k = i + 1; k < controls_.size(); ++k)
-            if (TakesFocus(controls_[k].spec.kind)) {
+            if (TakesFocus(controls_[k].layout.kind)) {
               label->setBuddy(controls_[k].widget);
               break;
             }
@@ -338,7 +338,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
     for (QWidget* widget : behind) widget->lower();
     // The first control that takes the focus has it when the dialog opens, unless the procedure moves it.
     for (auto& c : controls_)
-      if (TakesFocus(c.spec.kind) && c.widget->isEnabled() && c.widget->focusPolicy() & Qt::TabFocus) {
+      if (TakesFocus(c.layout.kind) && c.widget->isEnabled() && c.widget->focusPolicy() & Qt::TabFocus) {
         c.widget->setFocus(Qt::OtherFocusReason);
         if (auto* edit = qobject_cast<QLineEdit*>(c.widget)) edit->selectAll();
         break;
@@ -360,7 +360,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
   Control* DefaultButton() {
     for (auto& c : controls_)
-      if (c.spec.kind == ControlKind::DefaultPushButton) return &c;
+      if (c.layout.kind == ControlKind::DefaultPushButton) return &c;
     return nullptr;
   }
 
@@ -371,12 +371,12 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
   Control* Find(int id) {
     for (auto& c : controls_)
-      if (c.spec.id == id && id != kNoControlId) return &c;
+      if (c.layout.id == id && id != kNoControlId) return &c;
     return nullptr;
   }
   const Control* Find(int id) const {
     for (const auto& c : controls_)
-      if (c.spec.id == id && id != kNoControlId) return &c;
+      if (c.layout.id == id && id != kNoControlId) return &c;
     return nullptr;
   }
 
