@@ -272,6 +272,19 @@ TEST_F(QtProgram, InAFieldUpAndDownMoveTheDumpCursorWhileLeftAndRightEditTheFiel
   EXPECT_EQ(frame()->Field(304)->text(), QStringLiteral("16"));
 }
 
+TEST_F(QtProgram, TabIntoAFieldTypingAValueAndEnterWritesIt) {
+  Start(Counting(64));
+  QTest::keyClick(dump(), Qt::Key_Tab);
+  Settle();
+  ASSERT_EQ(host.GetFocus(), (Focus{Focus::Field, 300}));
+  QTest::keyClicks(frame()->Field(300), QStringLiteral("-1"));
+  QTest::keyClick(frame()->Field(300), Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(program.document.At(0), 0xFF) << "the typed value replaced the shown 0";
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump}));
+}
+
 TEST_F(QtProgram, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackToTheDump) {
   Start(Counting(64));
   QMenuBar* bar = frame()->menuBar();

@@ -251,7 +251,10 @@ void TestHost::SendKey(const KeyPress& key) {
   } else if (focus.kind == Focus::Dump) {
     if (key.character >= 0 && !key.alt) procedure_->OnChar(key.character & 0xFF);
   } else if (focus.kind == Focus::Field && key.character >= 0 && !key.alt && !key.ctrl) {
-    fields[focus.fieldId].text += static_cast<char>(key.character);
+    std::string& text = fields[focus.fieldId].text;
+    if (fieldTextSelected) text.clear();
+    fieldTextSelected = false;
+    text += static_cast<char>(key.character);
   }
   Pump();
 }
@@ -281,6 +284,11 @@ void TestHost::Command(int command) {
 
 // ------------------------------------------------------------------------------------------------
 // Fields and menu
+
+void TestHost::SetFocus(Focus f) {
+  focus = f;
+  fieldTextSelected = f.kind == Focus::Field;
+}
 
 void TestHost::CreateField(int id, Rect place, FontKind font) {
   fields[id] = Field{place, font, ""};

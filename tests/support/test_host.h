@@ -221,8 +221,9 @@ class TestHost : public Host {
     std::string text;
   };
   std::map<int, Field> fields;
-  std::map<int, bool> checked;  // menu check marks by command
-  std::map<int, bool> enabled;  // menu items greyed (false) or not
+  bool fieldTextSelected = false;  // a field given the focus has its text selected, as in the real host
+  std::map<int, bool> checked;     // menu check marks by command
+  std::map<int, bool> enabled;     // menu items greyed (false) or not
   bool MenuChecked(int command) const;
   bool MenuEnabled(int command) const;
   int postedSizes = 0;
@@ -249,7 +250,7 @@ class TestHost : public Host {
   void SetScrollPosition(int position) override;
   int ScrollPosition() const override { return scrollPos; }
   Focus GetFocus() const override { return focus; }
-  void SetFocus(Focus f) override { focus = f; }
+  void SetFocus(Focus f) override;
   void CreateField(int id, Rect place, FontKind font) override;
   bool HasField(int id) const override { return fields.count(id) != 0; }
   void MoveField(int id, Rect place) override;

@@ -381,7 +381,11 @@ void MainFrame::GiveFocus(Focus focus) {
   if (focus.kind == Focus::Dump) {
     dump_->setFocus(Qt::OtherFocusReason);
   } else if (focus.kind == Focus::Field) {
-    if (QLineEdit* field = Field(focus.fieldId)) field->setFocus(Qt::OtherFocusReason);
+    // The value is selected, so that what the user types after Tab replaces it.
+    if (QLineEdit* field = Field(focus.fieldId)) {
+      field->setFocus(Qt::OtherFocusReason);
+      field->selectAll();
+    }
   }
 }
 
