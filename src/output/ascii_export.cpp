@@ -233,14 +233,16 @@ void WriteExport(Program& program, const std::string& path, int mode) {
   }
 
   std::string out;
+  bool written = true;
   const Document& document = program.document;
   std::uint32_t pos = range.offset;
   std::size_t next = 0;  // the next old line to merge
   for (std::uint32_t k = 0; k < range.count && pos < document.size; ++k) {
     const std::string value = PadRight(ExportValueText(program, pos, options.format), 15);
     std::string index;
+    // Unsigned, so that byte offsets of 2 GiB and more are not written as negative numbers.
     if (options.exportIndex)
-      index = text::Format("%7ld%c", {options.addOffsetToIndex ? pos : k, static_cast<std::int32_t>(delimiter)});
+      index = text::Format("%7lu%c", {options.addOffsetToIndex ? pos : k, static_cast<std::int32_t>(delimiter)});
     if (mode == kExportSideBySide) {
       std::string old = next < oldLines.size() ? oldLines[next++].text : std::string();
       out += PadRight(std::move(old), mergeWidth);
@@ -253,7 +255,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     out += "\r\n";
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
     if (out.size() >= (1u << 16)) {
-      std::fwrite(out.data(), 1, out.size(), file);
+      written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
       out.clear();
     }
   }
@@ -262,11 +264,18 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     out += oldLines[next].text;
     if (oldLines[next].lineEnd) out += "\r\n";
   }
-  std::fwrite(out.data(), 1, out.size(), file);
-  std::fclose(file);
+  written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  written = std::fclose(file) == 0 && written;
 
+  const bool merged = mode == kExportSideBySide && temporaryPath != path;
+  if (!written) {
+    // A merge that could not be written whole must not replace the old file: its lines would be lost.
+    if (merged) std::remove(temporaryPath.c_str());
+    ShowOutputWarning(program, text::Format("Unable to write %s!", {path}), "Tabulon Export ASCII");
+    return;
+  }
   // When the export file is itself the temporary file, the merge is already in place.
-  if (mode == kExportSideBySide && temporaryPath != path) std::rename(temporaryPath.c_str(), path.c_str());
+  if (merged) std::rename(temporaryPath.c_str(), path.c_str());
 }
 
 void ExportCommand(Program& program) {

@@ -32,6 +32,12 @@ std::string ShownText(const std::string& cp1252, const std::string& typed) {
   return text::Cp1252ToUtf8(cp1252);
 }
 
+// The bytes a digit text gives, leaving the text itself as typed.
+Bytes DigitBytes(const Program& program, const std::string& utf8) {
+  std::string digits = text::Utf8ToCp1252(utf8);
+  return DigitTextToBytes(program, digits);
+}
+
 class SearchDialog : public DialogProcedure {
  public:
   SearchDialog(Program& program, bool replace) : program_(program), replace_(replace) {}
@@ -71,7 +77,9 @@ class SearchDialog : public DialogProcedure {
          // A character beyond 16 bits takes two units, and a long text is cut to the store: equal counts
          // can still give patterns of unequal length, which would change the length of the file.
          (format == kFormatText && encoding == kUnicode &&
-          TextToBytes(find, true).size() != TextToBytes(newText, true).size()))) {
+          TextToBytes(find, true).size() != TextToBytes(newText, true).size()) ||
+         // Blanks count as characters but are dropped from digits, so equal counts can give unequal bytes.
+         (format == kFormatDigits && DigitBytes(program_, find).size() != DigitBytes(program_, newText).size()))) {
       program_.host.Beep(BeepKind::Warning);
       program_.host.MessageBox("Length of search text must equal length\nof replace text in FIXED length files!",
                                "Tabulon", {MessageIcon::Warning, MessageButtons::Ok, true});

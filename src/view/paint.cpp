@@ -127,7 +127,8 @@ void DrawStatusLine(Program& program, DrawingContext& dc) {
   const std::string digits = text::Format("[%s]", {ascii ? layout.blankCell : program.pending.text});
   TextAt(program, dc, 27, row, digits, kRed, kWhite);
   TextAt(program, dc, 38, row, program.document.modified ? "Mod" : "   ", kRed, kWhite);
-  const char* sizeFormat = program.document.insertMode == 0 ? "Size:%-8ld FIXED" : "Size:%-8ld      ";
+  // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
+  const char* sizeFormat = program.document.insertMode == 0 ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
   TextAt(program, dc, 43, row, text::Format(sizeFormat, {program.document.size}), kBlue, kWhite);
 }
 

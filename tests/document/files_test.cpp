@@ -161,26 +161,6 @@ TEST_F(DocumentFiles, SaveWritesOverTheFileWhenNoTemporaryCanStandBesideIt) {
   EXPECT_EQ(fs::hard_link_count(first), 2u);
 }
 
-// Files may grow only to a few kilobytes while it lives: writes past that fail as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previous_;
-};
-
 TEST_F(DocumentFiles, FailedSaveLeavesTheOldFileWholeAndTellsWhy) {
   Hold(Bytes(100, 0x33));
   Bytes bigger(20000, 0x44);

@@ -129,6 +129,21 @@ TEST_F(Export, SideBySideMergesTheOldLines) {
   }
 }
 
+TEST_F(Export, AMergeThatCannotBeWrittenWholeKeepsTheOldFile) {
+  f.Start(Bytes(4000, 7));
+  const std::string old = std::string(3000, 'o') + "\r\n";
+  WriteFileText(path, old);
+  {
+    FileSizeLimit full(4096);  // the merged file would be far larger
+    Run(Range("0", "4000"), kExportSideBySide);
+  }
+  EXPECT_EQ(ReadFileText(path), old);
+  EXPECT_FALSE(std::filesystem::exists(f.host.Path("tabulon.$$$")));
+  ASSERT_FALSE(f.host.messages.empty());
+  EXPECT_EQ(f.host.messages.back().text, "Unable to write " + path + "!");
+  EXPECT_EQ(f.host.messages.back().caption, "Tabulon Export ASCII");
+}
+
 TEST_F(Export, SideBySideWithIndexAndTabAndALongOldLine) {
   f.Start(Bytes{7, 8});
   // A line longer than 1023 characters counts as two old lines.

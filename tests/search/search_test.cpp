@@ -320,6 +320,7 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
       {"AB CD", "ABCD", 120, true, "abcd"},
       {"ABC", "ABCD", 120, true, "abcd"},
       {"6263", "4142", 120, false, "aABd"},
+      {"6263", "41  ", 120, true, "abcd"},  // equal counts, but the blanks give one byte fewer
       {"25442", "100000", 114, false,
        "a\xA0\x86"
        "d"},                                // S16 0x6362 by 100000 cut to 0x86A0

@@ -1,6 +1,9 @@
 // A whole program on the test host, started on a file as a user would start it.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -19,6 +22,26 @@ void WriteFileText(const std::string& path, const std::string& text);
 Bytes BytesOf(const std::string& text);
 // A settings file with section "Settings" and these keys.
 std::string SettingsText(std::initializer_list<std::pair<std::string, std::string>> keys);
+
+// While it lives, files cannot grow beyond a size: writes past it fail as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previous_;
+};
 
 class ProgramFixture {
  public:
