@@ -1,7 +1,10 @@
 // The Qt host on its own, with a small recording window procedure: drawing into the window's image,
 // message boxes, keys, the scroll bar, the clipboard, ports and the settings path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -468,6 +471,33 @@ TEST(QtPorts, NamesMapToDevicesAndOnlyCharacterDevicesOpen) {
   EXPECT_EQ(OpenPortDevice(missing), nullptr);
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing))) << "opening never creates a file";
   EXPECT_EQ(OpenPortDevice("dev/null"), nullptr) << "a relative path is refused";
+}
+
+TEST(QtPorts, ASerialLineSendsTheBytesAsTheyAreAndIsLeftAsItWasFound) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string line = ptsname(master);
+  int watcher = ::open(line.c_str(), O_RDWR | O_NOCTTY);  // keeps the line open to read its settings
+  ASSERT_GE(watcher, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(watcher, &before), 0);
+  ASSERT_TRUE(before.c_oflag & OPOST) << "a new terminal line translates newlines";
+  {
+    auto port = OpenPortDevice(line);
+    ASSERT_NE(port, nullptr);
+    const std::uint8_t bytes[] = {'a', '\n', 'b'};
+    EXPECT_EQ(port->Write(bytes, sizeof bytes), sizeof bytes);
+    char got[8] = {};
+    ssize_t n = ::read(master, got, sizeof got);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0u), "a\nb") << "no CR added";
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(watcher, &after), 0);
+  EXPECT_EQ(after.c_oflag, before.c_oflag) << "the output processing is put back";
+  ::close(watcher);
+  ::close(master);
 }
 
 TEST_F(QtHostWindow, HelpWindowShowsTheTextAndClosesWithTheMainWindow) {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -283,6 +284,20 @@ TEST_F(QtProgram, TabIntoAFieldTypingAValueAndEnterWritesIt) {
   EXPECT_EQ(program.document.At(0), 0xFF) << "the typed value replaced the shown 0";
   EXPECT_TRUE(program.document.modified);
   EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump}));
+}
+
+TEST_F(QtProgram, CharactersComposedByTheInputMethodAreTyped) {
+  Start(Bytes(4, 0));
+  QTest::keyClick(dump(), Qt::Key_M, Qt::AltModifier);  // ASCII mode
+  Settle();
+  ASSERT_EQ(program.settings.asciiMode, 1);
+  QInputMethodEvent composed;  // what a dead key and a letter give
+  composed.setCommitString(QStringLiteral("\u00E9"));
+  QCoreApplication::sendEvent(dump(), &composed);
+  Settle();
+  EXPECT_EQ(program.document.At(0), 0xE9);
+  EXPECT_EQ(program.view.cursorOffset, 1u);
+  EXPECT_TRUE(dump()->inputMethodQuery(Qt::ImEnabled).toBool()) << "the input method serves the dump";
 }
 
 TEST_F(QtProgram, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackToTheDump) {

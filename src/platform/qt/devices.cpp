@@ -11,7 +11,9 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "platform/qt/fonts.h"
 #include "text/codepage.h"
@@ -110,24 +112,32 @@ std::optional<std::string> MappedPort(const std::string& name, const std::string
 
 class FilePortDevice : public PortDevice {
  public:
-  explicit FilePortDevice(int fd) : fd_(fd) {}
-  ~FilePortDevice() override { ::close(fd_); }
+  FilePortDevice(int fd, std::optional<termios> saved) : fd_(fd), saved_(saved) {}
+  ~FilePortDevice() override {
+    // The line is left as it was found for whoever uses it next.
+    if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
+    ::close(fd_);
+  }
 
   std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+    using Clock = std::chrono::steady_clock;
     std::size_t done = 0;
+    Clock::time_point lastProgress = Clock::now();
     while (done < count) {
       ssize_t n = ::write(fd_, data + done, count - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
+        lastProgress = Clock::now();
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         // A device that takes nothing for this long has stopped: report what it took.
+        if (Clock::now() - lastProgress >= kStall) break;
         pollfd p{fd_, POLLOUT, 0};
-        int ready = ::poll(&p, 1, kStallMilliseconds);
-        if (ready > 0 && (p.revents & POLLOUT)) continue;
-        if (ready < 0 && errno == EINTR) continue;
+        // Some drivers report a busy device as writable: a short pause keeps the retry from spinning.
+        if (::poll(&p, 1, kPollMilliseconds) > 0) ::poll(nullptr, 0, kRetryMilliseconds);
+        continue;
       }
       break;
     }
@@ -135,8 +145,11 @@ class FilePortDevice : public PortDevice {
   }
 
  private:
-  static constexpr int kStallMilliseconds = 5000;
+  static constexpr std::chrono::seconds kStall{5};
+  static constexpr int kPollMilliseconds = 100;
+  static constexpr int kRetryMilliseconds = 10;
   int fd_;
+  std::optional<termios> saved_;
 };
 
 }  // namespace
@@ -167,11 +180,13 @@ std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path) {
   // The line keeps the speed, parity and framing it was set up with; only the output processing (a
   // newline sent as CR LF, for one) is turned off so that the bytes go out as they are.
   termios tio{};
+  std::optional<termios> saved;
   if (::isatty(fd) && ::tcgetattr(fd, &tio) == 0 && (tio.c_oflag & OPOST)) {
+    saved = tio;
     tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     ::tcsetattr(fd, TCSANOW, &tio);
   }
-  return std::make_unique<FilePortDevice>(fd);
+  return std::make_unique<FilePortDevice>(fd, saved);
 }
 
 }  // namespace tabulon::qt

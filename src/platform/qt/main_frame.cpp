@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/keys.h"
+#include "text/codepage.h"
 
 namespace tabulon::qt {
 
@@ -38,6 +40,7 @@ DumpWidget::DumpWidget(MainFrame& frame) : QWidget(&frame), frame_(frame) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   // The program gives the dump the focus itself; a click on an empty spot leaves it where it is.
   setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   image_ = QImage(QSize(1, 1), QImage::Format_RGB32);
   image_.fill(Qt::white);
 }
@@ -108,6 +111,21 @@ void DumpWidget::resizeEvent(QResizeEvent*) {
   Invalidate(true);
   if (frame_.alive() && !frame_.showing() && !frame_.isMinimized())
     frame_.procedure().OnSize(frame_.isMaximized() ? kSizeMaximized : kSizeRestored);
+}
+
+void DumpWidget::inputMethodEvent(QInputMethodEvent* event) {
+  if (frame_.alive()) {
+    for (char32_t c : event->commitString().toStdU32String()) {
+      int byte = text::UnicodeToCp1252(c);
+      if (byte >= 0) frame_.procedure().OnChar(byte);
+    }
+  }
+  event->accept();
+}
+
+QVariant DumpWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return true;
+  return QWidget::inputMethodQuery(query);
 }
 
 void DumpWidget::mousePressEvent(QMouseEvent* event) {
@@ -191,6 +209,8 @@ MainFrame::MainFrame(WindowProcedure& procedure) : procedure_(procedure) {
   scrollBar_ = new QScrollBar(Qt::Vertical, central);
   scrollBar_->setObjectName(QStringLiteral("scrollBar"));
   scrollBar_->setFocusPolicy(Qt::NoFocus);
+  // Its context menu sets the thumb without telling the program; the program places the thumb itself.
+  scrollBar_->setContextMenuPolicy(Qt::NoContextMenu);
   scrollBar_->setRange(0, 0);
   scrollBar_->setPageStep(1);
   scrollBar_->setSingleStep(1);
