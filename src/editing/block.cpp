@@ -65,6 +65,7 @@ class BlockFillProcedure : public RangeDialogProcedure {
 
     // A pattern of no bytes would fill nothing however often it is repeated.
     if (pattern.empty()) {
+      fields_.Read(dialog);
       program_.host.MessageBox("Block Fill text is empty.", "Tabulon Block Fill", kWarningOk);
       return false;
     }

@@ -70,7 +70,7 @@ void RangeFields::OnCommand(DialogHandle& dialog, int id) {
   EnableFields(dialog, !entry_.entireFile);
 }
 
-bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
+void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
   // Step by step as the user filled the dialog in; everything read is stored before any check, so a
   // refused OK keeps what was typed.
   entry_.offsetChoice = CheckedRadio(dialog, kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
@@ -104,7 +104,12 @@ bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
       entry_.count = size;
     }
   }
+}
 
+bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
+  Read(dialog, unit);
+  const std::uint32_t size = program_.document.size;
+  const std::uint32_t unitSize = kind_.unitCount ? std::max<std::uint32_t>(unit, 1) : 1;
   bool outside = entry_.offset >= size;
   if (!outside) {
     if (!kind_.unitCount) {

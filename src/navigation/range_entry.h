@@ -46,6 +46,9 @@ class RangeFields {
   // checks. False, after the message, when a check fails; the dialog then stays open. The owning
   // dialog procedure sets dialogResult and ends the dialog.
   bool Accept(DialogHandle& dialog, std::uint32_t unit = 1);
+  // Only reads and stores the fields, as Accept does before its checks: for a dialog that refuses its OK
+  // for a reason of its own, so that what was typed is still remembered.
+  void Read(DialogHandle& dialog, std::uint32_t unit = 1);
   // Whether the last Accept read the count in the "@" end form.
   bool EndForm() const { return endForm_; }
 

@@ -115,6 +115,27 @@ TEST(BlockFillDialogTest, RemembersItsChoicesAndNamesTheDigitsButtonAfterTheBase
   f.host.Command(408);
 }
 
+TEST(BlockFillDialogTest, AnEmptyPatternIsRefusedButTheTypedCountIsRemembered) {
+  ProgramFixture f;
+  f.Start(Bytes(16, 0));
+  f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
+    d.Click(121);  // ASCII, with no text
+    d.Type(102, "7");
+    d.Ok();
+    EXPECT_FALSE(d.Ended());
+    d.Cancel();
+  });
+  f.host.Command(408);
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Block Fill text is empty.");
+  f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
+    EXPECT_EQ(d.Text(102), "7");
+    d.Cancel();
+  });
+  f.host.Command(408);
+  EXPECT_EQ(f.Contents(), Bytes(16, 0));
+}
+
 TEST(BlockFillDialogTest, PutsTheCursorLineAtTheTopAfterwardsEvenOnCancel) {
   ProgramFixture f;
   f.Start(Bytes(4096, 0));
