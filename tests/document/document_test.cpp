@@ -12,22 +12,7 @@
 namespace tabulon::testing {
 namespace {
 
-class DocumentBuffer : public ::testing::Test {
- protected:
-  TestHost host;
-  Program program{host};
-
-  // A document holding exactly these bytes, as a load leaves it.
-  void Hold(const Bytes& bytes) {
-    std::string path = host.Path("held.bin");
-    WriteFileBytes(path, bytes);
-    ASSERT_TRUE(LoadDocument(program, path));
-  }
-  Bytes Contents() const {
-    const Document& d = program.document;
-    return Bytes(d.bytes(), d.bytes() + d.size);
-  }
-};
+using DocumentBuffer = LoadedDocument;
 
 TEST_F(DocumentBuffer, NewDocumentHoldsKilobyteOfZerosAndCountsAsChanged) {
   Hold({1, 2, 3});

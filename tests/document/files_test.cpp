@@ -16,21 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DocumentFiles : public ::testing::Test {
+class DocumentFiles : public LoadedDocument {
  protected:
-  TestHost host;
-  Program program{host};
-
-  void Hold(const Bytes& bytes) {
-    std::string path = host.Path("held.bin");
-    WriteFileBytes(path, bytes);
-    ASSERT_TRUE(LoadDocument(program, path));
-    program.document.path = path;
-  }
-  Bytes Contents() const {
-    const Document& d = program.document;
-    return Bytes(d.bytes(), d.bytes() + d.size);
-  }
   // The names in the host's folder, to see that no temporary file stays behind.
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;

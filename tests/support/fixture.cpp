@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "document/files.h"
+
 namespace tabulon::testing {
 
 Bytes ReadFileBytes(const std::string& path) {
@@ -48,9 +50,20 @@ void ProgramFixture::Start(const Bytes& bytes, const std::string& settings, cons
   host.Pump();
 }
 
-Bytes ProgramFixture::Contents() const {
+Bytes DocumentBytes(const Program& program) {
   const Document& d = program.document;
-  return Bytes(d.bytes(), d.bytes() + d.size);
+  return d.size == 0 ? Bytes() : Bytes(d.bytes(), d.bytes() + d.size);
+}
+
+void LoadedDocument::Hold(const Bytes& bytes) {
+  std::string path = host.Path("held.bin");
+  WriteFileBytes(path, bytes);
+  ASSERT_TRUE(LoadDocument(program, path));
+  program.document.path = path;
+}
+
+Bytes ProgramFixture::Contents() const {
+  return DocumentBytes(program);
 }
 
 }  // namespace tabulon::testing

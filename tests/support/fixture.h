@@ -1,6 +1,7 @@
 // A whole program on the test host, started on a file as a user would start it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -41,6 +42,21 @@ class FileSizeLimit {
  private:
   rlimit saved_{};
   sighandler_t previous_;
+};
+
+// The document's bytes as they stand.
+Bytes DocumentBytes(const Program& program);
+
+// A program without a window, for the document's own operations.
+class LoadedDocument : public ::testing::Test {
+ protected:
+  TestHost host;
+  Program program{host};
+
+  // A document holding exactly these bytes, loaded from a file of the host's folder as a load leaves it;
+  // its path is that file.
+  void Hold(const Bytes& bytes);
+  Bytes Contents() const { return DocumentBytes(program); }
 };
 
 class ProgramFixture {
