@@ -70,6 +70,11 @@ void RangeFields::OnCommand(DialogHandle& dialog, int id) {
   EnableFields(dialog, !entry_.entireFile);
 }
 
+std::uint32_t RangeFields::UnitSize(std::uint32_t unit) const {
+  // An empty fill pattern or format must not divide by zero; one byte is the smallest unit.
+  return kind_.unitCount ? std::max<std::uint32_t>(unit, 1) : 1;
+}
+
 void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
   // Step by step as the user filled the dialog in; everything read is stored before any check, so a
   // refused OK keeps what was typed.
@@ -77,16 +82,15 @@ void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
   ReadRangeNumber(program_, dialog.GetText(kind_.offsetFieldId), entry_.offsetChoice == kOffsetRadix, entry_.offset);
 
   std::string countText = dialog.GetText(kCountField);
-  endForm_ = !countText.empty() && countText[0] == '@';
-  if (endForm_) countText[0] = ' ';
+  const bool endForm = !countText.empty() && countText[0] == '@';
+  if (endForm) countText[0] = ' ';
 
   entry_.countChoice = CheckedRadio(dialog, kCountRadix, kCountDecimal, entry_.countChoice);
   std::uint32_t number = entry_.count;
   ReadRangeNumber(program_, countText, entry_.countChoice == kCountRadix, number);
 
-  // An empty fill pattern or format must not divide by zero; one byte is the smallest unit.
-  const std::uint32_t unitSize = kind_.unitCount ? std::max<std::uint32_t>(unit, 1) : 1;
-  if (!endForm_) {
+  const std::uint32_t unitSize = UnitSize(unit);
+  if (!endForm) {
     entry_.count = number;
   } else if (!kind_.unitCount) {
     entry_.count = number - entry_.offset + 1;
@@ -109,7 +113,7 @@ void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
 bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
   Read(dialog, unit);
   const std::uint32_t size = program_.document.size;
-  const std::uint32_t unitSize = kind_.unitCount ? std::max<std::uint32_t>(unit, 1) : 1;
+  const std::uint32_t unitSize = UnitSize(unit);
   bool outside = entry_.offset >= size;
   if (!outside) {
     if (!kind_.unitCount) {

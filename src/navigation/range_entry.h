@@ -49,16 +49,14 @@ class RangeFields {
   // Only reads and stores the fields, as Accept does before its checks: for a dialog that refuses its OK
   // for a reason of its own, so that what was typed is still remembered.
   void Read(DialogHandle& dialog, std::uint32_t unit = 1);
-  // Whether the last Accept read the count in the "@" end form.
-  bool EndForm() const { return endForm_; }
 
  private:
   void EnableFields(DialogHandle& dialog, bool enabled) const;
+  std::uint32_t UnitSize(std::uint32_t unit) const;
 
   Program& program_;
   RangeEntry& entry_;
   RangeDialogKind kind_;
-  bool endForm_ = false;
 };
 
 // The procedure of a range dialog: its range fields, an OK that accepts them and Cancel, each setting

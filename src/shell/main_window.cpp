@@ -66,7 +66,6 @@ void MainWindow::OnCreate() {
   host.SetScrollRange(0, 10000);
   for (int i = 0; i < kFieldCount; ++i)
     host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
-  p.window.created = true;
 
   host.CheckMenuItem(504, p.settings.lineNumbers != 0);
   host.CheckMenuItem(127, p.document.insertMode == 0);

@@ -25,7 +25,6 @@ struct WindowState {
   int charWidth = 0;   // tmAveCharWidth
   int fitCount = 2;
   int panelHeight = 0;
-  bool created = false;
   // The Save item (24333): greyed from New until the next Open or Save As. Its key does nothing while
   // it is greyed, as with any greyed menu item.
   bool saveEnabled = true;
