@@ -29,7 +29,6 @@ struct Window {
     const tabulon::TextMetrics m = host.FontMetrics(tabulon::FontKind::Oem);
     program.window.lineHeight = m.height + m.externalLeading;
     program.window.charWidth = m.averageCharWidth;
-    program.window.created = true;
   }
 
   // The cursor on the last window row, column 5, with the window at the start.
