@@ -8,10 +8,11 @@
 #include "navigation/cursor.h"
 #include "navigation/range_entry.h"
 #include "resources/dialogs.h"
-#include "search/patterns.h"
 #include "shell/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
+#include "values/byte_patterns.h"
+#include "view/base_layout.h"
 #include "view/inspector.h"
 
 namespace tabulon {
@@ -55,11 +56,11 @@ class BlockFillProcedure : public RangeDialogProcedure {
     fill.format = CheckedRadio(dialog, kFirstFormat, kTextFormat, fill.format);
 
     if (fill.format == kDigitsFormat) {
-      pattern = DigitTextToBytes(program_, typed);  // rewrites the text: no blanks, whole bytes
+      pattern = DigitTextToBytes(typed, DigitGroupsOf(program_.layout()));  // rewrites the text: no blanks, whole bytes
     } else if (fill.format == kTextFormat) {
       pattern.assign(typed.begin(), typed.end());
     } else {
-      pattern = ValueTextToBytes(program_, typed, kS8 + (fill.format - kFirstFormat));
+      pattern = ValueTextToBytes(typed, kS8 + (fill.format - kFirstFormat), ValueByteOrder(program_));
     }
     fill.text = typed;
 

@@ -10,6 +10,7 @@
 #include "navigation/cursor.h"
 #include "shell/program.h"
 #include "text/format.h"
+#include "values/byte_patterns.h"
 #include "view/base_layout.h"
 
 namespace tabulon {

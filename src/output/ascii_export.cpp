@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +20,9 @@ constexpr char kOpenCaption[] = "Tabulon Export Open File";
 // Old lines are taken in pieces of this many characters at most; a longer line counts as several.
 constexpr std::size_t kOldPieceLength = 1023;
 
-int UnitOfFormat(int button) {
-  static constexpr int kUnits[] = {1, 1, 2, 2, 4, 4, 4, 8};
-  return button >= 112 && button <= 119 ? kUnits[button - 112] : 1;
+// The format buttons 112..119 stand for the value formats in their order.
+int FormatOfButton(int button) {
+  return kS8 + (button - 112);
 }
 
 char DelimiterOf(int button) {
@@ -63,7 +62,7 @@ class AsciiExportProcedure : public RangeDialogProcedure {
     options.addOffsetToIndex = dialog.IsChecked(120);
     options.format = CheckedRadio(dialog, 112, 119, options.format);
     options.delimiter = CheckedRadio(dialog, 121, 123, options.delimiter);
-    options.valueUnit = UnitOfFormat(options.format);
+    options.valueUnit = ValueWidth(FormatOfButton(options.format));
     return fields_.Accept(dialog, static_cast<std::uint32_t>(options.valueUnit));
   }
 };
@@ -163,42 +162,10 @@ int RunExportExistsDialog(Program& program) {
   return program.dialogResult;
 }
 
-std::string ExportValueText(const Program& program, std::uint32_t pos, int formatButton) {
-  const Document& document = program.document;
-  std::uint8_t b[8];
-  for (std::uint32_t i = 0; i < 8; ++i) {
-    const std::uint64_t p = static_cast<std::uint64_t>(pos) + i;
-    b[i] = p < document.size ? document.At(static_cast<std::uint32_t>(p)) : 0;
-  }
-  const int format = kS8 + (formatButton - 112);
-  if (program.settings.bytesSwapped == 0) SwapValueBytes(b, format);
-  std::uint64_t raw = 0;
-  for (int i = 7; i >= 0; --i) raw = (raw << 8) | b[i];
-  switch (format) {
-    case kS8:
-      return text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(b[0]))});
-    case kU8:
-      return text::Format("%u", {static_cast<std::uint32_t>(b[0])});
-    case kS16:
-      return text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(raw & 0xFFFF))});
-    case kU16:
-      return text::Format("%u", {static_cast<std::uint32_t>(raw & 0xFFFF)});
-    case kS32:
-      return text::Format("%ld", {static_cast<std::int32_t>(static_cast<std::uint32_t>(raw))});
-    case kU32:
-      return text::Format("%lu", {static_cast<std::uint32_t>(raw)});
-    case kFP32: {
-      float f;
-      const auto bits = static_cast<std::uint32_t>(raw);
-      std::memcpy(&f, &bits, sizeof f);
-      return text::Format("%g", {static_cast<double>(f)});
-    }
-    default: {
-      double d;
-      std::memcpy(&d, &raw, sizeof d);
-      return text::Format("%lg", {d});
-    }
-  }
+void AppendExportValueText(const Program& program, std::uint32_t pos, int formatButton, std::string& out) {
+  std::uint8_t bytes[8];
+  ReadValueBytes(program.document, pos, bytes);
+  AppendValueText(FormatOfButton(formatButton), bytes, ValueByteOrder(program), out);
 }
 
 void WriteExport(Program& program, const std::string& path, int mode) {
@@ -238,20 +205,20 @@ void WriteExport(Program& program, const std::string& path, int mode) {
   std::uint32_t pos = range.offset;
   std::size_t next = 0;  // the next old line to merge
   for (std::uint32_t k = 0; k < range.count && pos < document.size; ++k) {
-    const std::string value = PadRight(ExportValueText(program, pos, options.format), 15);
-    std::string index;
-    // Unsigned, so that byte offsets of 2 GiB and more are not written as negative numbers.
-    if (options.exportIndex)
-      index = text::Format("%7lu%c", {options.addOffsetToIndex ? pos : k, static_cast<std::int32_t>(delimiter)});
     if (mode == kExportSideBySide) {
       std::string old = next < oldLines.size() ? oldLines[next++].text : std::string();
       out += PadRight(std::move(old), mergeWidth);
       out += delimiter;
       out += ' ';
     }
-    out += index;
+    // Unsigned, so that byte offsets of 2 GiB and more are not written as negative numbers.
+    if (options.exportIndex)
+      text::AppendFormat(out, "%7lu%c", {options.addOffsetToIndex ? pos : k, static_cast<std::int32_t>(delimiter)});
     out += ' ';
-    out += value;
+    // The value left-aligned in 15 characters, written straight into the buffer.
+    const std::size_t valueStart = out.size();
+    AppendExportValueText(program, pos, options.format, out);
+    if (out.size() - valueStart < 15) out.append(valueStart + 15 - out.size(), ' ');
     out += "\r\n";
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
     if (out.size() >= (1u << 16)) {

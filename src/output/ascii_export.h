@@ -16,8 +16,9 @@ bool RunAsciiExportDialog(Program& program);
 // The Export_Exists question; sets and returns dialogResult (101, 102, 103, or 2 for Cancel).
 int RunExportExistsDialog(Program& program);
 
-// The text of the value of the chosen format (button 112..119) at pos; bytes past the end read as 0.
-std::string ExportValueText(const Program& program, std::uint32_t pos, int formatButton);
+// Appends the text of the value of the chosen format (button 112..119) at pos; bytes past the end
+// read as 0.
+void AppendExportValueText(const Program& program, std::uint32_t pos, int formatButton, std::string& out);
 
 // Writes the export into the file by the mode.
 void WriteExport(Program& program, const std::string& path, int mode);

@@ -5,9 +5,11 @@
 
 #include "platform/dialog.h"
 #include "resources/dialogs.h"
-#include "search/patterns.h"
 #include "shell/program.h"
 #include "text/codepage.h"
+#include "values/byte_patterns.h"
+#include "view/base_layout.h"
+#include "view/inspector.h"
 
 namespace tabulon {
 namespace {
@@ -35,7 +37,7 @@ std::string ShownText(const std::string& cp1252, const std::string& typed) {
 // The bytes a digit text gives, leaving the text itself as typed.
 Bytes DigitBytes(const Program& program, const std::string& utf8) {
   std::string digits = text::Utf8ToCp1252(utf8);
-  return DigitTextToBytes(program, digits);
+  return DigitTextToBytes(digits, DigitGroupsOf(program.layout()));
 }
 
 class SearchDialog : public DialogProcedure {
@@ -115,11 +117,11 @@ Bytes PatternOf(Program& program, std::string& cp1252, std::string& typed) {
                  cp1252.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(cp1252.size(), 256)));
   }
   if (o.format == kFormatDigits) {
-    Bytes bytes = DigitTextToBytes(program, cp1252);
+    Bytes bytes = DigitTextToBytes(cp1252, DigitGroupsOf(program.layout()));
     typed = text::Cp1252ToUtf8(cp1252);
     return bytes;
   }
-  return ValueTextToBytes(program, cp1252, o.format - kFormatS8 + 300);
+  return ValueTextToBytes(cp1252, kS8 + (o.format - kFormatS8), ValueByteOrder(program));
 }
 
 void Start(Program& program, bool replaceMode) {

@@ -53,6 +53,11 @@ std::uint32_t IntegerBits(const FormatArg& a) {
 
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
   std::string out;
+  AppendFormat(out, format, args);
+  return out;
+}
+
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args) {
   const FormatArg* arg = args.begin();
   auto next = [&]() -> const FormatArg* { return arg != args.end() ? arg++ : nullptr; };
 
@@ -154,7 +159,6 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
         break;
     }
   }
-  return out;
 }
 
 std::optional<std::uint32_t> ScanInteger(std::string_view text, Radix radix) {

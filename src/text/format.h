@@ -37,6 +37,8 @@ class FormatArg {
 // unsigned; e, f, g take a double, and the exponent of e and g is written with three digits
 // ("1e+010"); s takes a string. A missing argument formats as 0 or as an empty string.
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
+// The same, appended to `out`: callers that write many numbers keep one buffer.
+void AppendFormat(std::string& out, std::string_view format, std::initializer_list<FormatArg> args);
 
 enum class Radix { Decimal, Hex, Octal };
 

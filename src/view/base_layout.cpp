@@ -89,18 +89,22 @@ std::string ByteToBinaryText(std::uint8_t b) {
   return t;
 }
 
-std::uint8_t BinaryTextToByte(const std::string& t) {
-  unsigned v = 0;
-  for (int i = 0; i < 8; ++i) {
-    auto k = static_cast<std::size_t>(7 - i);
-    if (k < t.size() && t[k] == '1') v |= 1u << i;
-  }
-  return static_cast<std::uint8_t>(v);
-}
-
 std::string FormatCell(const BaseLayout& l, int base, std::uint8_t byte) {
   if (base == kBinary) return text::Format(l.cellFormat, {ByteToBinaryText(byte)});
   return text::Format(l.cellFormat, {static_cast<std::uint32_t>(byte)});
+}
+
+DigitGroups DigitGroupsOf(const BaseLayout& layout) {
+  if (layout.cellScanFormat == nullptr) return {layout.digitsPerByte, DigitRadix::Binary};
+  switch (text::RadixOfFormat(layout.cellScanFormat)) {
+    case text::Radix::Hex:
+      return {layout.digitsPerByte, DigitRadix::Hex};
+    case text::Radix::Octal:
+      return {layout.digitsPerByte, DigitRadix::Octal};
+    case text::Radix::Decimal:
+      break;
+  }
+  return {layout.digitsPerByte, DigitRadix::Decimal};
 }
 
 void ResetPendingDigits(PendingDigits& pending, const BaseLayout& layout) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "values/byte_patterns.h"
+
 namespace tabulon {
 
 enum DisplayBase : int { kHex = 0, kOctal = 1, kBinary = 2, kDecimal = 3 };
@@ -23,7 +25,7 @@ struct BaseLayout {
   const char* blankOffset = "        ";
   const char* cellFormat = "%02x";
   const char* blankCell = "  ";
-  const char* cellScanFormat = "%x";  // nullptr for Binary, which is read by BinaryTextToByte
+  const char* cellScanFormat = "%x";  // nullptr for Binary, read by BinaryTextToByte
   const char* digitSet = "0123456789abcdef";
   const char* baseName = "Hex";
   const char* radixName = "Hex";
@@ -51,8 +53,9 @@ int AsciiColumn(const BaseLayout& layout, int j);
 std::optional<int> ByteAtColumn(const BaseLayout& layout, int column);
 
 std::string ByteToBinaryText(std::uint8_t byte);
-std::uint8_t BinaryTextToByte(const std::string& text);
 std::string FormatCell(const BaseLayout& layout, int base, std::uint8_t byte);
+// How a text of the base's digits is cut into bytes (the Hex format of search and Block Fill).
+DigitGroups DigitGroupsOf(const BaseLayout& layout);
 
 // The digits typed so far for the byte at the cursor.
 struct PendingDigits {

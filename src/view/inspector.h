@@ -1,24 +1,25 @@
-// The eight value fields below the dump and the byte-order rule of multi-byte values.
+// The eight value fields below the dump, and the byte order of multi-byte values.
 #pragma once
 
 #include <cstdint>
 
+#include "values/value_format.h"
+
 namespace tabulon {
 
+struct Document;
 struct Program;
 
-enum ValueFormat : int { kS8 = 300, kU8, kS16, kU16, kS32, kU32, kFP32, kFP64 };
-
 // Field i shows ValueFormat 300 + i and has control id 300 + 4 * i.
-inline constexpr int kInspectorFieldCount = 8;
+inline constexpr int kInspectorFieldCount = kValueFormatCount;
 inline constexpr int InspectorFieldId(int index) {
   return 300 + 4 * index;
 }
 
-// 1, 2, 4 or 8 bytes.
-int ValueWidth(int format);
-// Reverses the value's bytes in place (its own inverse). Callers apply it when bytesSwapped is 0.
-void SwapValueBytes(std::uint8_t* bytes, int format);
+// The order multi-byte values lie in, by the Bytes Swapped option: LittleEndian when it is on.
+ByteOrder ValueByteOrder(const Program& program);
+// The eight bytes from an offset, those at or past the end of the document as 0.
+void ReadValueBytes(const Document& document, std::uint64_t offset, std::uint8_t (&bytes)[8]);
 // Writes the eight values at the cursor into the fields.
 void RefreshInspector(Program& program);
 

@@ -245,7 +245,9 @@ TEST_F(Export, ValueTextsOfEachFormat) {
     bytes.resize(8, 0);
     g.Start(bytes);
     g.program.settings.bytesSwapped = c.bytesSwapped;
-    EXPECT_EQ(ExportValueText(g.program, 0, c.button), c.expected) << c.button << " swapped " << c.bytesSwapped;
+    std::string text;
+    AppendExportValueText(g.program, 0, c.button, text);
+    EXPECT_EQ(text, c.expected) << c.button << " swapped " << c.bytesSwapped;
   }
 }
 

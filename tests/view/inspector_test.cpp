@@ -70,27 +70,5 @@ TEST(InspectorTest, FieldsFollowTheCursorAndDropUncommittedText) {
   EXPECT_EQ(run.program.document.modified, false);
 }
 
-TEST(SwapValueBytesTest, ReversesEachWidthAndIsItsOwnInverse) {
-  struct Case {
-    int format;
-    int width;
-    std::array<std::uint8_t, 9> swapped;  // of 1..8, with the ninth byte untouched
-  };
-  const Case cases[] = {
-      {kS8, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},   {kU8, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-      {kS16, 2, {2, 1, 3, 4, 5, 6, 7, 8, 9}},  {kU16, 2, {2, 1, 3, 4, 5, 6, 7, 8, 9}},
-      {kS32, 4, {4, 3, 2, 1, 5, 6, 7, 8, 9}},  {kU32, 4, {4, 3, 2, 1, 5, 6, 7, 8, 9}},
-      {kFP32, 4, {4, 3, 2, 1, 5, 6, 7, 8, 9}}, {kFP64, 8, {8, 7, 6, 5, 4, 3, 2, 1, 9}},
-  };
-  for (const Case& c : cases) {
-    std::array<std::uint8_t, 9> bytes{1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_EQ(ValueWidth(c.format), c.width);
-    SwapValueBytes(bytes.data(), c.format);
-    EXPECT_EQ(bytes, c.swapped) << c.format;
-    SwapValueBytes(bytes.data(), c.format);
-    EXPECT_EQ(bytes, (std::array<std::uint8_t, 9>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  }
-}
-
 }  // namespace
 }  // namespace tabulon::testing

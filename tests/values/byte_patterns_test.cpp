@@ -1,9 +1,10 @@
-#include "search/patterns.h"
+#include "values/byte_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include "shell/program.h"
 #include "support/test_host.h"
+#include "view/base_layout.h"
 #include "view/inspector.h"
 
 namespace tabulon {
@@ -43,7 +44,8 @@ TEST_F(SearchPatterns, TypedValuesGiveTheirBytesInBothOrders) {
   };
   for (const Case& c : cases) {
     program.settings.bytesSwapped = c.swapped;
-    EXPECT_EQ(ValueTextToBytes(program, c.text, c.format), c.bytes) << c.format << " \"" << c.text << "\"";
+    EXPECT_EQ(ValueTextToBytes(c.text, c.format, ValueByteOrder(program)), c.bytes)
+        << c.format << " \"" << c.text << "\"";
   }
 }
 
@@ -74,7 +76,7 @@ TEST_F(SearchPatterns, DigitTextsAreGroupedByTheBaseAndRewritten) {
   for (const Case& c : cases) {
     program.settings.currentBase = c.base;
     std::string text = c.text;
-    EXPECT_EQ(DigitTextToBytes(program, text), c.bytes) << c.base << " \"" << c.text << "\"";
+    EXPECT_EQ(DigitTextToBytes(text, DigitGroupsOf(program.layout())), c.bytes) << c.base << " \"" << c.text << "\"";
     EXPECT_EQ(text, c.rewritten) << c.base << " \"" << c.text << "\"";
   }
 }

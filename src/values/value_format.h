@@ -1,0 +1,48 @@
+// The eight value formats in one table: how many bytes each takes, how its bytes read as text and
+// how a typed text becomes its bytes. The inspector fields, their write-back, the ASCII export,
+// Block Fill and the search patterns all go through these rows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tabulon {
+
+enum ValueFormat : int { kS8 = 300, kU8, kS16, kU16, kS32, kU32, kFP32, kFP64 };
+inline constexpr int kValueFormatCount = 8;
+
+// The order in which a multi-byte value lies in the document. LittleEndian is the Bytes Swapped option
+// on; BigEndian (option off) stores the most significant byte first.
+enum class ByteOrder { LittleEndian, BigEndian };
+
+struct ValueFormatRow {
+  ValueFormat format;
+  std::string_view name;  // "S8" .. "FP64"
+  int width;              // 1, 2, 4 or 8 bytes
+  // Appends the text of the value whose `width` bytes, least significant first, start at `value`.
+  void (*decode)(const std::uint8_t* value, std::string& out);
+  // Writes the leading number of `text` as `width` bytes, least significant first, to `value`.
+  // False, with `value` untouched, when the text does not begin with a number.
+  bool (*encode)(const std::string& text, std::uint8_t* value);
+};
+
+// The rows in the order of the formats, S8 first.
+const std::array<ValueFormatRow, kValueFormatCount>& ValueFormatRows();
+// The row of a format (300..307).
+const ValueFormatRow& RowOf(int format);
+
+// 1, 2, 4 or 8 bytes.
+int ValueWidth(int format);
+// Reverses the value's bytes in place (its own inverse). Applied on the way in and out when the bytes
+// lie in BigEndian order.
+void SwapValueBytes(std::uint8_t* bytes, int format);
+
+// Appends the text of the value whose bytes lie at `stored` (ValueWidth(format) of them) in `order`.
+void AppendValueText(int format, const std::uint8_t* stored, ByteOrder order, std::string& out);
+// Writes the value typed in `text` over the first ValueWidth(format) bytes of `stored`, in `order`.
+// False, with nothing written, when the text does not begin with a number.
+bool StoreValueText(int format, const std::string& text, ByteOrder order, std::uint8_t* stored);
+
+}  // namespace tabulon
