@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "values/value_format.h"
+
 namespace tabulon::resources {
 namespace {
 
@@ -60,8 +62,13 @@ void AddRangeRows(std::vector<ControlTemplate>& controls, int offsetFieldId, int
 }
 
 // Radio buttons 112 upwards in columns of two, each column's upper button first.
-void AddFormatColumns(std::vector<ControlTemplate>& controls, const std::vector<std::string>& captions, int left,
-                      int top, int columnWidth) {
+// The format radio buttons from 112 in columns of two: the eight value formats by their names, then
+// the `more` buttons.
+void AddFormatColumns(std::vector<ControlTemplate>& controls, const std::vector<std::string>& more, int left, int top,
+                      int columnWidth) {
+  std::vector<std::string> captions;
+  for (const ValueFormatRow& row : ValueFormatRows()) captions.emplace_back(row.name);
+  captions.insert(captions.end(), more.begin(), more.end());
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const int column = static_cast<int>(i / 2);
     const int row = static_cast<int>(i % 2);
@@ -120,7 +127,7 @@ DialogTemplate MakeBlockFill() {
   d.controls.push_back(Label("Fill Text", 6, 48, 36));
   d.controls.push_back(Edit(101, 46, 46, 172));
   d.controls.push_back(Group(111, "Format", 6, 68, 214, 50));
-  AddFormatColumns(d.controls, {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64", "Hex", "ASCII"}, 16, 82, 41);
+  AddFormatColumns(d.controls, {"Hex", "ASCII"}, 16, 82, 41);
   d.controls.push_back(Button(1, "OK", 54, 136));
   d.controls.push_back(Button(2, "Cancel", 128, 136));
   return d;
@@ -162,7 +169,7 @@ DialogTemplate MakeAsciiExport() {
   d.controls.push_back(Radio(108, "Hex", 104, 45, 28, true));
   d.controls.push_back(Radio(109, "Decimal", 132, 45, 40));
   d.controls.push_back(Group(111, "Format", 6, 64, 163, 46));
-  AddFormatColumns(d.controls, {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64"}, 16, 78, 38);
+  AddFormatColumns(d.controls, {}, 16, 78, 38);
   d.controls.push_back(Check(110, "Export index", 10, 116, 100));
   d.controls.push_back(Check(120, "Add offset to index", 10, 130, 100));
   d.controls.push_back(Group(124, "Delimiter", 6, 146, 163, 30));
@@ -200,7 +207,7 @@ void AddSearchControls(DialogTemplate& d, int top) {
   c.push_back(Radio(109, "From Cursor", 156, top + 12, 62, true));
   c.push_back(Radio(110, "Entire Scope", 156, top + 25, 62));
   c.push_back(Group(111, "Format", 6, top + 46, 213, 44));
-  AddFormatColumns(c, {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64", "Hex", "Text"}, 16, top + 58, 41);
+  AddFormatColumns(c, {"Hex", "Text"}, 16, top + 58, 41);
   c.push_back(Group(517, "Text Options", 6, top + 96, 213, 28));
   c.back().flags |= kControlDisabled;
   c.push_back(Radio(515, "ANSI / ASCII", 16, top + 109, 80, true));

@@ -7,20 +7,22 @@
 #include "shell/main_window.h"
 #include "shell/program.h"
 #include "text/format.h"
+#include "values/value_format.h"
 #include "view/base_layout.h"
 #include "view/inspector.h"
 
 namespace tabulon {
 namespace {
 
+// Each value field's label, the name of its format.
 struct Label {
-  const char* text;
+  ValueFormat format;
   int column;
   int rowBelowDump;
 };
 
-constexpr Label kLabels[] = {{"S8", 0, 1},   {"U8", 0, 3},   {"S16", 11, 1},  {"U16", 11, 3},
-                             {"S32", 25, 1}, {"U32", 25, 3}, {"FP32", 43, 1}, {"FP64", 43, 3}};
+constexpr Label kLabels[] = {{kS8, 0, 1},   {kU8, 0, 3},   {kS16, 11, 1},  {kU16, 11, 3},
+                             {kS32, 25, 1}, {kU32, 25, 3}, {kFP32, 43, 1}, {kFP64, 43, 3}};
 
 }  // namespace
 
@@ -167,7 +169,7 @@ void PaintWindow(Program& program, DrawingContext& dc) {
   DrawStatusLine(program, dc);
   RefreshInspector(program);
   for (const Label& label : kLabels)
-    TextAt(program, dc, label.column, v + label.rowBelowDump, label.text, kBlack, kWhite);
+    TextAt(program, dc, label.column, v + label.rowBelowDump, RowOf(label.format).name, kBlack, kWhite);
 }
 
 }  // namespace tabulon
