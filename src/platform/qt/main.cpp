@@ -2,24 +2,35 @@
 #include <QApplication>
 #include <QIcon>
 #include <clocale>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/qt/qt_host.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // The command line is read before Qt starts: --help, --version and --dump need no display, and the
+  // path is the first argument exactly as the shell passed it, even when it looks like a Qt option.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const tabulon::CommandLine line = tabulon::ParseCommandLine(arguments);
+  if (std::optional<int> exitCode = tabulon::RunWithoutWindow(line, tabulon::SettingsFilePath(), stdout, stderr))
+    return *exitCode;
+
+  // Qt gets only the program's name; its own settings still come from the environment
+  // (QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
   // Numbers are written and read with the C library's conversions; a comma locale must not reach them.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Tabulon"));
+  QApplication::setApplicationVersion(QString::fromLatin1(tabulon::ProgramVersion()));
+  QApplication::setDesktopFileName(QString::fromLatin1(tabulon::ApplicationId()));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tabulon.svg")));
 
-  // The first argument, as the shell passed it: a path with blanks is one argument. QApplication has
-  // already taken its own options out of argv.
-  std::vector<std::string> arguments;
-  if (argc > 1) arguments.emplace_back(argv[1]);
-
   tabulon::qt::QtHost host;
-  return tabulon::RunProgram(host, arguments);
+  return tabulon::RunProgram(host, line.arguments);
 }

@@ -25,6 +25,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/main_frame.h"
 #include "resources/menu.h"
+#include "shell/command_line.h"
 #include "text/codepage.h"
 
 namespace tabulon::qt {
@@ -446,12 +447,11 @@ void QtHost::CloseHelp() {
 }
 
 std::string QtHost::SettingsPath() const {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
-  QString folder = xdg && xdg[0] == '/' ? QFile::decodeName(xdg) : QDir::homePath() + QStringLiteral("/.config");
+  // The same file as the one --dump reads.
+  std::string path = SettingsFilePath();
   // The settings are written at close; the folder must exist for that.
-  QDir().mkpath(folder);
-  return PathBytes(folder + QStringLiteral("/Tabulon.ini"));
+  QDir().mkpath(QFileInfo(QFile::decodeName(path.c_str())).absolutePath());
+  return path;
 }
 
 std::unique_ptr<PortDevice> QtHost::OpenPort(const std::string& name) {

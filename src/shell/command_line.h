@@ -1,0 +1,58 @@
+// The command line, read before any window or display exists: the path to edit, or one of the
+// options --help, --version and --dump, which do their work on the terminal and end the program.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tabulon {
+
+// The project's version, as the build names it.
+const char* ProgramVersion();
+// The one name of the desktop entry, the AppStream metainfo and the icon.
+const char* ApplicationId();
+
+// Where the settings file lives: $XDG_CONFIG_HOME/Tabulon.ini when that is an absolute path, else
+// ~/.config/Tabulon.ini. Nothing is created.
+std::string SettingsFilePath();
+
+// What --help prints.
+std::string UsageText();
+
+// A dump's choices; what is left out comes from the settings file.
+struct DumpOptions {
+  std::optional<int> base;   // DisplayBase
+  std::optional<int> width;  // bytes per line of that base, 1 to 80
+  bool decimalOffsets = false;
+  bool lineNumbers = false;
+  std::optional<std::uint32_t> from;
+  std::optional<std::uint32_t> count;
+  std::string path;
+};
+
+struct CommandLine {
+  enum class Action { Open, Help, Version, Dump, Invalid };
+  Action action = Action::Open;
+  // Open: the path as the shell passed it, or nothing for the Open dialog.
+  std::vector<std::string> arguments;
+  DumpOptions dump;
+  // Invalid: what is wrong, in one line.
+  std::string error;
+};
+
+// `arguments` are those after the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Writes the lines Print to File would write for the range, with CR LF line ends, to `out`. Exit code:
+// 0 done, 1 the file could not be read or the output not written, 2 a range outside the file. The
+// settings file is read, never written.
+int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err);
+
+// Does what an option asks and returns the exit code; nothing when the program is to open its window.
+std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& settingsPath, std::FILE* out,
+                                    std::FILE* err);
+
+}  // namespace tabulon
