@@ -1,0 +1,135 @@
+// tabulon --dump and Print to File of a 64 MiB file against xxd on the same file, measured in the same
+// run; every output goes to /dev/null. The counter vs_xxd is the time of one run over xxd's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "document/files.h"
+#include "output/text_dump.h"
+#include "shell/command_line.h"
+#include "shell/program.h"
+#include "support/test_host.h"
+#include "view/base_layout.h"
+
+namespace {
+
+constexpr std::uint32_t kSize = 64u << 20;
+
+// The 64 MiB file, written once, and a folder for it that lives as long as the run.
+const std::string& InputFile() {
+  static tabulon::testing::TestHost folder;
+  static const std::string path = [] {
+    std::string p = folder.Path("input.bin");
+    std::FILE* file = std::fopen(p.c_str(), "wb");
+    std::string block(1 << 20, '\0');
+    for (std::uint32_t i = 0; file && i < kSize; i += static_cast<std::uint32_t>(block.size())) {
+      for (std::uint32_t j = 0; j < block.size(); ++j) block[j] = static_cast<char>((i + j) * 31 + ((i + j) >> 9));
+      std::fwrite(block.data(), 1, block.size(), file);
+    }
+    if (file) std::fclose(file);
+    return p;
+  }();
+  return path;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The best of three runs of xxd over the file.
+double XxdSeconds() {
+  static const double seconds = [] {
+    const std::string command = "xxd '" + InputFile() + "' >/dev/null";
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+      auto start = std::chrono::steady_clock::now();
+      if (std::system(command.c_str()) != 0) return 0.0;
+      double s = Seconds(std::chrono::steady_clock::now() - start);
+      best = i == 0 ? s : std::min(best, s);
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+void ReportAgainstXxd(benchmark::State& state, double seconds) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+  if (XxdSeconds() > 0) state.counters["vs_xxd"] = seconds / static_cast<double>(state.iterations()) / XxdSeconds();
+}
+
+void BM_Xxd(benchmark::State& state) {
+  const std::string command = "xxd '" + InputFile() + "' >/dev/null";
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("xxd is not installed");
+      return;
+    }
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  ReportAgainstXxd(state, seconds);
+}
+
+// The whole --dump: settings, load, lines, output.
+void BM_DumpCommand(benchmark::State& state) {
+  tabulon::DumpOptions options;
+  options.base = static_cast<int>(state.range(0));
+  options.path = InputFile();
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  std::setvbuf(out, nullptr, _IONBF, 0);  // as the command line sets up standard output
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (tabulon::RunDump(options, "/nonexistent/Tabulon.ini", out, stderr) != 0) {
+      state.SkipWithError("the dump failed");
+      break;
+    }
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  std::fclose(out);
+  ReportAgainstXxd(state, seconds);
+}
+
+// The lines of Print to File over a document already in memory.
+void BM_PrintToFile(benchmark::State& state) {
+  tabulon::testing::TestHost host;
+  tabulon::Program program(host);
+  program.settings.currentBase = static_cast<int>(state.range(0));
+  if (!tabulon::LoadDocument(program, InputFile())) {
+    state.SkipWithError("cannot load the file");
+    return;
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    std::FILE* file = std::fopen("/dev/null", "wb");
+    const bool ok = tabulon::WriteTextDump(program, file, 0, kSize);
+    std::fclose(file);
+    if (!ok) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  ReportAgainstXxd(state, seconds);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Xxd)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The four bases: Hex, Octal, Binary, Decimal.
+BENCHMARK(BM_DumpCommand)
+    ->Arg(tabulon::kHex)
+    ->Arg(tabulon::kOctal)
+    ->Arg(tabulon::kBinary)
+    ->Arg(tabulon::kDecimal)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PrintToFile)->Arg(tabulon::kHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
