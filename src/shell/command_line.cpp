@@ -306,9 +306,6 @@ std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& 
       std::fprintf(out, "Tabulon %s\n", ProgramVersion());
       return std::fflush(out) == 0 ? 0 : 1;
     case CommandLine::Action::Dump:
-      // The dump hands over its lines in large pieces; unbuffered, each piece is one write call and is
-      // not copied once more. Nothing has been written to the stream yet, as setvbuf requires.
-      std::setvbuf(out, nullptr, _IONBF, 0);
       return RunDump(line.dump, settingsPath, out, err);
     case CommandLine::Action::Invalid:
       PrintUsageError(err, line.error);

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   // path is the first argument exactly as the shell passed it, even when it looks like a Qt option.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const tabulon::CommandLine line = tabulon::ParseCommandLine(arguments);
+  // A dump hands over its lines in large pieces: unbuffered, each piece is one write call and is not
+  // copied once more. Nothing has been written yet, as setvbuf requires.
+  if (line.action == tabulon::CommandLine::Action::Dump) std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (std::optional<int> exitCode = tabulon::RunWithoutWindow(line, tabulon::SettingsFilePath(), stdout, stderr))
     return *exitCode;
 
