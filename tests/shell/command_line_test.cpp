@@ -200,6 +200,7 @@ TEST_F(DumpMatchesPrintToFile, InEveryBaseWithOptionsOrSettings) {
        "",
        SettingsText({{"Base", "3"}, {"Line Numbers", "1"}}),
        inner},
+      {"hex, options ended by --", {"--base", "hex", "--"}, "", "", std::nullopt},
       {"hex, width 80, decimal offsets",
        {"--width", "80", "--decimal-offsets"},
        "",
