@@ -1,6 +1,7 @@
 // The entry point of the real program.
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QString::fromLatin1(tabulon::ProgramVersion()));
   QApplication::setDesktopFileName(QString::fromLatin1(tabulon::ApplicationId()));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tabulon.svg")));
+  // A session manager would restart the program as "tabulon -session ID", and "-session" is now a file
+  // name like any other. Tabulon keeps no session state, so it asks not to be restarted.
+  QObject::connect(&app, &QGuiApplication::saveStateRequest,
+                   [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
 
   tabulon::qt::QtHost host;
   return tabulon::RunProgram(host, line.arguments);
