@@ -34,7 +34,7 @@ void RedrawCursor(Program& program) {
     RepaintWindow(program);
     return;
   }
-  MoveCursorToCell(program, program.view.cursorColumn, program.view.cursorRow - program.view.topLine, false, 0);
+  RedrawCursorArea(program);
 }
 
 void RefuseFixedLength(Program& program, const char* text) {

@@ -39,7 +39,7 @@ void RelayOut(Program& program) {
 void BytesSwappedCommand(Program& program) {
   Toggle(program, program.settings.bytesSwapped, 130);
   // The inspector's values depend on the byte order: draw the cursor byte, status and fields again.
-  MoveCursorToCell(program, program.view.cursorColumn, program.view.cursorRow - program.view.topLine, false, 0);
+  RedrawCursorArea(program);
 }
 
 void DecimalOffsetCommand(Program& program) {

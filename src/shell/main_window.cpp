@@ -11,6 +11,7 @@
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "text/format.h"
+#include "view/cell_geometry.h"
 #include "view/paint.h"
 
 namespace tabulon {
@@ -88,14 +89,13 @@ void MainWindow::OnSize(int sizeType) {
   if (sizeType == kSizeRestored || sizeType == kSizeMaximized) host.SetTitle(Title(p.document.path));
   if (w.lineHeight == 0 || sizeType == kSizeMinimized) return;
 
-  const int lh = w.lineHeight;
-  const int cw = w.charWidth;
-  w.panelHeight = lh / 2 + 6 * lh;
-  p.view.visibleLines = (host.ClientSize().height - lh / 3 - w.panelHeight) / lh;
+  const CellGeometry geometry = Geometry(p);
+  w.panelHeight = geometry.PanelHeight();
+  p.view.visibleLines = geometry.VisibleLines(host.ClientSize().height);
 
   if (w.fitCount > 0) {
-    int clientWidth = (p.layout().lineWidth + 1) * cw + cw / 2 + host.VerticalScrollBarWidth();
-    int clientHeight = lh / 3 + std::max(1, p.view.visibleLines) * lh + w.panelHeight;
+    int clientWidth = geometry.ClientWidth(p.layout().lineWidth, host.VerticalScrollBarWidth());
+    int clientHeight = geometry.ClientHeight(std::max(1, p.view.visibleLines));
     Rect frame = host.WindowRect();
     Size client = host.ClientSize();
     // Moving the window may deliver a nested size event, which sees the count not yet lowered.
@@ -106,11 +106,10 @@ void MainWindow::OnSize(int sizeType) {
 
   // The nested size event of the move may have changed the metrics and the visible lines: use them as
   // they stand now.
+  const CellGeometry now = Geometry(p);
   for (const FieldPlace& f : kFieldPlaces) {
     if (!host.HasField(f.id)) continue;
-    host.MoveField(f.id,
-                   {(f.column + 1) * w.charWidth - w.charWidth / 4, (f.row + p.view.visibleLines) * w.lineHeight + 2,
-                    f.width * w.charWidth + w.charWidth / 2, w.lineHeight + w.lineHeight / 2});
+    host.MoveField(f.id, now.Field(f.column, f.row + p.view.visibleLines, f.width));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "text/format.h"
 #include "values/value_format.h"
 #include "view/base_layout.h"
+#include "view/cell_geometry.h"
 #include "view/inspector.h"
 
 namespace tabulon {
@@ -26,11 +27,14 @@ constexpr Label kLabels[] = {{kS8, 0, 1},   {kU8, 0, 3},   {kS16, 11, 1},  {kU16
 
 }  // namespace
 
+CellGeometry Geometry(const Program& program) {
+  return CellGeometry(program.window.charWidth, program.window.lineHeight);
+}
+
 void TextAt(Program& program, DrawingContext& dc, int column, int row, std::string_view text, Color textColor,
             Color background) {
-  const int cw = program.window.charWidth;
-  const int lh = program.window.lineHeight;
-  dc.Text((column + 1) * cw, lh / 3 + row * lh, text, textColor, background);
+  const Point at = Geometry(program).CellOrigin(column, row);
+  dc.Text(at.x, at.y, text, textColor, background);
 }
 
 std::uint8_t ShownCharacter(const Program& program, std::uint8_t byte) {
@@ -155,16 +159,17 @@ void PaintWindow(Program& program, DrawingContext& dc) {
   }
 
   const int v = view.visibleLines;
-  const int lh = program.window.lineHeight;
-  const int cw = program.window.charWidth;
-  const int bottom = v * lh + (2 * lh) / 3;
-  const int right = (layout.lineWidth + 5) * cw;
-  const int firstX = static_cast<int>((layout.offsetWidth + 2.5) * cw);
-  const int secondX = static_cast<int>((layout.offsetWidth + layout.digitsWidth + 3 + 2.5) * cw);
+  const CellGeometry geometry = Geometry(program);
+  const int bottom = geometry.DumpBottom(v);
+  const int right = geometry.X(layout.lineWidth + 4);
+  // Halfway through the blanks between the offset column and the digits, and the digits and characters.
+  const int firstX = geometry.RuleX(layout.offsetWidth + 2.5);
+  const int secondX = geometry.RuleX(layout.offsetWidth + layout.digitsWidth + 3 + 2.5);
+  const int statusY = geometry.StatusRuleY(v);
   dc.Line(firstX, 0, firstX, bottom);
   dc.Line(secondX, 0, secondX, bottom);
   dc.Line(0, bottom, right, bottom);
-  dc.Line(0, (v + 5) * lh, right, (v + 5) * lh);
+  dc.Line(0, statusY, right, statusY);
 
   DrawStatusLine(program, dc);
   RefreshInspector(program);

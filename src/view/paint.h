@@ -6,12 +6,15 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "view/cell_geometry.h"
 
 namespace tabulon {
 
 struct Program;
 
-// Text at a character cell: x = (column + 1) * charWidth, y = lineHeight / 3 + row * lineHeight.
+// The cell geometry of the current font's metrics.
+CellGeometry Geometry(const Program& program);
+// Text at a character cell of the window.
 void TextAt(Program& program, DrawingContext& dc, int column, int row, std::string_view text, Color textColor,
             Color background);
 // The byte drawn for a byte in the character area (the invisible ones become a dot).
