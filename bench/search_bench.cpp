@@ -81,7 +81,7 @@ void ReplaceAll(benchmark::State& state, std::size_t newLength) {
       else
         DeleteBytes(f->program, static_cast<std::uint32_t>(size), d.size - static_cast<std::uint32_t>(size));
     }
-    std::memcpy(d.bytes(), bytes.data(), size);
+    WriteBytes(f->program, 0, {bytes.data(), size});
     f->program.view.cursorOffset = 0;
     f->program.pattern.replaceMode = true;
     state.ResumeTiming();

@@ -15,6 +15,12 @@ void UpdateLineCount(Program& program) {
   program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
 }
 
+// Where every change of the bytes ends, once it is made.
+void Changed(Program& program, const ByteChange& change) {
+  if (change.removed != change.inserted) UpdateLineCount(program);
+  if ((change.removed != 0 || change.inserted != 0) && program.document.onChange) program.document.onChange(change);
+}
+
 }  // namespace
 
 ByteBlock ByteBlock::Allocate(std::size_t length, bool zeroed) {
@@ -71,36 +77,53 @@ bool EnsureCapacity(Program& program, std::uint32_t required) {
   return true;
 }
 
-bool InsertBytes(Program& program, std::uint32_t at, std::uint32_t count, const std::uint8_t* source) {
+void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const auto count = static_cast<std::uint32_t>(bytes.size());
+  std::memcpy(program.document.block.data() + at, bytes.data(), count);
+  Changed(program, {at, count, count});
+}
+
+bool ReplaceBytes(Program& program, std::uint32_t at, std::uint32_t removed, std::span<const std::uint8_t> bytes) {
   Document& d = program.document;
-  if (at > d.size) return false;
-  if (count > UINT32_MAX - d.size) return false;
-  if (count == 0) return true;
-  if (!EnsureCapacity(program, d.size + count)) return false;
-  std::uint8_t* bytes = d.bytes();
-  std::memmove(bytes + at + count, bytes + at, d.size - at);
-  std::memcpy(bytes + at, source, count);
-  d.size += count;
-  UpdateLineCount(program);
+  if (at > d.size || removed > d.size - at) return false;
+  if (bytes.size() > UINT32_MAX - (d.size - removed)) return false;
+  const auto inserted = static_cast<std::uint32_t>(bytes.size());
+  if (removed == 0 && inserted == 0) return true;
+  const std::uint32_t newSize = d.size - removed + inserted;
+  // Growing first: a block that cannot grow leaves the document as it was.
+  if (inserted > removed && !EnsureCapacity(program, newSize)) return false;
+  std::uint8_t* data = d.block.data();
+  std::memmove(data + at + inserted, data + at + removed, d.size - at - removed);
+  if (inserted > 0) std::memcpy(data + at, bytes.data(), inserted);
+  d.size = newSize;
+  Changed(program, {at, removed, inserted});
   return true;
 }
 
+bool InsertBytes(Program& program, std::uint32_t at, std::uint32_t count, const std::uint8_t* source) {
+  return ReplaceBytes(program, at, 0, {source, count});
+}
+
 void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count) {
-  Document& d = program.document;
-  if (at > d.size || count > d.size - at) return;
+  ReplaceBytes(program, at, count, {});
+}
+
+void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count) {
   if (count == 0) return;
-  std::uint8_t* bytes = d.bytes();
-  std::memmove(bytes + at, bytes + at + count, d.size - at - count);
-  d.size -= count;
-  UpdateLineCount(program);
+  std::uint8_t* data = program.document.block.data() + at;
+  for (std::uint32_t k = 0; k < count; ++k) data[k] = static_cast<std::uint8_t>(~data[k]);
+  Changed(program, {at, count, count});
 }
 
 void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
                  std::uint32_t repeat) {
   Document& d = program.document;
-  if (length > 0 && repeat > 0 && d.bytes()) {
-    std::uint8_t* out = d.bytes() + at;
+  if (length > 0 && repeat > 0 && d.block.valid()) {
+    std::uint8_t* out = d.block.data() + at;
     for (std::uint32_t k = 0; k < repeat; ++k, out += length) std::memcpy(out, pattern, length);
+    const std::uint32_t count = length * repeat;
+    Changed(program, {at, count, count});
   }
   d.modified = true;
 }

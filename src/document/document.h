@@ -1,8 +1,10 @@
-// The edited file, held whole in one contiguous block, and the primitives that change its length.
+// The edited file, held whole in one contiguous block, and the primitives that change its bytes.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <span>
 #include <string>
 
 namespace tabulon {
@@ -46,6 +48,16 @@ class ByteBlock {
   std::size_t length_ = 0;
 };
 
+// One change of the document's bytes: at `offset`, `removed` bytes gave way to `inserted` new ones,
+// which stand at offset .. offset + inserted - 1 once the change is made. A write in place has
+// removed == inserted.
+struct ByteChange {
+  std::uint32_t offset = 0;
+  std::uint32_t removed = 0;
+  std::uint32_t inserted = 0;
+  friend bool operator==(const ByteChange&, const ByteChange&) = default;
+};
+
 struct Document {
   ByteBlock block;  // capacity bytes; offsets 0..size-1 are the file
   std::uint32_t size = 0;
@@ -54,19 +66,32 @@ struct Document {
   std::string name;            // its file name without directory
   bool modified = false;
   int insertMode = 0;  // 1: bytes may be inserted and deleted; 0: FIXED length
+  // Told of every change the primitives below make, right after it is made; changes of nothing are
+  // not told. Loading or making a new document replaces the block and is not a change of bytes.
+  std::function<void(const ByteChange&)> onChange;
 
-  std::uint8_t* bytes() { return block.data(); }
+  // Read-only: the bytes change only through the primitives below.
   const std::uint8_t* bytes() const { return block.data(); }
   std::uint8_t At(std::uint32_t offset) const { return block.data()[offset]; }
 };
 
-// The primitives keep ViewState::lineCount in step with the size. None of them checks the Insert Mode
-// flag, redraws or moves the cursor.
+// The primitives are the only code that changes the document's bytes; they keep ViewState::lineCount
+// in step with the size and all report through Document::onChange. None of them checks the Insert
+// Mode flag, redraws or moves the cursor; only FillPattern marks the document changed, the callers
+// of the others decide that.
 bool NewDocument(Program& program);
 bool EnsureCapacity(Program& program, std::uint32_t required);
+// Overwrites bytes in place; the range must lie within the document.
+void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t> bytes);
 // False, with nothing changed, when the block cannot grow.
 bool InsertBytes(Program& program, std::uint32_t at, std::uint32_t count, const std::uint8_t* source);
 void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count);
+// The `removed` bytes at `at` give way to `bytes` in one step. False, with nothing changed, when
+// the block cannot grow to the new size.
+bool ReplaceBytes(Program& program, std::uint32_t at, std::uint32_t removed, std::span<const std::uint8_t> bytes);
+// Every bit of count bytes from `at` flipped; the range must lie within the document.
+void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count);
+// `repeat` copies of the pattern from `at`; marks the document changed even when that is nothing.
 void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
                  std::uint32_t repeat);
 

@@ -140,8 +140,7 @@ void BooleanNotCommand(Program& program) {
   if (selection.start > selection.end || selection.start >= document.size) return;
   // A selection left reaching past the end (a deletion shortened the document) inverts what is there.
   const std::uint32_t last = std::min(selection.end, document.size - 1);
-  for (std::uint64_t at = selection.start; at <= last; ++at)
-    document.bytes()[at] = static_cast<std::uint8_t>(~document.bytes()[at]);
+  InvertBytes(program, selection.start, last - selection.start + 1);
   document.modified = true;
   RepaintWindow(program);
 }

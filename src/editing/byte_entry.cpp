@@ -43,7 +43,7 @@ void RefuseFixedLength(Program& program, const char* text) {
 }
 
 void WriteCursorByte(Program& program, std::uint8_t value) {
-  program.document.bytes()[program.view.cursorOffset] = value;
+  WriteBytes(program, program.view.cursorOffset, {&value, 1});
   program.document.modified = true;
   Reposition(program, kMoveRight);
 }

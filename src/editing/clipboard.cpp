@@ -109,7 +109,7 @@ void PasteCommand(Program& program) {
   const std::uint8_t* data = record->data() + 4;
   if (selected && selected->count == count) {
     // As many bytes as are selected: they replace the selection in place and the block need not grow.
-    std::copy(data, data + count, program.document.bytes() + selected->start);
+    WriteBytes(program, selected->start, {data, count});
   } else if (selected) {
     // Inserting behind the selection before deleting it leaves the document whole when the block
     // cannot grow; the result is the same as replacing the selection.

@@ -1,9 +1,12 @@
 #include "editing/inspector_edit.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include "document/document.h"
 #include "navigation/cursor.h"
 #include "shell/program.h"
 #include "view/inspector.h"
@@ -37,13 +40,13 @@ void CommitInspectorField(Program& program) {
     if (text.size() > 255) text.resize(255);
 
     if (StoreValueText(format, text, ValueByteOrder(program), bytes)) {
-      // The value is cut at the end of the file: the document never grows here.
-      for (std::uint64_t k = 0; k < 8 && cursor + k < document.size; ++k) {
-        std::uint8_t& target = document.bytes()[cursor + k];
-        if (target != bytes[k]) {
-          document.modified = true;
-          target = bytes[k];
-        }
+      // The value is cut at the end of the file: the document never grows here. Writing back what
+      // is there already is no change.
+      const std::uint32_t count =
+          cursor < document.size ? static_cast<std::uint32_t>(std::min<std::uint64_t>(8, document.size - cursor)) : 0;
+      if (count > 0 && std::memcmp(document.bytes() + cursor, bytes, count) != 0) {
+        WriteBytes(program, static_cast<std::uint32_t>(cursor), {bytes, count});
+        document.modified = true;
       }
     }
   }

@@ -85,10 +85,8 @@ bool Replace(Program& program, std::uint32_t h) {
   const SearchPattern& p = program.pattern;
   const auto n = static_cast<std::uint32_t>(p.patternLength);
   const auto m = static_cast<std::uint32_t>(p.replacementLength);
-  // The insertion goes first so that a block that cannot grow leaves the hit as it was.
-  if (m > n && !InsertBytes(program, h + n, m - n, p.replacement + n)) return false;
-  std::memcpy(program.document.bytes() + h, p.replacement, std::min(n, m));
-  if (m < n) DeleteBytes(program, h + m, n - m);
+  // A block that cannot grow leaves the hit as it was.
+  if (!ReplaceBytes(program, h, n, {p.replacement, m})) return false;
   program.document.modified = true;
   program.host.Invalidate(true);
 

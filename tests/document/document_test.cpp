@@ -31,7 +31,7 @@ TEST_F(DocumentBuffer, CapacityGrowsToTheNextKilobyteStrictlyAboveTheNeed) {
   } cases[] = {{100, 2048}, {2048, 2048}, {3000, 3072}, {3072, 4096}, {3073, 4096}, {1u << 20, (1u << 20) + 1024}};
   for (const Case& c : cases) {
     ASSERT_TRUE(NewDocument(program));
-    program.document.bytes()[1023] = 0x5A;
+    program.document.block.data()[1023] = 0x5A;  // past the size: no byte of the file
     ASSERT_TRUE(EnsureCapacity(program, c.required));
     EXPECT_EQ(program.document.capacity, c.capacity) << "required " << c.required;
     EXPECT_EQ(program.document.size, 1024u) << "required " << c.required;

@@ -27,7 +27,7 @@ class FileCommandsTest : public ::testing::Test, public ProgramFixture {
   std::string ModifiedMark() { return StatusText(38, 3); }
   std::string Question() const { return "File " + program.document.path + " has been modified!\nDo you wish to save?"; }
   void ChangeFirstByte(std::uint8_t value) {
-    program.document.bytes()[0] = value;
+    WriteBytes(program, 0, {&value, 1});
     program.document.modified = true;
   }
 };
@@ -218,7 +218,8 @@ TEST_F(FileCommandsTest, QuestionBeforeNewAndOpen) {
     ProgramFixture f;
     f.Start(BytesOf("abc"));
     const std::string title = f.host.title;
-    f.program.document.bytes()[0] = 'Z';
+    const std::uint8_t z = 'Z';
+    WriteBytes(f.program, 0, {&z, 1});
     f.program.document.modified = true;
     const std::string other = f.host.Path("other.bin");
     WriteFileBytes(other, BytesOf("xy"));

@@ -246,7 +246,8 @@ TEST_F(DocumentFiles, SavePromptAsksOnlyAboutChangesAndYesWrites) {
   EXPECT_EQ(SavePrompt(program, "Tabulon File New", false), kAnswerYes);
   EXPECT_TRUE(host.messages.empty()) << "no question without changes";
 
-  program.document.bytes()[0] = 9;
+  const std::uint8_t nine = 9;
+  WriteBytes(program, 0, {&nine, 1});
   program.document.modified = true;
   struct Case {
     bool shutdown;

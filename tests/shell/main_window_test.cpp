@@ -183,7 +183,7 @@ TEST(ShellWindow, ATinyWindowShowsNoDumpLinesUntilItGrowsAgain) {
 TEST(ShellWindow, CancelAtTheCloseQuestionKeepsTheWindowAndWritesNothing) {
   ProgramFixture f;
   f.Start({1, 2});
-  f.program.document.bytes()[0] = 0x55;
+  WriteBytes(f.program, 0, std::vector<std::uint8_t>{0x55});
   f.program.document.modified = true;
   f.host.answers = {kAnswerCancel};
   EXPECT_FALSE(f.host.CloseWindow());
@@ -207,7 +207,7 @@ TEST(ShellWindow, NoClosesWithoutSavingAndYesSavesThenBothWriteTheSettings) {
   for (const Case& c : cases) {
     ProgramFixture f;
     f.Start({1, 2});
-    f.program.document.bytes()[0] = 0x55;
+    WriteBytes(f.program, 0, std::vector<std::uint8_t>{0x55});
     f.program.document.modified = true;
     f.host.helpOpen = true;
     f.host.answers = {c.answer};
@@ -241,7 +241,7 @@ TEST(ShellWindow, TheEndOfTheSessionAsksYesOrNoOnceAndCloses) {
   for (const Case& c : cases) {
     ProgramFixture f;
     f.Start({1, 2});
-    f.program.document.bytes()[0] = 0x66;
+    WriteBytes(f.program, 0, std::vector<std::uint8_t>{0x66});
     f.program.document.modified = true;
     f.host.answers = {c.answer};
     f.host.EndSession();
