@@ -21,7 +21,8 @@ void BM_PrintToFile16MiB(benchmark::State& state) {
     state.SkipWithError("no memory for the document");
     return;
   }
-  for (std::uint32_t i = 0; i < kSize; ++i) program.document.block.data()[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
+  for (std::uint32_t i = 0; i < kSize; ++i)
+    program.document.block.data()[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
   program.document.size = kSize;
   program.document.capacity = kSize;
   const std::string path = host.Path("dump.txt");

@@ -1,9 +1,12 @@
-// The document buffer: growth, insertion, deletion, filling and the line count kept in step.
+// The document buffer: growth, insertion, deletion, replacement, filling, the line count kept in step
+// and the change each primitive reports.
 #include "document/document.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "document/files.h"
@@ -149,6 +152,62 @@ TEST_F(DocumentBuffer, FillRepeatsThePatternAndAlwaysMarksTheDocumentChanged) {
   FillPattern(program, pattern.data(), 2, 0, 0);
   EXPECT_EQ(Contents(), Bytes(4, 0));
   EXPECT_TRUE(program.document.modified) << "a fill of nothing still counts as a change";
+}
+
+TEST_F(DocumentBuffer, EachPrimitiveReportsTheOneChangeItMade) {
+  const Bytes xyz = BytesOf("xyz");
+  const Bytes ab = BytesOf("ab");
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> change;
+    Bytes after;  // of "0123456789"
+    std::optional<ByteChange> told;
+  } cases[] = {
+      {"Write", [&](Program& p) { WriteBytes(p, 2, xyz); }, BytesOf("01xyz56789"), ByteChange{2, 3, 3}},
+      {"Insert", [&](Program& p) { InsertBytes(p, 10, 3, xyz.data()); }, BytesOf("0123456789xyz"),
+       ByteChange{10, 0, 3}},
+      {"Delete", [](Program& p) { DeleteBytes(p, 0, 4); }, BytesOf("456789"), ByteChange{0, 4, 0}},
+      {"ReplaceByMore", [&](Program& p) { ReplaceBytes(p, 1, 1, xyz); }, BytesOf("0xyz23456789"), ByteChange{1, 1, 3}},
+      {"ReplaceByFewer", [&](Program& p) { ReplaceBytes(p, 1, 8, ab); }, BytesOf("0ab9"), ByteChange{1, 8, 2}},
+      {"ReplaceByNothing", [](Program& p) { ReplaceBytes(p, 8, 2, {}); }, BytesOf("01234567"), ByteChange{8, 2, 0}},
+      {"Invert", [](Program& p) { InvertBytes(p, 9, 1); }, BytesOf("012345678\xc6"), ByteChange{9, 1, 1}},
+      {"Fill", [&](Program& p) { FillPattern(p, ab.data(), 2, 3, 2); }, BytesOf("012abab789"), ByteChange{3, 4, 4}},
+      // Changes of nothing, and refused ones, are not told.
+      {"EmptyWrite", [](Program& p) { WriteBytes(p, 4, {}); }, BytesOf("0123456789"), std::nullopt},
+      {"EmptyFill", [&](Program& p) { FillPattern(p, ab.data(), 2, 3, 0); }, BytesOf("0123456789"), std::nullopt},
+      {"DeletePastTheEnd", [](Program& p) { DeleteBytes(p, 8, 3); }, BytesOf("0123456789"), std::nullopt},
+      {"ReplacePastTheEnd", [&](Program& p) { ReplaceBytes(p, 11, 0, ab); }, BytesOf("0123456789"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Hold(BytesOf("0123456789"));
+    std::vector<ByteChange> told;
+    program.document.onChange = [&](const ByteChange& change) { told.push_back(change); };
+    c.change(program);
+    EXPECT_EQ(Contents(), c.after) << c.name;
+    EXPECT_EQ(told, c.told ? std::vector<ByteChange>{*c.told} : std::vector<ByteChange>{}) << c.name;
+    EXPECT_EQ(program.view.lineCount, static_cast<std::int32_t>((c.after.size() + 15) / 16)) << c.name;
+  }
+}
+
+TEST_F(DocumentBuffer, ReplacementGrowsTheBlockOnlyForWhatItAddsAndChangesNothingWhenItCannot) {
+  // 1020 bytes in a 1024-byte block: four bytes giving way to eight still fit.
+  Hold(Bytes(1020, 1));
+  const Bytes eight(8, 2);
+  ASSERT_TRUE(ReplaceBytes(program, 0, 4, eight));
+  EXPECT_EQ(program.document.size, 1024u);
+  EXPECT_EQ(program.document.capacity, 1024u);
+  ASSERT_TRUE(ReplaceBytes(program, 0, 1, eight));
+  EXPECT_EQ(program.document.size, 1031u);
+  EXPECT_EQ(program.document.capacity, 2048u);
+
+  Hold({1, 2, 3});
+  int told = 0;
+  program.document.onChange = [&](const ByteChange&) { ++told; };
+  const std::uint8_t one = 0;
+  EXPECT_FALSE(ReplaceBytes(program, 1, 1, {&one, UINT32_MAX - 1}));
+  EXPECT_EQ(Contents(), (Bytes{1, 2, 3}));
+  EXPECT_EQ(program.document.capacity, 1024u);
+  EXPECT_EQ(told, 0);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// Every edit a user can make reaches the document's one change hook: replaying what the hook is told
+// onto a copy of the bytes must give the document as the edit left it. An edit that writes into the
+// block behind the primitives' back leaves the copy behind and fails here.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "navigation/cursor.h"
+#include "search/search.h"
+#include "support/fixture.h"
+#include "view/inspector.h"
+
+namespace tabulon::testing {
+namespace {
+
+using Action = std::function<void(ProgramFixture&)>;
+
+struct EditCase {
+  const char* name;
+  Action edit;
+  Bytes after;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const Bytes kStart = BytesOf("0123456789abcdef");
+
+void At(ProgramFixture& f, std::uint32_t offset) {
+  Reposition(f.program, kMoveTo, offset);
+  f.host.Pump();
+}
+
+void CopySelection(ProgramFixture& f, Selection selection) {
+  f.program.selection = selection;
+  f.host.Command(502);
+}
+
+void ReplaceAll(ProgramFixture& f, const char* text, const char* replacement) {
+  f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
+    d.Type(101, text);
+    d.Type(123, replacement);
+    if (d.Checked(124)) d.Click(124);  // no question for each hit
+    d.Ok();
+  });
+  ReplaceCommand(f.program);
+}
+
+class ChangePointTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(ChangePointTest, TheHookIsToldEveryChangeOfTheBytes) {
+  const EditCase& c = GetParam();
+  ProgramFixture f;
+  f.Start(kStart, SettingsText({{"Insert Mode", "1"}}));
+  Bytes replayed = f.Contents();
+  int told = 0;
+  f.program.document.onChange = [&](const ByteChange& change) {
+    ++told;
+    const auto at = replayed.begin() + change.offset;
+    replayed.erase(at, at + change.removed);
+    const std::uint8_t* now = f.program.document.bytes() + change.offset;
+    replayed.insert(replayed.begin() + change.offset, now, now + change.inserted);
+  };
+
+  c.edit(f);
+
+  EXPECT_EQ(f.Contents(), c.after);
+  EXPECT_GE(told, 1);
+  EXPECT_EQ(replayed, f.Contents());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ChangePointTest,
+    ::testing::Values(
+        EditCase{"TypedDigits", [](ProgramFixture& f) { At(f, 3); f.host.TypeText("7a"); },
+                 BytesOf("012z456789abcdef")},
+        EditCase{"PlusKey", [](ProgramFixture& f) { At(f, 0); f.host.TypeText("+"); }, BytesOf("1123456789abcdef")},
+        EditCase{"CharacterEntry",
+                 [](ProgramFixture& f) {
+                   At(f, 15);
+                   f.host.Command(112);  // the character area takes the keys
+                   f.host.TypeText("Z");
+                 },
+                 BytesOf("0123456789abcdeZ")},
+        EditCase{"InsertByte", [](ProgramFixture& f) { At(f, 2); f.host.Command(110); },
+                 Bytes{'0', '1', 0, '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'}},
+        EditCase{"DeleteByte", [](ProgramFixture& f) { At(f, 2); f.host.Command(128); }, BytesOf("013456789abcdef")},
+        EditCase{"InspectorField",
+                 [](ProgramFixture& f) {
+                   At(f, 4);
+                   f.host.focus = Focus{Focus::Field, InspectorFieldId(0)};
+                   f.host.SetFieldText(InspectorFieldId(0), "33");
+                   f.host.Command(111);
+                 },
+                 BytesOf("0123!56789abcdef")},
+        EditCase{"BlockFill",
+                 [](ProgramFixture& f) {
+                   f.host.ExpectDialog("BlockFill", [](ScriptedDialog& d) {
+                     d.Click(121);  // ASCII
+                     d.Type(101, "xy");
+                     d.Type(103, "4");
+                     d.Type(102, "3");
+                     d.Ok();
+                   });
+                   f.host.Command(408);
+                 },
+                 BytesOf("0123xyxyxyabcdef")},
+        EditCase{"BlockDelete",
+                 [](ProgramFixture& f) {
+                   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
+                     d.Type(103, "4");
+                     d.Type(102, "10");
+                     d.Ok();
+                   });
+                   f.host.Command(409);
+                 },
+                 BytesOf("0123ef")},
+        EditCase{"BooleanNot",
+                 [](ProgramFixture& f) {
+                   f.program.selection = {1, 2};
+                   f.host.Command(514);
+                 },
+                 Bytes{'0', 0xCE, 0xCD, '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'}},
+        EditCase{"Cut",
+                 [](ProgramFixture& f) {
+                   f.program.selection = {2, 5};
+                   f.host.Command(509);
+                 },
+                 BytesOf("016789abcdef")},
+        EditCase{"PasteAtTheCursor",
+                 [](ProgramFixture& f) {
+                   CopySelection(f, {0, 2});
+                   f.program.selection = {};
+                   At(f, 15);
+                   f.host.Command(510);
+                 },
+                 BytesOf("0123456789abcde012f")},
+        EditCase{"PasteOverAsManyBytes",
+                 [](ProgramFixture& f) {
+                   CopySelection(f, {0, 2});
+                   f.program.selection = {10, 12};
+                   f.host.Command(510);
+                 },
+                 BytesOf("0123456789012def")},
+        EditCase{"PasteOverMoreBytes",
+                 [](ProgramFixture& f) {
+                   CopySelection(f, {0, 1});
+                   f.program.selection = {10, 14};
+                   f.host.Command(510);
+                 },
+                 BytesOf("012345678901f")},
+        EditCase{"ReplaceShorter", [](ProgramFixture& f) { ReplaceAll(f, "345", "-"); }, BytesOf("012-6789abcdef")},
+        EditCase{"ReplaceSameLength", [](ProgramFixture& f) { ReplaceAll(f, "345", "***"); },
+                 BytesOf("012***6789abcdef")},
+        EditCase{"ReplaceLonger", [](ProgramFixture& f) { ReplaceAll(f, "f", "FFF"); }, BytesOf("0123456789abcdeFFF")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,129 @@
+// The arithmetic of cursor moves without a host: 100 bytes at 16 a line (7 lines), pages of 4 lines.
+#include "navigation/cursor_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace tabulon::testing {
+namespace {
+
+constexpr MoveBounds kBounds{100, 16, 4, 50};
+
+ViewState View(std::uint32_t offset, std::int32_t top, std::int32_t column = 0) {
+  ViewState view;
+  view.cursorOffset = offset;
+  view.topLine = top;
+  view.cursorColumn = column;
+  view.lineCount = 7;
+  return view;
+}
+
+TEST(CursorMovesTest, EachCodeMovesTheCursorAndTheTopLine) {
+  const struct {
+    const char* name;
+    int code;
+    std::uint32_t offset;
+    int thumb;
+    ViewState before;
+    std::uint32_t cursor;
+    std::int32_t top;
+    bool jump;
+  } cases[] = {
+      {"RightStep", kMoveRight, 0, 0, View(5, 0), 6, 0, false},
+      {"RightAtTheLastByte", kMoveRight, 0, 0, View(99, 3), 99, 3, false},
+      {"LeftAtTheFirstByte", kMoveLeft, 0, 0, View(0, 0), 0, 0, false},
+      {"UpOnTheFirstLine", kMoveUp, 0, 0, View(10, 0), 10, 0, false},
+      {"UpOneLine", kMoveUp, 0, 0, View(20, 1), 4, 1, false},
+      {"LineUpOfTheScrollBar", kScrollLineUp, 0, 0, View(20, 1), 4, 1, false},
+      {"DownOntoTheLastByte", kMoveDown, 0, 0, View(83, 3), 99, 3, false},
+      {"DownPastTheLastByte", kMoveDown, 0, 0, View(84, 3), 84, 3, false},
+      {"PageUpNearTheStartKeepsTheColumn", kMovePageUp, 0, 0, View(40, 2), 8, 0, false},
+      {"PageUpOfTheScrollBar", kScrollPageUp, 0, 0, View(70, 3), 6, 0, false},
+      {"PageDown", kMovePageDown, 0, 0, View(5, 0), 69, 4, false},
+      {"PageDownNearTheEndStopsALineShort", kScrollPageDown, 0, 0, View(50, 3), 98, 6, false},
+      {"ThumbHalfway", kScrollThumbTrack, 0, 5000, View(0, 0, 3), 51, 3, true},
+      {"ThumbAtTheEndStopsOnTheLastByte", kScrollThumbTrack, 0, 10000, View(0, 0, 15), 99, 6, true},
+      {"ThumbBelowZero", kScrollThumbTrack, 0, -5, View(40, 2, 8), 8, 0, true},
+      {"ThumbReadAsSixteenBitsSigned", kScrollThumbTrack, 0, 65535, View(40, 2, 8), 8, 0, true},
+      {"Start", kMoveStart, 0, 0, View(77, 4), 0, 0, true},
+      {"EndLeavesAPageAboveTheLastLine", kMoveEnd, 0, 0, View(3, 0), 99, 3, true},
+      {"ToAnOffset", kMoveTo, 37, 0, View(0, 0), 37, 2, true},
+      {"ToPastTheEnd", kMoveTo, 200, 0, View(0, 0), 99, 6, true},
+      {"Goto", kMoveGoto, 0, 0, View(0, 0), 50, 3, true},
+      {"UnknownCode", kScrollEnd, 0, 0, View(44, 1), 44, 1, false},
+  };
+  for (const auto& c : cases) {
+    ViewState view = c.before;
+    EXPECT_EQ(ApplyMove(view, kBounds, c.code, c.offset, c.thumb), c.jump) << c.name;
+    EXPECT_EQ(view.cursorOffset, c.cursor) << c.name;
+    EXPECT_EQ(view.topLine, c.top) << c.name;
+    EXPECT_EQ(IsJump(c.code), c.jump) << c.name;
+  }
+}
+
+TEST(CursorMovesTest, TheWindowFollowsTheCursorRowByAsLittleAsItCan) {
+  const struct {
+    std::int32_t row, top, page, newTop;
+    WindowShift shift;
+  } cases[] = {
+      {5, 5, 4, 5, WindowShift::None}, {8, 5, 4, 5, WindowShift::None},   {9, 5, 4, 6, WindowShift::Down},
+      {4, 5, 4, 4, WindowShift::Up},   {20, 5, 4, 17, WindowShift::Down}, {0, 3, 1, 0, WindowShift::Up},
+  };
+  for (const auto& c : cases) {
+    ViewState view = View(0, c.top);
+    view.cursorRow = c.row;
+    EXPECT_EQ(FollowCursor(view, c.page), c.shift) << "row " << c.row << " top " << c.top;
+    EXPECT_EQ(view.topLine, c.newTop) << "row " << c.row << " top " << c.top;
+  }
+  ViewState placed = View(99, 0);
+  PlaceCursor(placed, 16);
+  EXPECT_EQ(placed.cursorColumn, 3);
+  EXPECT_EQ(placed.cursorRow, 6);
+}
+
+TEST(CursorMovesTest, TheThumbIsTheTopLinesShareOfTenThousand) {
+  const struct {
+    std::int32_t top, lines;
+    int thumb;
+  } cases[] = {{0, 0, 0}, {0, 7, 0}, {3, 7, 4285}, {6, 7, 8571}, {1, 3, 3333}, {2000000, 2000001, 9999}};
+  for (const auto& c : cases) {
+    ViewState view = View(0, c.top);
+    view.lineCount = c.lines;
+    EXPECT_EQ(ThumbOf(view), c.thumb) << c.top << " of " << c.lines;
+  }
+}
+
+TEST(CursorMovesTest, ACellOfTheWindowHoldsAByteOnlyInsideTheDocument) {
+  const struct {
+    int column, windowRow;
+    std::optional<std::uint32_t> offset;
+  } cases[] = {
+      {0, 0, 32u},           {3, 4, 99u},           {4, 4, std::nullopt}, {15, 4, std::nullopt},
+      {16, 0, std::nullopt}, {-1, 0, std::nullopt}, {0, -2, 0u},          {0, -3, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OffsetAtCell(View(0, 2), kBounds, c.column, c.windowRow), c.offset)
+        << "column " << c.column << " row " << c.windowRow;
+}
+
+TEST(CursorMovesTest, AClickFindsTheByteUnderItsPixel) {
+  // OEM metrics and the hexadecimal line of 16 bytes: digits from column 11, characters from 47.
+  const BaseLayout hex = BuildBaseLayout(16, 16, 8, 16)[kHex];
+  const CellGeometry oem(8, 12);
+  const struct {
+    int x, y;
+    std::optional<HitCell> hit;
+  } cases[] = {
+      {96, 4, HitCell{0, 0}},   {111, 15, HitCell{0, 0}},
+      {112, 16, HitCell{1, 1}}, {224, 4, std::nullopt},  // the gap between the groups of eight
+      {232, 4, HitCell{8, 0}},  {384, 112, HitCell{0, 9}},
+      {456, 3, HitCell{8, 0}},  {96, 124, std::nullopt},  // the panel below ten lines
+      {40, 4, std::nullopt},                              // the offset column
+  };
+  for (const auto& c : cases) EXPECT_EQ(HitTest(oem, hex, 10, c.x, c.y), c.hit) << "x " << c.x << " y " << c.y;
+  EXPECT_EQ(HitTest(CellGeometry(0, 12), hex, 10, 96, 4), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tabulon::testing
