@@ -40,11 +40,12 @@ void DrawCursor(Program& program, DrawingContext& dc) {
     DrawByteCells(program, dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, true);
 }
 
-// What every partial redraw ends with.
+// What every partial redraw ends with; without a drawing context only the thumb, the inspector and
+// the focus.
 void FinishRedraw(Program& program, std::unique_ptr<DrawingContext> dc) {
-  DrawCursor(program, *dc);
+  if (dc) DrawCursor(program, *dc);
   SetThumb(program);
-  DrawStatusLine(program, *dc);
+  if (dc) DrawStatusLine(program, *dc);
   dc.reset();
   RefreshInspector(program);
   program.host.SetFocus({Focus::Dump});
@@ -188,24 +189,13 @@ void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, in
   view.cursorColumn = column;
   view.cursorRow = view.topLine + windowRow;
   view.cursorOffset = *target;
-  if (dc) DrawCursor(program, *dc);
-  SetThumb(program);
-  if (dc) DrawStatusLine(program, *dc);
-  dc.reset();
-  RefreshInspector(program);
-  program.host.SetFocus({Focus::Dump});
+  FinishRedraw(program, std::move(dc));
 }
 
 void RedrawCursorArea(Program& program) {
   const ViewState& view = program.view;
   if (view.cursorOffset >= program.document.size) return;
-  auto dc = OpenContext(program);
-  if (dc) DrawCursor(program, *dc);
-  SetThumb(program);
-  if (dc) DrawStatusLine(program, *dc);
-  dc.reset();
-  RefreshInspector(program);
-  program.host.SetFocus({Focus::Dump});
+  FinishRedraw(program, OpenContext(program));
 }
 
 void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ctrl) {
