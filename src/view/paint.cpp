@@ -161,6 +161,7 @@ void PaintWindow(Program& program, DrawingContext& dc) {
   const int v = view.visibleLines;
   const CellGeometry geometry = Geometry(program);
   const int bottom = geometry.DumpBottom(v);
+  // Past the right edge of the fitted window, so that the horizontal rules run to its edge.
   const int right = geometry.X(layout.lineWidth + 4);
   // Halfway through the blanks between the offset column and the digits, and the digits and characters.
   const int firstX = geometry.RuleX(layout.offsetWidth + 2.5);
