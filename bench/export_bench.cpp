@@ -41,7 +41,7 @@ void BM_Export4MiB(benchmark::State& state) {
     state.SkipWithError("no memory for the document");
     return;
   }
-  std::copy(bytes.begin(), bytes.end(), program.document.bytes());
+  std::copy(bytes.begin(), bytes.end(), program.document.block.data());
   program.document.size = kSize;
   program.document.capacity = kSize;
   program.asciiExport.offset = 0;
