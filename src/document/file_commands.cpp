@@ -53,6 +53,7 @@ void NewCommand(Program& program) {
   SetWindowTitle(program, kUntitled);
   document.path = kUntitled;
   document.name = kUntitled;
+  ForgetDocumentFile(program);
   // A new document has no file yet: only Save As (or the question at New, Open and closing) saves it.
   EnableSave(program, false);
   Reposition(program, kMoveStart);
@@ -75,7 +76,7 @@ void OpenCommand(Program& program) {
 }
 
 void SaveCommand(Program& program) {
-  if (WriteDocument(program, program.document.path)) program.document.modified = false;
+  if (SaveDocument(program) == SaveOutcome::Written) program.document.modified = false;
   RepaintWindow(program);
 }
 
@@ -86,7 +87,10 @@ void SaveAsCommand(Program& program) {
   if (!ChooseSaveFile(program, path, name)) return;
   document.path = path;
   document.name = name;
+  // The dialog has asked before replacing a file: no question about changes on disk here. What stands at
+  // the new path afterwards is what later saves compare with.
   if (WriteDocument(program, document.path)) document.modified = false;
+  DocumentFileWritten(program);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
   RepaintWindow(program);

@@ -1,6 +1,7 @@
 // Moving the document between memory and disk, the file dialogs and the unsaved-changes question.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
@@ -9,9 +10,28 @@ namespace tabulon {
 
 struct Program;
 
+// What stood at a path when the document was loaded from it or saved to it.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+enum class SaveOutcome { Written, Failed, Declined };
+
 bool LoadDocument(Program& program, const std::string& path);
 // Writes the whole document over the file at path. `caption` names the operation in a failure message.
 bool WriteDocument(Program& program, const std::string& path, const std::string& caption = "Tabulon Save File");
+// Writes the document to its own path. A file changed there by another program since the load or the
+// last save is written over only after the user agrees; Declined when they do not.
+SaveOutcome SaveDocument(Program& program);
+// The document's path was just written (Save As) or has no file of ours any more (New).
+void DocumentFileWritten(Program& program);
+void ForgetDocumentFile(Program& program);
 bool WriteSelection(Program& program, const std::string& path);
 bool ChooseOpenFile(Program& program, std::string& path, std::string& name);
 bool ChooseSaveFile(Program& program, std::string& path, std::string& name);

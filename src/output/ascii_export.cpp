@@ -1,11 +1,13 @@
 #include "output/ascii_export.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "document/safe_file.h"
 #include "navigation/range_entry.h"
 #include "output/save_dialog.h"
 #include "resources/dialogs.h"
@@ -121,6 +123,7 @@ std::vector<OldLine> SplitOldLines(const std::string& content) {
   return lines;
 }
 
+// The whole file, or nothing with errno saying why.
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return std::nullopt;
@@ -129,19 +132,18 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
   const bool failed = std::ferror(file) != 0;
+  const int error = errno;
   std::fclose(file);
-  if (failed) return std::nullopt;
+  if (failed) {
+    errno = error;
+    return std::nullopt;
+  }
   return content;
 }
 
 std::string PadRight(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 void WarnOpen(Program& program, const std::string& text) {
@@ -173,41 +175,49 @@ void WriteExport(Program& program, const std::string& path, int mode) {
   const ExportOptions& options = program.exportOptions;
   const char delimiter = DelimiterOf(options.delimiter);
 
+  // Both appending modes write the old text and the new into a new file that replaces the old one only
+  // when it is complete, so the old file stays whole on any failure.
+  std::string old;
   std::vector<OldLine> oldLines;
   std::size_t mergeWidth = 0;
-  std::string temporaryPath;
-  if (mode == kExportSideBySide) {
+  if (mode != kExportReplace) {
     std::optional<std::string> content = ReadWholeFile(path);
     if (!content) {
-      WarnOpen(program, text::Format("Unable to open %s!", {path}));
+      WarnOpen(program, FileMessage("Unable to open %s!", path, errno));
       return;
     }
-    oldLines = SplitOldLines(*content);
-    for (const OldLine& line : oldLines) mergeWidth = std::max(mergeWidth, line.text.size());
-    temporaryPath = FolderOf(path) + "tabulon.$$$";
+    if (mode == kExportSideBySide) {
+      oldLines = SplitOldLines(*content);
+      for (const OldLine& line : oldLines) mergeWidth = std::max(mergeWidth, line.text.size());
+    } else {
+      old = std::move(*content);
+    }
   }
 
-  // The temporary file is created only now, after the export file was read whole, so that an export
-  // file that is itself named "tabulon.$$$" is not emptied before it was read.
-  const std::string& target = mode == kExportSideBySide ? temporaryPath : path;
-  std::FILE* file = std::fopen(target.c_str(), mode == kExportAppendBelow ? "ab" : "wb");
-  if (!file) {
-    if (mode == kExportSideBySide)
-      WarnOpen(program, "Unable to open temporary file!");
+  SafeFile file;
+  // Only a new export may go to a device or a pipe: there is nothing to append to or merge with.
+  if (!file.Open(path, std::nullopt, mode == kExportReplace)) {
+    const WriteFailure& failure = file.failure();
+    if (mode == kExportSideBySide && failure.stage != WriteFailure::Open)
+      WarnOpen(program, FileMessage("Unable to open temporary file!", path, failure.error));
     else
-      WarnOpen(program, text::Format("Unable to open %s!", {path}));
+      WarnOpen(program, FileMessage("Unable to open %s!", path, failure.error));
     return;
   }
 
-  std::string out;
+  std::string out = std::move(old);
   bool written = true;
+  auto flush = [&] {
+    written = written && file.Write(out.data(), out.size());
+    out.clear();
+  };
   const Document& document = program.document;
   std::uint32_t pos = range.offset;
   std::size_t next = 0;  // the next old line to merge
   for (std::uint32_t k = 0; k < range.count && pos < document.size; ++k) {
     if (mode == kExportSideBySide) {
-      std::string old = next < oldLines.size() ? oldLines[next++].text : std::string();
-      out += PadRight(std::move(old), mergeWidth);
+      std::string oldText = next < oldLines.size() ? oldLines[next++].text : std::string();
+      out += PadRight(std::move(oldText), mergeWidth);
       out += delimiter;
       out += ' ';
     }
@@ -221,28 +231,16 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     if (out.size() - valueStart < 15) out.append(valueStart + 15 - out.size(), ' ');
     out += "\r\n";
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
-    if (out.size() >= (1u << 16)) {
-      written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-      out.clear();
-    }
+    if (out.size() >= (1u << 16)) flush();
   }
   // Old lines beyond the last value stay in the merged file as they were.
   for (; next < oldLines.size(); ++next) {
     out += oldLines[next].text;
     if (oldLines[next].lineEnd) out += "\r\n";
   }
-  written = written && std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  written = std::fclose(file) == 0 && written;
-
-  const bool merged = mode == kExportSideBySide && temporaryPath != path;
-  if (!written) {
-    // A merge that could not be written whole must not replace the old file: its lines would be lost.
-    if (merged) std::remove(temporaryPath.c_str());
-    ShowOutputWarning(program, text::Format("Unable to write %s!", {path}), "Tabulon Export ASCII");
-    return;
-  }
-  // When the export file is itself the temporary file, the merge is already in place.
-  if (merged) std::rename(temporaryPath.c_str(), path.c_str());
+  flush();
+  if (!(written && file.Commit()))
+    ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), "Tabulon Export ASCII");
 }
 
 void ExportCommand(Program& program) {

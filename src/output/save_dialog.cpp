@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/safe_file.h"
 #include "output/output_state.h"
 #include "shell/program.h"
 #include "text/codepage.h"
+#include "text/format.h"
 
 namespace tabulon {
 
@@ -25,6 +27,12 @@ std::optional<FileChoice> ChooseOutputFile(Program& program, SaveDialogMemory& m
   memory.used = true;
   memory.lastPath = choice ? choice->path : std::string();
   return choice;
+}
+
+std::string FileMessage(const char* format, const std::string& path, int error) {
+  std::string text = text::Format(format, {path});
+  if (error != 0) text += "\n" + SystemReason(error);
+  return text;
 }
 
 void ShowOutputWarning(Program& program, const std::string& text, const std::string& caption) {

@@ -16,6 +16,10 @@ struct SaveDialogMemory;
 std::optional<FileChoice> ChooseOutputFile(Program& program, SaveDialogMemory& memory, const std::string& title,
                                            bool askBeforeReplacing);
 
+// The text of a failure to open or write the file at path, with the system's reason (when there is one)
+// on a second line.
+std::string FileMessage(const char* format, const std::string& path, int error);
+
 // A failure to open or write a file, as the output commands report it.
 void ShowOutputWarning(Program& program, const std::string& text, const std::string& caption);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "document/safe_file.h"
 #include "output/hex_print_dialog.h"
 #include "output/save_dialog.h"
 #include "shell/program.h"
@@ -82,25 +83,37 @@ std::string TextDumpLine(const Program& program, std::uint32_t line, std::uint32
   return TextDump(program, rangeOffset, rangeCount, rule).Line(line);
 }
 
-bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
+namespace {
+
+// Hands the lines to `put` in pieces of about 64 KiB; false as soon as one could not be written.
+template <typename Put>
+bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
   if (rangeCount == 0) return true;
   const TextDump dump(program, rangeOffset, rangeCount, TextFileCharacter);
   const std::uint32_t last = dump.LastLine();
   std::string buffer;
   constexpr std::size_t kFlushSize = 1 << 16;
   buffer.reserve(kFlushSize + 1024);
-  bool ok = true;
   for (std::uint32_t line = dump.FirstLine();; ++line) {
     dump.AppendLine(buffer, line);
     buffer += "\r\n";
     const bool end = line == last;
     if (buffer.size() >= kFlushSize || end) {
-      if (ok && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size()) ok = false;
+      if (!put(buffer)) return false;
       buffer.clear();
     }
     if (end) break;
   }
-  return ok;
+  return true;
+}
+
+}  // namespace
+
+bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
+  return WriteDumpLines(
+      program,
+      [file](const std::string& piece) { return std::fwrite(piece.data(), 1, piece.size(), file) == piece.size(); },
+      rangeOffset, rangeCount);
 }
 
 void PrintToFileCommand(Program& program) {
@@ -109,19 +122,25 @@ void PrintToFileCommand(Program& program) {
       ChooseOutputFile(program, program.printToFileDialog, "Tabulon Print Save File", true);
   if (!choice) return;
 
-  std::FILE* file = std::fopen(choice->path.c_str(), "wb");  // the line ends are written as CR LF
-  if (!file) {
-    ShowOutputWarning(program, text::Format("Unable to open file %s!", {choice->path}), "Tabulon Print to File");
+  // The old file, if any, stays whole until the dump is complete; the line ends are written as CR LF.
+  SafeFile file;
+  const std::string& path = choice->path;
+  if (!file.Open(path, std::nullopt, true)) {
+    ShowOutputWarning(program, FileMessage("Unable to open file %s!", path, file.failure().error),
+                      "Tabulon Print to File");
     return;
   }
   program.host.SetWaitCursor(true);
-  bool ok = WriteTextDump(program, file, program.hexPrint.offset, program.hexPrint.count);
-  // A full disk often shows only when the buffered rest goes out at the close.
-  if (std::fclose(file) != 0) ok = false;
+  const bool written =
+      WriteDumpLines(
+          program, [&file](const std::string& piece) { return file.Write(piece.data(), piece.size()); },
+          program.hexPrint.offset, program.hexPrint.count) &&
+      file.Commit();
   program.host.SetWaitCursor(false);
   // The user would otherwise take a truncated dump for a complete one.
-  if (!ok)
-    ShowOutputWarning(program, text::Format("Unable to write file %s!", {choice->path}), "Tabulon Print to File");
+  if (!written)
+    ShowOutputWarning(program, FileMessage("Unable to write file %s!", path, file.failure().error),
+                      "Tabulon Print to File");
 }
 
 }  // namespace tabulon

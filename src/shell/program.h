@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/files.h"
 #include "editing/editing_state.h"
 #include "navigation/goto.h"
 #include "navigation/range_entry.h"
@@ -38,6 +39,7 @@ struct Program {
   Host& host;
   Settings settings;
   Document document;
+  FileIdentity documentFile;  // the file at the document's path when it was loaded or last saved
   ViewState view;
   Selection selection;
   BaseLayouts layouts = BuildBaseLayout(16, 12, 4, 10);

@@ -1,14 +1,12 @@
 #include "shell/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
+#include "document/safe_file.h"
 #include "shell/program.h"
 #include "text/format.h"
 
@@ -108,35 +106,32 @@ int ReadNumber(const std::vector<std::pair<std::string, std::string>>& values, c
   return fallback;
 }
 
-bool WriteWhole(const std::string& path, const std::string& contents) {
-  namespace fs = std::filesystem;
-  fs::path target = path;
-  std::error_code error;
-  // A settings file that is a symbolic link (kept with other configuration elsewhere) stays one: the
-  // file it leads to is replaced.
-  if (fs::is_symlink(fs::symlink_status(target, error))) {
-    fs::path resolved = fs::weakly_canonical(target, error);
-    if (!error) target = resolved;
-    error.clear();
+bool WriteOnce(const std::string& path, const std::string& contents, WriteFailure& failure, std::string& target) {
+  SafeFile file;
+  const bool written =
+      file.Open(path, contents.size()) && file.Write(contents.data(), contents.size()) && file.Commit();
+  failure = file.failure();
+  target = file.target();
+  return written;
+}
+
+// Writes the file whole or not at all, through a link (also one whose target does not exist yet) to
+// its target, so that settings kept with other configuration elsewhere stay there.
+bool WriteWhole(Program& program, const std::string& path, const std::string& contents) {
+  WriteFailure failure;
+  std::string target;
+  if (WriteOnce(path, contents, failure, target)) return true;
+  if (failure.stage == WriteFailure::Open && failure.error == ENOENT) {
+    // The folder of the settings does not exist yet: it is made, and the write tried once more.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ignored);
+    if (WriteOnce(path, contents, failure, target)) return true;
   }
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), error);
-  // Through a temporary file, so that an interrupted write never leaves half a settings file.
-  const std::string destination = target.string();
-  std::string temporary = destination + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << contents;
-    out.flush();
-    if (!out) {
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  if (::rename(temporary.c_str(), destination.c_str()) != 0) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
+  // Settings that were not kept would come back changed at the next start without a word.
+  std::string text = text::Format("Unable to write %s!", {path});
+  if (failure.error != 0) text += "\n" + SystemReason(failure.error);
+  program.host.MessageBox(text, "Tabulon Save Settings", {MessageIcon::Warning, MessageButtons::Ok, true});
+  return false;
 }
 
 }  // namespace
@@ -207,7 +202,7 @@ void WriteSettings(Program& program) {
   }
   std::string contents = before + ours + extra;
   if (!after.empty()) contents += after;
-  WriteWhole(path, contents);
+  WriteWhole(program, path, contents);
 }
 
 }  // namespace tabulon

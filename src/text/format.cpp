@@ -49,6 +49,20 @@ std::uint32_t IntegerBits(const FormatArg& a) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(r));
 }
 
+// One conversion through the C library, as long as it comes out: a width of any size is safe.
+template <typename T>
+std::string Convert(const std::string& directive, T value) {
+  char small[128];
+  int n = std::snprintf(small, sizeof small, directive.c_str(), value);
+  if (n < 0) return std::string();
+  const auto length = static_cast<std::size_t>(n);
+  if (length < sizeof small) return std::string(small, length);
+  std::string big(length + 1, '\0');
+  std::snprintf(big.data(), big.size(), directive.c_str(), value);
+  big.resize(length);
+  return big;
+}
+
 }  // namespace
 
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args) {
@@ -101,19 +115,13 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
     i = j + 1;
 
     const FormatArg* a = next();
-    char buffer[512];
     switch (conversion) {
       case 'd':
       case 'i':
       case 'c': {
         int v = a ? static_cast<int>(static_cast<std::int32_t>(IntegerBits(*a))) : 0;
-        std::snprintf(buffer, sizeof buffer, directive.c_str(), v);
-        if (conversion == 'c') {
-          // "%c" of byte 0 still writes one character.
-          out.append(buffer, std::max<std::size_t>(1, width));
-          continue;
-        }
-        out += buffer;
+        // Taken at its returned length, so "%c" of byte 0 still writes one character.
+        out += Convert(directive, v);
         break;
       }
       case 'u':
@@ -121,8 +129,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       case 'X':
       case 'o': {
         unsigned v = a ? static_cast<unsigned>(IntegerBits(*a)) : 0u;
-        std::snprintf(buffer, sizeof buffer, directive.c_str(), v);
-        out += buffer;
+        out += Convert(directive, v);
         break;
       }
       case 'e':
@@ -137,8 +144,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
               : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
               : a->kind() == FormatArg::Kind::Unsigned ? static_cast<double>(a->integer())
                                                        : 0.0;
-        std::snprintf(buffer, sizeof buffer, directive.c_str(), v);
-        std::string s = buffer;
+        std::string s = Convert(directive, v);
         if (conversion != 'f' && conversion != 'F') {
           WidenExponent(s);
           if (width > 0) Repad(s, width, leftAlign);
@@ -148,10 +154,7 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       }
       case 's': {
         std::string value = a && a->kind() == FormatArg::Kind::String ? std::string(a->string()) : std::string();
-        std::snprintf(buffer, sizeof buffer, "%s", "");
-        std::vector<char> big(value.size() + width + 16);
-        std::snprintf(big.data(), big.size(), directive.c_str(), value.c_str());
-        out += big.data();
+        out += Convert(directive, value.c_str());
         break;
       }
       default:

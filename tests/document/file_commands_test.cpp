@@ -175,7 +175,7 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileKeepsTheOldDocument) {
   OpenCommand(program);
 
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Unable to open " + host.Path("gone.bin") + "!");
+  EXPECT_EQ(host.messages[0].text, "Unable to open " + host.Path("gone.bin") + "!\nNo such file or directory");
   EXPECT_EQ(Contents(), BytesOf("abc"));
   EXPECT_EQ(host.title, title);
   EXPECT_EQ(program.document.path, filePath);

@@ -60,7 +60,7 @@ TEST_F(DocumentFiles, LoadFailuresAreToldAndKeepThePreviousDocument) {
   struct Case {
     std::string path, text;
   } cases[] = {
-      {host.Path("missing.bin"), "Unable to open " + host.Path("missing.bin") + "!"},
+      {host.Path("missing.bin"), "Unable to open " + host.Path("missing.bin") + "!\nNo such file or directory"},
       // Neither a folder nor a pipe is a file that can be opened as a document; the pipe must not
       // wait for a writer.
       {host.Path("folder"), "Unable to open " + host.Path("folder") + "!"},
@@ -159,7 +159,7 @@ TEST_F(DocumentFiles, FailedSaveLeavesTheOldFileWholeAndTellsWhy) {
   EXPECT_EQ(ReadFileBytes(program.document.path), Bytes(100, 0x33));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"held.bin"}) << "the temporary file must be removed";
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Unable to write " + program.document.path + "!");
+  EXPECT_EQ(host.messages[0].text, "Unable to write " + program.document.path + "!\nFile too large");
   EXPECT_EQ(host.messages[0].caption, "Tabulon Save File");
   EXPECT_EQ(host.messages[0].style.icon, MessageIcon::Error);
 
@@ -168,7 +168,7 @@ TEST_F(DocumentFiles, FailedSaveLeavesTheOldFileWholeAndTellsWhy) {
   std::string nowhere = host.Path("no/such/folder/file.bin");
   EXPECT_FALSE(WriteDocument(program, nowhere, "Tabulon Save File"));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Unable to open " + nowhere + "!");
+  EXPECT_EQ(host.messages[0].text, "Unable to open " + nowhere + "!\nNo such file or directory");
   EXPECT_EQ(host.messages[0].caption, "Tabulon Save File");
   EXPECT_FALSE(host.messages[0].style.owned);
 }
@@ -186,7 +186,7 @@ TEST(DocumentFilesSave, AFailedSaveCommandKeepsTheDocumentMarkedAsChanged) {
   EXPECT_TRUE(f.program.document.modified);
   EXPECT_EQ(ReadFileBytes(f.filePath), Bytes(100, 0x33));
   ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.filePath + "!");
+  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.filePath + "!\nFile too large");
 
   // Once the disk has room again the same command saves.
   f.host.messages.clear();
@@ -278,7 +278,7 @@ TEST_F(DocumentFiles, SavePromptAsksOnlyAboutChangesAndYesWrites) {
   host.answers = {kAnswerYes};
   EXPECT_EQ(SavePrompt(program, "Tabulon File Open", false), kAnswerYes);
   ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].text, "Unable to open " + program.document.path + "!");
+  EXPECT_EQ(host.messages[1].text, "Unable to open " + program.document.path + "!\nNo such file or directory");
   EXPECT_EQ(host.messages[1].caption, "Tabulon Save File");
   EXPECT_TRUE(program.document.modified);
 }

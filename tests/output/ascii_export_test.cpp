@@ -140,7 +140,7 @@ TEST_F(Export, AMergeThatCannotBeWrittenWholeKeepsTheOldFile) {
   EXPECT_EQ(ReadFileText(path), old);
   EXPECT_FALSE(std::filesystem::exists(f.host.Path("tabulon.$$$")));
   ASSERT_FALSE(f.host.messages.empty());
-  EXPECT_EQ(f.host.messages.back().text, "Unable to write " + path + "!");
+  EXPECT_EQ(f.host.messages.back().text, "Unable to write " + path + "!\nFile too large");
   EXPECT_EQ(f.host.messages.back().caption, "Tabulon Export ASCII");
 }
 
@@ -302,7 +302,7 @@ TEST_F(Export, ReportsAFileThatCannotBeOpened) {
   f.host.saveChoices.push_back(FileChoice{missing, "out.txt"});
   ExportCommand(f.program);
   ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].text, "Unable to open " + missing + "!");
+  EXPECT_EQ(f.host.messages[0].text, "Unable to open " + missing + "!\nNo such file or directory");
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Export Open File");
   EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
 }

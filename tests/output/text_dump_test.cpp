@@ -153,8 +153,8 @@ TEST_F(PrintToFile, ReportsAFileThatCannotBeOpenedOrWritten) {
   struct Case {
     std::string path, message;
   } cases[] = {
-      {missing, "Unable to open file " + missing + "!"},
-      {"/dev/full", "Unable to write file /dev/full!"},
+      {missing, "Unable to open file " + missing + "!\nNo such file or directory"},
+      {"/dev/full", "Unable to write file /dev/full!\nNo space left on device"},
   };
   for (const auto& c : cases) {
     f.host.messages.clear();

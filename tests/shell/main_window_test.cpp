@@ -55,7 +55,7 @@ TEST(ShellStartUp, CancelledOpenOrFailedLoadEndsWithoutAWindow) {
     EXPECT_EQ(RunProgram(host, {missing}), 0);
     EXPECT_FALSE(host.windowAlive);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Unable to open " + missing + "!");
+    EXPECT_EQ(host.messages[0].text, "Unable to open " + missing + "!\nNo such file or directory");
     EXPECT_EQ(host.messages[0].caption, "Tabulon Load File");
     EXPECT_EQ(host.messages[0].style.icon, MessageIcon::Error);
     EXPECT_FALSE(fs::exists(host.SettingsPath()));
@@ -228,7 +228,7 @@ TEST(ShellWindow, AFailedSaveAtCloseIsToldAndTheProgramStillCloses) {
   f.host.answers = {kAnswerYes};
   EXPECT_TRUE(f.host.CloseWindow());
   ASSERT_EQ(f.host.messages.size(), 2u);
-  EXPECT_EQ(f.host.messages[1].text, "Unable to open " + f.host.Path("gone/test.bin") + "!");
+  EXPECT_EQ(f.host.messages[1].text, "Unable to open " + f.host.Path("gone/test.bin") + "!\nNo such file or directory");
   EXPECT_EQ(f.host.messages[1].caption, "Tabulon Save File");
   EXPECT_TRUE(fs::exists(f.host.SettingsPath()));
 }

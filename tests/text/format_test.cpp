@@ -48,6 +48,15 @@ TEST(Format, CharacterConversionWritesTheByteEvenWhenZero) {
   EXPECT_EQ(Format("%s%c %s", {"ab", std::int32_t{','}, "cd"}), "ab, cd");
 }
 
+TEST(Format, FieldsWiderThanAnyFixedBufferComeOutWhole) {
+  // Widths beyond a few hundred characters once read past a stack buffer (ASan) or came out cut.
+  const std::string wide = Format("%600c", {std::int32_t{'x'}});
+  EXPECT_EQ(wide, std::string(599, ' ') + "x");
+  EXPECT_EQ(Format("%-700c|", {std::int32_t{'y'}}), "y" + std::string(699, ' ') + "|");
+  EXPECT_EQ(Format("%1000d", {std::int32_t{-5}}), std::string(998, ' ') + "-5");
+  EXPECT_EQ(Format("%800.3f", {2.5}).size(), 800u);
+}
+
 TEST(Scan, ReadsTheLeadingIntegerByTheEntryRules) {
   struct Case {
     const char* text;
