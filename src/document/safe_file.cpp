@@ -326,6 +326,7 @@ bool SafeFile::OpenInPlace(bool exists) {
       error = errno;
     if (error != 0) return Fail(WriteFailure::Temporary, error);
     SyncFolder(FolderOf(backup_));
+    backupComplete_ = true;
   }
   if (finalSize_ && *finalSize_ > 0) {
     int reserved = Injected(WriteStep::Reserve);
@@ -424,6 +425,9 @@ void SafeFile::Abandon() {
   if (mode_ == Mode::InPlace) {
     if (created_) {
       ::unlink(target_.c_str());
+    } else if (backupFd_ >= 0 && !backupComplete_) {
+      // The file was not touched before its copy was complete: the copy is only dropped.
+      ::unlink(backup_.c_str());
     } else if (backupFd_ >= 0) {
       // The old bytes go back where they were; while that fails the copy stays for the next load.
       const std::uint64_t header = BackupHeader(target_, oldSize_).size();
@@ -441,6 +445,7 @@ void SafeFile::Abandon() {
   fd_ = -1;
   backupFd_ = -1;
   backup_.clear();
+  backupComplete_ = false;
   named_.clear();
   mode_ = Mode::None;
 }
@@ -458,13 +463,16 @@ bool RecoverInterruptedSave(const std::string& path) {
     std::string text(head, got > 0 ? static_cast<std::size_t>(got) : 0);
     bool restored = false;
     // The copy names its size and file: a copy of another file (a reused inode number) is not used.
-    std::size_t sizeEnd = text.find('\n', sizeof kBackupHead - 1);
-    std::size_t pathEnd = sizeEnd == std::string::npos ? sizeEnd : text.find('\n', sizeEnd + 1);
-    if (text.rfind(kBackupHead, 0) == 0 && pathEnd != std::string::npos &&
-        text.substr(sizeEnd + 1, pathEnd - sizeEnd - 1) == AbsolutePath(target)) {
+    // A copy without its whole head or its whole bytes was killed while it was made, before the file
+    // was touched: it is only dropped.
+    const std::size_t sizeEnd =
+        text.rfind(kBackupHead, 0) == 0 ? text.find('\n', sizeof kBackupHead - 1) : std::string::npos;
+    const std::size_t pathEnd = sizeEnd == std::string::npos ? sizeEnd : text.find('\n', sizeEnd + 1);
+    if (pathEnd == std::string::npos) {
+      ::unlink(place.c_str());
+    } else if (text.substr(sizeEnd + 1, pathEnd - sizeEnd - 1) == AbsolutePath(target)) {
       const std::uint64_t size = std::strtoull(text.c_str() + sizeof kBackupHead - 1, nullptr, 10);
       const std::uint64_t header = pathEnd + 1;
-      // A copy killed before it was complete never saw the file touched: it is only dropped.
       if (static_cast<std::uint64_t>(info.st_size) == header + size) {
         int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
         restored = fd >= 0 && CopyBytes(backup, header, fd, 0, size) &&

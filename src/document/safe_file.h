@@ -74,6 +74,7 @@ class SafeFile {
   std::string named_;  // the named temporary
   int backupFd_ = -1;
   std::string backup_;
+  bool backupComplete_ = false;  // the copy holds all the old bytes, on the disk
   std::uint64_t oldSize_ = 0;
   bool created_ = false;  // the target did not exist before this write
   std::uint64_t written_ = 0;
