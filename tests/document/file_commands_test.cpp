@@ -1,6 +1,8 @@
 #include "document/file_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -302,6 +304,110 @@ TEST_F(FileCommandsTest, SaveSelectionWithoutASelectionRefuses) {
   }
   EXPECT_TRUE(host.saveRequests.empty());
   EXPECT_TRUE(host.beeps.empty());
+}
+
+// Another program's write: different bytes, and a modification time that surely differs.
+void WriteElsewhere(const std::string& path, const std::string& text) {
+  WriteFileText(path, text);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+class ChangedOnDisk : public FileCommandsTest {
+ protected:
+  std::string Asked() const {
+    return "File " + filePath + " has been changed on disk by another program.\nOverwrite it?";
+  }
+  void ExpectAsked(std::size_t at = 0) {
+    ASSERT_GT(host.messages.size(), at);
+    EXPECT_EQ(host.messages[at].text, Asked());
+    EXPECT_EQ(host.messages[at].caption, "Tabulon Save File");
+    EXPECT_EQ(host.messages[at].style.buttons, MessageButtons::YesNo);
+  }
+};
+
+TEST_F(ChangedOnDisk, SaveAsksBeforeWritingOverAnotherProgramsChange) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> change;
+  } cases[] = {
+      {"written over", [](const std::string& path) { WriteElsewhere(path, "theirs"); }},
+      // Replaced by a new file of the same size and time: only its identity differs.
+      {"replaced",
+       [](const std::string& path) {
+         struct stat before {};
+         ::stat(path.c_str(), &before);
+         const std::string other = path + ".new";
+         WriteFileText(other, ReadFileText(path));
+         struct timespec times[2] = {before.st_atim, before.st_mtim};
+         ::utimensat(AT_FDCWD, other.c_str(), times, 0);
+         std::filesystem::rename(other, path);
+       }},
+  };
+  for (const Case& c : cases) {
+    Start(BytesOf("abc"));
+    ChangeFirstByte('Z');
+    c.change(filePath);
+    const std::string theirs = ReadFileText(filePath);
+
+    host.answers = {kAnswerNo};
+    SaveCommand(program);
+    ExpectAsked();
+    EXPECT_EQ(ReadFileText(filePath), theirs) << c.name;
+    EXPECT_TRUE(program.document.modified) << c.name;
+    EXPECT_EQ(Contents(), BytesOf("Zbc")) << c.name;
+
+    host.messages.clear();
+    host.answers = {kAnswerYes};
+    SaveCommand(program);
+    ExpectAsked();
+    EXPECT_EQ(ReadFileText(filePath), "Zbc") << c.name;
+    EXPECT_FALSE(program.document.modified) << c.name;
+
+    // What was just saved is what the next save compares with: no question.
+    host.messages.clear();
+    ChangeFirstByte('Y');
+    SaveCommand(program);
+    EXPECT_TRUE(host.messages.empty()) << c.name;
+    EXPECT_EQ(ReadFileText(filePath), "Ybc") << c.name;
+  }
+}
+
+TEST_F(ChangedOnDisk, AFileThatIsGoneIsWrittenAndSaveAsAsksNothingMore) {
+  Start(BytesOf("abc"));
+  ChangeFirstByte('Z');
+  std::filesystem::remove(filePath);
+  SaveCommand(program);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(ReadFileText(filePath), "Zbc");
+
+  // Save As onto the same file: its dialog has asked before replacing it.
+  WriteElsewhere(filePath, "theirs");
+  ChangeFirstByte('Y');
+  host.saveChoices.push_back(FileChoice{filePath, "test.bin"});
+  SaveAsCommand(program);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(ReadFileText(filePath), "Ybc");
+}
+
+TEST_F(ChangedOnDisk, NoAfterTheCloseQuestionKeepsTheEditsOpenButNotAtTheEndOfTheSession) {
+  Start(BytesOf("abc"));
+  ChangeFirstByte('Z');
+  WriteElsewhere(filePath, "theirs");
+  host.answers = {kAnswerYes, kAnswerNo};
+  EXPECT_FALSE(host.CloseWindow()) << "No cancels the close, as Cancel does";
+  ExpectAsked(1);
+  EXPECT_EQ(ReadFileText(filePath), "theirs");
+  EXPECT_TRUE(program.document.modified);
+  EXPECT_FALSE(std::filesystem::exists(host.SettingsPath())) << "a cancelled close writes no settings";
+
+  // The end of the session cannot be cancelled: No only skips the write.
+  host.messages.clear();
+  host.answers = {kAnswerYes, kAnswerNo};
+  host.EndSession();
+  ExpectAsked(1);
+  EXPECT_EQ(ReadFileText(filePath), "theirs");
+  EXPECT_TRUE(std::filesystem::exists(host.SettingsPath()));
 }
 
 }  // namespace

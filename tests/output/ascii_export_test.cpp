@@ -1,6 +1,7 @@
 #include "output/ascii_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -127,6 +128,37 @@ TEST_F(Export, SideBySideMergesTheOldLines) {
     EXPECT_EQ(ReadFileText(file), c.expected) << c.name;
     EXPECT_FALSE(std::filesystem::exists(g.host.Path("tabulon.$$$"))) << c.name;
   }
+}
+
+TEST_F(Export, TheMergeTouchesNoOtherFileAndKeepsModeAndLink) {
+  f.Start(Bytes{12, 0xfe, 5});
+  // Files of the name an older merge wrote through: a plain file and a link planted to another file.
+  const std::string victim = f.host.Path("victim.txt");
+  WriteFileText(victim, "keep me");
+  std::filesystem::create_directory(f.host.Path("real"));
+  std::filesystem::create_symlink(victim, f.host.Path("real/tabulon.$$$"));
+  WriteFileText(f.host.Path("tabulon.$$$"), "unrelated");
+  // The export path is a link to a private file in another folder.
+  const std::string real = f.host.Path("real/data.txt");
+  WriteFileText(real, "a\r\nb\r\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  std::filesystem::create_symlink(real, path);
+
+  Run(Range("0", "2"), kExportSideBySide);
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_EQ(ReadFileText(real), "a   " + Value("12") + "\r\nb   " + Value("-2") + "\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(path)) << "the export path stays a link";
+  struct stat info {};
+  ASSERT_EQ(::stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(ReadFileText(victim), "keep me");
+  EXPECT_TRUE(std::filesystem::is_symlink(f.host.Path("real/tabulon.$$$")));
+  EXPECT_EQ(ReadFileText(f.host.Path("tabulon.$$$")), "unrelated");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(f.host.Path("real")))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"data.txt", "tabulon.$$$"})) << "no temporary stays behind";
 }
 
 TEST_F(Export, AMergeThatCannotBeWrittenWholeKeepsTheOldFile) {

@@ -123,6 +123,32 @@ TEST(ShellSettings, ASettingsFileThatIsALinkStaysALink) {
   EXPECT_NE(text.find("Base=3\n"), std::string::npos) << text;
 }
 
+TEST(ShellSettings, ALinkToASettingsFileNotYetMadeIsWrittenThrough) {
+  // The link may lead into a folder that does not exist yet either.
+  for (const char* kept : {"dotfiles/Tabulon.ini", "dotfiles/new/Tabulon.ini"}) {
+    ProgramFixture f;
+    std::filesystem::create_directory(f.host.Path("dotfiles"));
+    std::filesystem::create_symlink(kept, f.host.SettingsPath());
+    f.Start({1});
+    f.host.Command(404);
+    ASSERT_TRUE(f.host.CloseWindow());
+    EXPECT_TRUE(std::filesystem::is_symlink(f.host.SettingsPath())) << kept;
+    EXPECT_NE(ReadFileText(f.host.Path(kept)).find("Base=3\n"), std::string::npos) << kept;
+    EXPECT_TRUE(f.host.messages.empty()) << kept;
+  }
+}
+
+TEST(ShellSettings, ASettingsFileThatCannotBeWrittenIsToldAtTheClose) {
+  ProgramFixture f;
+  f.Start({1});
+  // Where the settings file should be stands a folder.
+  std::filesystem::create_directory(f.host.SettingsPath());
+  ASSERT_TRUE(f.host.CloseWindow()) << "the program closes all the same";
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.host.SettingsPath() + "!");
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon Save Settings");
+}
+
 class NestedSettingsHost : public TestHost {
  public:
   std::string SettingsPath() const override { return Path("config/tabulon/Tabulon.ini"); }
