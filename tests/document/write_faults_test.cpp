@@ -44,6 +44,10 @@ struct WritePath {
   void (*write)(ProgramFixture& f);
 };
 
+void PrintTo(const WritePath& path, std::ostream* out) {
+  *out << path.name;
+}
+
 void EditDocument(ProgramFixture& f) {
   if (!LoadDocument(f.program, f.filePath)) return;
   const Bytes more(100, 0xEE);
