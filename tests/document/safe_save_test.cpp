@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "document/file_commands.h"
 #include "document/files.h"
 #include "support/faults.h"
@@ -74,7 +75,7 @@ class InPlaceInAFolderWeMayNotWrite : public ::testing::Test {
       if (!LoadDocument(program, file)) return std::string("load failed");
       program.document.path = file;
       const Bytes fresh = Pattern(2);
-      std::copy(fresh.begin(), fresh.end(), program.document.bytes());
+      WriteBytes(program, 0, fresh);
       program.document.modified = true;
       InjectedFault fault(step, occurrence, error);
       SaveCommand(program);
@@ -136,7 +137,7 @@ class Temporaries : public LoadedDocument {
 TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTheNextSave) {
   Hold(Pattern(1));
   const Bytes fresh = Pattern(3);
-  std::copy(fresh.begin(), fresh.end(), program.document.bytes());
+  WriteBytes(program, 0, fresh);
   {
     // The filesystem has no unnamed files: the named temporary is written, then renamed.
     InjectedFault noUnnamed(WriteStep::CreateTemporary, 1, EOPNOTSUPP);
