@@ -7,16 +7,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <map>
 
@@ -57,6 +61,10 @@ class QtProgram : public ::testing::Test {
     frame()->dump()->repaint();
   }
   MainFrame* frame() const { return host.frame(); }
+  // Runs the event loop until the condition holds, for at most a few seconds.
+  static void WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 300 && !condition(); ++i) QTest::qWait(10);
+  }
   QWidget* dump() const { return frame()->dump(); }
   QImage Image() const { return frame()->dump()->image(); }
   TextMetrics Metrics() const { return host.FontMetrics(FontKind::Oem); }
@@ -146,6 +154,54 @@ TEST_F(QtProgram, CancelToTheClosePromptKeepsTheWindowAndWritesNothing) {
   EXPECT_EQ(text.toStdString(), "File " + path + " has been modified!\nDo you wish to save?");
   EXPECT_TRUE(frame()->isVisible());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "/Tabulon.ini")));
+}
+
+TEST_F(QtProgram, CloseRequestsWhileTheExitQuestionIsOpenAreIgnored) {
+  Start(Counting(64));
+  QTest::keyClicks(dump(), "41");
+  Settle();
+  // Every question box that shows is counted; a box other than the first (a second close question) is
+  // answered No, so that a fault ends the test instead of hanging it.
+  QStringList questions;
+  QPointer<QMessageBox> first;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box == first) return;
+    questions.push_back(box->windowTitle());
+    if (first) {
+      box->button(QMessageBox::No)->click();
+      return;
+    }
+    first = box;
+    // The window system's close request (the close box, a session) and a second Exit, while it asks.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(frame()->windowHandle(), &request);
+    Item(QStringLiteral("E&xit"))->trigger();
+    Settle();
+    if (first) first->button(QMessageBox::Cancel)->click();
+  });
+  watch.start(10);
+  QTest::keyClick(dump(), Qt::Key_X, Qt::AltModifier);
+  WaitFor([&] { return !questions.empty(); });
+  Settle();
+  watch.stop();
+  EXPECT_EQ(questions, QStringList{QStringLiteral("Tabulon Close")}) << "one question, asked once";
+  ASSERT_TRUE(host.HasMainWindow());
+  EXPECT_TRUE(frame()->isVisible()) << "Cancel keeps the window";
+  EXPECT_TRUE(frame()->windowHandle()->isVisible()) << "and its window on the screen";
+  EXPECT_FALSE(host.QuitPosted());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "/Tabulon.ini"))) << "and writes nothing";
+  EXPECT_EQ(program.document.At(0), 0x41) << "the edit is still there";
+
+  // Exit again, No: the window goes, the settings are written and the loop ends with 0.
+  WhenModalShows<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+  QTest::keyClick(dump(), Qt::Key_X, Qt::AltModifier);
+  WaitFor([&] { return host.QuitPosted(); });
+  ASSERT_TRUE(host.QuitPosted());
+  EXPECT_FALSE(frame()->isVisible());
+  EXPECT_EQ(host.RunMessageLoop(), 0);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(config + "/Tabulon.ini")));
 }
 
 TEST_F(QtProgram, PaintShowsCursorDigitColoursAndSelection) {

@@ -434,17 +434,35 @@ void MainFrame::CloseHelp() {
   if (help_) help_->close();
 }
 
+bool MainFrame::DialogOpen() const {
+  // Every dialog and message box of the program is modal, the close question among them.
+  return closing_ || QApplication::activeModalWidget() != nullptr;
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
   if (!alive()) {
     event->accept();
     return;
   }
-  if (!procedure_.OnClose()) {
-    event->ignore();
-    return;
-  }
-  event->accept();
+  // The window never closes through Qt's own close: while Qt is closing a window it accepts every
+  // further close request unasked, which would take the window away behind the close question. The
+  // program's close runs once this request is over; one that comes while a dialog is open is ignored.
+  event->ignore();
+  if (DialogOpen()) return;
+  QMetaObject::invokeMethod(
+      this, [this] { RunClose(); }, Qt::QueuedConnection);
+}
+
+void MainFrame::RunClose() {
+  // A close request (the close box, the session, a second Exit) while a dialog or the close question is
+  // open is ignored: the open question decides.
+  if (!alive() || DialogOpen()) return;
+  closing_ = true;
+  bool proceed = procedure_.OnClose();
+  closing_ = false;
+  if (!proceed || !alive()) return;
   destroyed_ = true;
+  hide();
   CloseHelp();
   procedure_.OnDestroy();
 }

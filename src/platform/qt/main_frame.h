@@ -95,6 +95,10 @@ class MainFrame : public QMainWindow {
   void Detach() { destroyed_ = true; }
   // While the window is first shown its size settles; the first size message follows it.
   void SetShowing(bool showing) { showing_ = showing; }
+  // One of the program's dialogs or message boxes is open, or the close is asking its question.
+  bool DialogOpen() const;
+  // The program's close: its question, then the window goes unless it was cancelled.
+  void RunClose();
   bool showing() const { return showing_; }
 
   void BuildMenu(const std::vector<resources::MenuPopup>& menu);
@@ -140,6 +144,7 @@ class MainFrame : public QMainWindow {
   bool destroyed_ = false;
   bool wasMinimized_ = false;
   bool showing_ = false;
+  bool closing_ = false;
   QPointer<QWidget> focusBeforeMenu_;
   QPointer<QWidget> help_;
   QTextBrowser* helpText_ = nullptr;

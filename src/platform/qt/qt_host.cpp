@@ -79,7 +79,8 @@ void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& tit
   // The question at the session's end may be shown only once the session manager allows interaction.
   QObject::connect(qApp, &QGuiApplication::commitDataRequest, frame_.get(),
                    [f = frame_.get()](QSessionManager& manager) {
-                     if (f->alive() && manager.allowsInteraction()) {
+                     // While a dialog is open the session's request is ignored, as every close request is.
+                     if (f->alive() && !f->DialogOpen() && manager.allowsInteraction()) {
                        f->procedure().OnEndSession();
                        manager.release();
                      }
@@ -144,7 +145,7 @@ void QtHost::PostClose() {
   QMetaObject::invokeMethod(
       f,
       [f] {
-        if (f->alive()) f->close();
+        if (f->alive()) f->RunClose();
       },
       Qt::QueuedConnection);
 }
