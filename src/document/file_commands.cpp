@@ -59,12 +59,16 @@ void NewCommand(Program& program) {
   Reposition(program, kMoveStart);
 }
 
-void OpenCommand(Program& program) {
+namespace {
+
+// Open once the question is answered: `choose` names the file (false when the user gives none).
+template <typename Choose>
+void OpenChosenFile(Program& program, Choose choose) {
   Document& document = program.document;
   const std::string oldPath = document.path;
   const std::string oldName = document.name;
   if (SavePrompt(program, "Tabulon File Open", false) == kAnswerCancel) return;
-  if (!ChooseOpenFile(program, document.path, document.name) || !LoadDocument(program, document.path)) {
+  if (!choose(document.path, document.name) || !LoadDocument(program, document.path)) {
     document.path = oldPath;
     document.name = oldName;
     return;
@@ -73,6 +77,21 @@ void OpenCommand(Program& program) {
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
   Reposition(program, kMoveStart);
+}
+
+}  // namespace
+
+void OpenCommand(Program& program) {
+  OpenChosenFile(program, [&](std::string& path, std::string& name) { return ChooseOpenFile(program, path, name); });
+}
+
+void OpenFileCommand(Program& program, const std::string& path) {
+  OpenChosenFile(program, [&](std::string& chosenPath, std::string& name) {
+    chosenPath = path;
+    const std::size_t slash = path.find_last_of('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return true;
+  });
 }
 
 void SaveCommand(Program& program) {

@@ -75,6 +75,8 @@ class WindowProcedure {
   virtual void OnCommand(int command) = 0;
   virtual void OnVScroll(int code, int thumb) = 0;
   virtual void OnMouseDown(MouseButton button, int x, int y, bool ctrl) = 0;
+  // A file dropped on the window (its full path): opened as File > Open would open it.
+  virtual void OnDropFile(const std::string& path) = 0;
   // Returns false when the close is cancelled and the window stays.
   virtual bool OnClose() = 0;
   // The desktop session ends; the program asks its Yes/No question and the window closes.

@@ -102,6 +102,7 @@ enum VirtualKey : int {
   kKeyDown = 0x28,
   kKeyInsert = 0x2D,
   kKeyDelete = 0x2E,
+  kKeyF1 = 0x70,
   kKeyF2 = 0x71,
   kKeyF3 = 0x72,
   kKeyF4 = 0x73,

@@ -21,6 +21,7 @@ void AddCommon(std::vector<Accelerator>& t) {
   t.push_back(Virtual(kKeyPageDown, 109, true));
   t.push_back(Virtual(kKeyEnd, 109, true));
   t.push_back(Virtual(kKeyEnter, 111));
+  t.push_back(Virtual(kKeyF1, 24343));
   t.push_back(Virtual(kKeyF4, 508));
   t.push_back(Virtual(kKeyF3, 24332));
   t.push_back(Virtual(kKeyF3, 505, false, true));

@@ -31,7 +31,7 @@ Tab moves from the dump to the S8 field, from each field to the next and from FP
 THE FILE MENU
 
 New (F4): an empty document.
-Open... (F3): open another file in this window.
+Open... (F3): open another file in this window. A file dropped on the window opens in the same way.
 Open with New Window (Alt+F3): start a second Tabulon, which asks for its file.
 Save (F2): write the document to its file.
 Save as...: write it under another name, which becomes the document's file.
@@ -75,11 +75,11 @@ Boolean Not of Selection: invert every bit of the selected bytes.
 
 THE HELP MENU
 
-Contents: this text. About...: the version of Tabulon.
+Contents (F1): this text. About...: the version of Tabulon.
 
 KEYS
 
-In the dump: Right, Left, Up, Down, Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
+In the dump: F1, Right, Left, Up, Down, Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
 In a value field: the same keys except Left, Right, Insert, Delete and Backspace, which edit the field's text; Escape leaves the field without writing it.
 
 THE DIALOGS

@@ -81,7 +81,7 @@ std::vector<MenuPopup> MakeMenu() {
        }},
       {"Help",
        {
-           Item("&Contents", "", 24343),
+           Item("&Contents", "F1", 24343),
            Separator(),
            Item("&About...", "", 24346),
        }},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "document/file_commands.h"
 #include "document/files.h"
 #include "editing/byte_entry.h"
 #include "navigation/cursor.h"
@@ -133,6 +134,10 @@ void MainWindow::OnVScroll(int code, int thumb) {
 void MainWindow::OnMouseDown(MouseButton button, int x, int y, bool ctrl) {
   ResetPendingDigits(program_.pending, program_.layout());
   HandleMouseDown(program_, button, x, y, ctrl);
+}
+
+void MainWindow::OnDropFile(const std::string& path) {
+  OpenFileCommand(program_, path);
 }
 
 bool MainWindow::OnClose() {

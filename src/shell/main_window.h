@@ -21,6 +21,7 @@ class MainWindow : public WindowProcedure {
   void OnCommand(int command) override;
   void OnVScroll(int code, int thumb) override;
   void OnMouseDown(MouseButton button, int x, int y, bool ctrl) override;
+  void OnDropFile(const std::string& path) override;
   bool OnClose() override;
   void OnEndSession() override;
   void OnDestroy() override;

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QUrl>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -39,6 +42,7 @@ class RecordingWindow : public WindowProcedure {
  public:
   explicit RecordingWindow(Host& host) : host_(host) {}
   std::vector<int> sizes, chars, commands;
+  std::vector<std::string> drops;
   std::vector<std::pair<int, int>> scrolls;
   int paints = 0;
   std::function<void(DrawingContext&)> paint;
@@ -57,6 +61,7 @@ class RecordingWindow : public WindowProcedure {
     host_.SetScrollPosition(code == kScrollThumbTrack ? thumb : 1234);
   }
   void OnMouseDown(MouseButton, int, int, bool) override {}
+  void OnDropFile(const std::string& path) override { drops.push_back(path); }
   bool OnClose() override { return true; }
   void OnEndSession() override {}
   void OnDestroy() override { host_.PostQuit(0); }
@@ -519,6 +524,50 @@ TEST_F(QtHostWindow, HelpWindowShowsTheTextAndClosesWithTheMainWindow) {
   EXPECT_FALSE(help->isVisible());
   EXPECT_TRUE(host.QuitPosted());
   EXPECT_EQ(host.RunMessageLoop(), 0) << "the quit met while pumping ends the loop at once";
+}
+
+TEST_F(QtHostWindow, ADropOpensItsFirstLocalFileOnly) {
+  host.CreateField(300, Rect{10, 300, 60, 24}, FontKind::Oem);
+  struct Case {
+    QStringList urls;
+    std::optional<std::string> opened;
+  } cases[] = {
+      {{"file:///tmp/a b.bin"}, "/tmp/a b.bin"},
+      {{"https://example.org/x.bin", "file:///tmp/first", "file:///tmp/second"}, "/tmp/first"},
+      {{"https://example.org/x.bin", "ftp://example.org/y"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.urls.join(QLatin1Char(' ')).toStdString());
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& u : c.urls) urls << QUrl(u);
+    mime.setUrls(urls);
+    if (c.urls.isEmpty()) mime.setText(QStringLiteral("/tmp/plain text"));
+    // Dropped on a value field: the window opens it, the field takes no text.
+    QWidget* target = host.frame()->Field(300);
+    QPoint at = target->mapTo(host.frame(), target->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(host.frame(), &enter);
+    EXPECT_EQ(enter.isAccepted(), c.opened.has_value());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(host.frame(), &drop);
+    EXPECT_TRUE(window.drops.empty()) << "opened once the drop has returned";
+    Settle();
+    EXPECT_EQ(window.drops, c.opened ? std::vector<std::string>{*c.opened} : std::vector<std::string>{});
+    EXPECT_EQ(host.GetFieldText(300), "");
+    window.drops.clear();
+  }
+  EXPECT_FALSE(host.frame()->Field(300)->acceptDrops());
+}
+
+TEST_F(QtHostWindow, FieldsAndTheDumpHaveAccessibleNames) {
+  const char* labels[] = {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64"};
+  for (int i = 0; i < 8; ++i) {
+    host.CreateField(300 + 4 * i, Rect{10 + 40 * i, 300, 36, 24}, FontKind::Oem);
+    EXPECT_EQ(host.frame()->Field(300 + 4 * i)->accessibleName().toStdString(), labels[i]);
+  }
+  EXPECT_EQ(host.frame()->dump()->accessibleName(), QStringLiteral("Dump"));
 }
 
 TEST_F(QtHostWindow, WaitCursorIsShownAndRestored) {

@@ -8,18 +8,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <fstream>
 #include <map>
@@ -204,6 +208,51 @@ TEST_F(QtProgram, CloseRequestsWhileTheExitQuestionIsOpenAreIgnored) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(config + "/Tabulon.ini")));
 }
 
+TEST_F(QtProgram, ADroppedFileOpensAfterTheSaveQuestion) {
+  Start(Counting(64));
+  QTest::keyClicks(dump(), "41");
+  Settle();
+  const QString other = dir.filePath(QStringLiteral("other file.bin"));
+  std::ofstream(other.toStdString(), std::ios::binary) << "XYZ";
+  QString caption;
+  WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+    caption = box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  QMimeData mime;
+  mime.setUrls({QUrl(QStringLiteral("https://example.org/a.bin")), QUrl::fromLocalFile(other)});
+  QPoint at = dump()->mapTo(frame(), dump()->rect().center());
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame(), &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(frame(), &drop);
+  WaitFor([&] { return program.document.size == 3; });
+  EXPECT_EQ(caption, QStringLiteral("Tabulon File Open"));
+  EXPECT_EQ(program.document.path, other.toStdString());
+  EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Tabulon - other file.bin"));
+  EXPECT_FALSE(program.document.modified);
+  EXPECT_EQ(frame()->Field(304)->text(), QStringLiteral("88")) << "U8 of 'X' at the cursor";
+}
+
+TEST_F(QtProgram, F1OpensTheHelpFromTheDumpAndFromAField) {
+  Start(Counting(16));
+  QTest::keyClick(dump(), Qt::Key_F1);
+  Settle();
+  ASSERT_NE(frame()->helpWindow(), nullptr);
+  EXPECT_TRUE(frame()->helpWindow()->isVisible());
+  frame()->CloseHelp();
+  frame()->activateWindow();
+  Settle();
+  QTest::keyClick(dump(), Qt::Key_Tab);
+  Settle();
+  ASSERT_EQ(host.GetFocus(), (Focus{Focus::Field, 300}));
+  QTest::keyClick(frame()->Field(300), Qt::Key_F1);
+  Settle();
+  EXPECT_TRUE(frame()->helpWindow()->isVisible());
+  EXPECT_EQ(frame()->Field(300)->text(), QStringLiteral("0")) << "F1 typed nothing into the field";
+}
+
 TEST_F(QtProgram, PaintShowsCursorDigitColoursAndSelection) {
   Start(Counting(64));
   // Hex, 16 bytes a line: byte j's cell at column 11 + 2j + j/8, its character at 47 + j + j/8.
@@ -269,7 +318,7 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
        {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "&Goto Offset...\tAlt+G",
         "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home", "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
       {"&Tools", {"Calculate &Checksum on Selection", "Boolean &Not of Selection"}},
-      {"Help", {"&Contents", "", "&About..."}},
+      {"Help", {"&Contents\tF1", "", "&About..."}},
   };
   QList<QAction*> popups = frame()->menuBar()->actions();
   ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected.size()));

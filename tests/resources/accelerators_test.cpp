@@ -68,6 +68,7 @@ TEST(AcceleratorsTest, VirtualKeysReachTheirCommands) {
       {"Enter", Virtual(kKeyEnter), 111, 111},
       {"Backspace", Virtual(kKeyBackspace), 129, kNone},
       {"Escape", Virtual(kKeyEscape), kNone, 126},
+      {"F1", Virtual(kKeyF1), 24343, 24343},
       {"F4", Virtual(kKeyF4), 508, 508},
       {"F3", Virtual(kKeyF3), 24332, 24332},
       {"Alt+F3", Virtual(kKeyF3, false, true), 505, 505},

@@ -43,7 +43,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
        "&Search...\tAlt+S|Search && &Replace...\tAlt+R|Search &Next\tAlt+N|-|&Goto Offset...\tAlt+G|"
        "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home|Goto &End of File\tCtrl+PgDn,Ctrl+End"},
       {"&Tools", "Calculate &Checksum on Selection|Boolean &Not of Selection"},
-      {"Help", "&Contents|-|&About..."},
+      {"Help", "&Contents\tF1|-|&About..."},
   };
   const std::vector<MenuPopup>& menu = MainMenu();
   ASSERT_EQ(menu.size(), expected.size());
@@ -98,9 +98,9 @@ std::vector<KeyPress> KeysOf(const std::string& keyText) {
     const struct {
       const char* name;
       int key;
-    } named[] = {{"F2", kKeyF2},         {"F3", kKeyF3},      {"F4", kKeyF4},
-                 {"INS", kKeyInsert},    {"DEL", kKeyDelete}, {"PgUp", kKeyPageUp},
-                 {"PgDn", kKeyPageDown}, {"Home", kKeyHome},  {"End", kKeyEnd}};
+    } named[] = {{"F1", kKeyF1},      {"F2", kKeyF2},      {"F3", kKeyF3},       {"F4", kKeyF4},
+                 {"INS", kKeyInsert}, {"DEL", kKeyDelete}, {"PgUp", kKeyPageUp}, {"PgDn", kKeyPageDown},
+                 {"Home", kKeyHome},  {"End", kKeyEnd}};
     bool found = false;
     for (const auto& n : named) {
       if (part == n.name) {

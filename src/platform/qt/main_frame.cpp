@@ -3,18 +3,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <optional>
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/keys.h"
@@ -30,6 +36,23 @@ QColor ToQColor(Color c) {
 
 // Lines of a wheel notch, as the desktop's wheels usually scroll.
 constexpr int kWheelLines = 3;
+
+// The label beside each inspector field, by control id (300 + 4 * format): its name for screen readers.
+QString FieldName(int id) {
+  static const char* const names[] = {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64"};
+  int index = (id - 300) / 4;
+  if (index < 0 || index >= 8 || (id - 300) % 4 != 0) return QStringLiteral("Value %1").arg(id);
+  return QString::fromLatin1(names[index]);
+}
+
+// Of a drop, only the first local file counts; other URLs are ignored.
+std::optional<QString> FirstLocalFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return std::nullopt;
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -206,6 +229,8 @@ MainFrame::MainFrame(WindowProcedure& procedure) : procedure_(procedure) {
   dump_ = new DumpWidget(*this);
   dump_->setParent(central);
   dump_->setObjectName(QStringLiteral("dump"));
+  dump_->setAccessibleName(QStringLiteral("Dump"));
+  dump_->setAccessibleDescription(QStringLiteral("Offsets, bytes and characters of the file"));
   scrollBar_ = new QScrollBar(Qt::Vertical, central);
   scrollBar_->setObjectName(QStringLiteral("scrollBar"));
   scrollBar_->setFocusPolicy(Qt::NoFocus);
@@ -223,6 +248,7 @@ MainFrame::MainFrame(WindowProcedure& procedure) : procedure_(procedure) {
   // The wheel over the scroll bar scrolls by lines, as over the dump.
   scrollBar_->installEventFilter(this);
   setAttribute(Qt::WA_DeleteOnClose, false);
+  setAcceptDrops(true);
 
   keyRouter_ = std::make_unique<KeyRouter>(*this);
   InstallKeyRouter();
@@ -316,6 +342,9 @@ void MainFrame::AddField(int id, Rect place, FontKind font) {
   field->setProperty("controlId", id);
   field->setFont(ScreenFace::Of(font).font());
   field->setFrame(true);
+  field->setAccessibleName(FieldName(id));
+  // A file dropped on a field opens as one dropped anywhere on the window.
+  field->setAcceptDrops(false);
   // Reached by a click or by the program's own Tab command, never by Qt's focus chain.
   field->setFocusPolicy(Qt::ClickFocus);
   field->setGeometry(place.x, place.y, place.width, place.height);
@@ -465,6 +494,37 @@ void MainFrame::RunClose() {
   hide();
   CloseHelp();
   procedure_.OnDestroy();
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (alive() && FirstLocalFile(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void MainFrame::dragMoveEvent(QDragMoveEvent* event) {
+  if (alive() && FirstLocalFile(event->mimeData()))
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+  std::optional<QString> file = FirstLocalFile(event->mimeData());
+  if (!alive() || !file || DialogOpen()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  std::string path = QFile::encodeName(*file).toStdString();
+  // The drag ends first; the save question and the load run once the drop has returned.
+  QMetaObject::invokeMethod(
+      this,
+      [this, path] {
+        if (alive() && !DialogOpen()) procedure_.OnDropFile(path);
+      },
+      Qt::QueuedConnection);
 }
 
 void MainFrame::changeEvent(QEvent* event) {
