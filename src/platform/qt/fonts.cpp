@@ -71,6 +71,19 @@ ScreenFace::ScreenFace(FontKind kind) : kind_(kind) {
   }
 }
 
+QFont ScreenFace::WidgetFont(qreal devicePixelRatio) const {
+  if (kind_ != FontKind::Oem || devicePixelRatio <= 1.0) return font_;
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  // The largest pixel size whose digits are no wider than the bitmap face's cell.
+  for (int size = metrics_.height; size > 6; --size) {
+    font.setPixelSize(size);
+    if (QFontMetricsF(font).horizontalAdvance(QLatin1Char('0')) <= metrics_.averageCharWidth) break;
+  }
+  return font;
+}
+
 const ScreenFace& ScreenFace::Of(FontKind kind) {
   static const ScreenFace oem(FontKind::Oem);
   static const ScreenFace ansi(FontKind::Ansi);

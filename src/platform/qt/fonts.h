@@ -24,6 +24,10 @@ class ScreenFace {
   const TextMetrics& metrics() const { return metrics_; }
   // The font for widgets (the inspector fields) that show this face.
   const QFont& font() const { return font_; }
+  // The same for a widget on a screen of this pixel ratio. A bitmap face has strikes at fixed pixel
+  // sizes only, which a scaled screen would show small and spread apart; there a scalable monospace
+  // font of the same cell stands in, as the dump's image is scaled as a whole.
+  QFont WidgetFont(qreal devicePixelRatio) const;
   // The glyph of each byte in its own cell, x + i * averageCharWidth; y is the top of the cells.
   void DrawBytes(QPainter& painter, int x, int y, std::string_view bytes) const;
 

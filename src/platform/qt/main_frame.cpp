@@ -25,6 +25,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/keys.h"
 #include "text/codepage.h"
+#include "values/value_format.h"
 
 namespace tabulon::qt {
 
@@ -37,12 +38,14 @@ QColor ToQColor(Color c) {
 // Lines of a wheel notch, as the desktop's wheels usually scroll.
 constexpr int kWheelLines = 3;
 
-// The label beside each inspector field, by control id (300 + 4 * format): its name for screen readers.
+// The label beside each inspector field (control id 300 + 4 * index of its format): its name for
+// screen readers.
 QString FieldName(int id) {
-  static const char* const names[] = {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64"};
-  int index = (id - 300) / 4;
-  if (index < 0 || index >= 8 || (id - 300) % 4 != 0) return QStringLiteral("Value %1").arg(id);
-  return QString::fromLatin1(names[index]);
+  const auto& rows = ValueFormatRows();
+  const int index = (id - 300) / 4;
+  if (index < 0 || index >= static_cast<int>(rows.size()) || (id - 300) % 4 != 0) return QString();
+  const std::string_view name = rows[static_cast<std::size_t>(index)].name;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // Of a drop, only the first local file counts; other URLs are ignored.
@@ -340,7 +343,7 @@ void MainFrame::AddField(int id, Rect place, FontKind font) {
   auto* field = new QLineEdit(dump_);
   field->setObjectName(QStringLiteral("field%1").arg(id));
   field->setProperty("controlId", id);
-  field->setFont(ScreenFace::Of(font).font());
+  field->setFont(ScreenFace::Of(font).WidgetFont(devicePixelRatioF()));
   field->setFrame(true);
   field->setAccessibleName(FieldName(id));
   // A file dropped on a field opens as one dropped anywhere on the window.
