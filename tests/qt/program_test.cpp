@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -270,6 +272,89 @@ TEST_F(QtProgram, PaintShowsCursorDigitColoursAndSelection) {
   EXPECT_EQ(CellColours(Cell(11 + 2 * 4, 1, 2)), std::make_pair(kBlackRgb, kWhiteRgb)) << "selected even byte";
   EXPECT_EQ(CellColours(Cell(47 + 3, 1)).first, kBlackRgb) << "selected character";
   EXPECT_EQ(CellColours(end).first, 0xFFFF00FFu) << "the cursor inside the selection is magenta";
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double Contrast(QRgb a, QRgb b) {
+  auto luminance = [](QRgb c) {
+    auto channel = [](int v) {
+      double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+  };
+  double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Sets the application's palette for a while, as a desktop style does.
+class PaletteOverride {
+ public:
+  explicit PaletteOverride(const QPalette& palette) : old_(QApplication::palette()) {
+    QApplication::setPalette(palette);
+  }
+  ~PaletteOverride() { QApplication::setPalette(old_); }
+
+ private:
+  QPalette old_;
+};
+
+TEST_F(QtProgram, UnderADarkPaletteTheDumpPanelAndStatusLineTurnDarkAndStayReadable) {
+  Start(Counting(64));
+  QTest::mouseClick(dump(), Qt::LeftButton, Qt::ControlModifier, Cell(11 + 2 * 2, 1, 2).center());
+  QTest::mouseClick(dump(), Qt::RightButton, Qt::ControlModifier, Cell(11 + 2 * 5, 1, 2).center());
+  Settle();
+  const QPoint blank(dump()->width() / 2, Cell(0, 3).center().y());  // inside the dump, below the bytes
+  const QPoint separator(84, Cell(0, 0).center().y());               // the line after the offsets
+  ASSERT_EQ(Image().pixel(blank), kWhiteRgb);
+  ASSERT_EQ(Image().pixel(separator), kBlackRgb);
+  const std::pair<QRgb, QRgb> lightOdd = CellColours(Cell(13, 0, 2));
+
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+  dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+  dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+  const QRgb paper = 0xFF1E1E1E;
+  {
+    PaletteOverride style(dark);
+    Settle();
+    EXPECT_EQ(Image().pixel(blank), paper) << "the dump's paper is the palette's";
+    EXPECT_GE(Contrast(Image().pixel(separator), paper), 4.5) << "separator lines show on it";
+    const int v = program.view.visibleLines;
+    struct Case {
+      const char* what;
+      QRect cell;
+    } onPaper[] = {
+        {"offset", Cell(0, 0, 8)},           {"even digits", Cell(15, 0, 2)}, {"odd digits", Cell(13, 0, 2)},
+        {"character", Cell(48, 0)},          {"label S8", Cell(0, v + 1, 2)}, {"status Cursor:", Cell(0, v + 5, 7)},
+        {"status Mode", Cell(18, v + 5, 8)},
+    };
+    for (const Case& c : onPaper) {
+      auto [background, text] = CellColours(c.cell);
+      EXPECT_EQ(background, paper) << c.what;
+      EXPECT_GE(Contrast(text, background), 4.5) << c.what;
+    }
+    auto [oddBack, oddText] = CellColours(Cell(13, 0, 2));
+    EXPECT_GT(qBlue(oddText), qRed(oddText)) << "odd digits stay blue";
+    for (QRect selected : {Cell(11 + 2 * 3, 1, 2), Cell(11 + 2 * 4, 1, 2), Cell(47 + 3, 1)}) {
+      auto [background, text] = CellColours(selected);
+      EXPECT_GT(QColor(background).lightness(), 128) << "the selection shows light on the dark paper";
+      EXPECT_GE(Contrast(text, background), 4.5);
+    }
+    EXPECT_EQ(CellColours(Cell(11 + 2 * 5, 1, 2)).first, 0xFFFF00FFu) << "the cursor in the selection is magenta";
+    QTest::keyClick(dump(), Qt::Key_Home, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(CellColours(Cell(11, 0, 2)), std::make_pair(kRedRgb, kWhiteRgb)) << "the cursor stays white on red";
+  }
+  // Back on the light palette every colour is the program's own again.
+  Settle();
+  EXPECT_EQ(Image().pixel(blank), kWhiteRgb);
+  EXPECT_EQ(Image().pixel(separator), kBlackRgb);
+  EXPECT_EQ(CellColours(Cell(13, 0, 2)), lightOdd);
+  EXPECT_EQ(lightOdd, std::make_pair(kWhiteRgb, kBlueRgb));
 }
 
 TEST_F(QtProgram, ClickMovesTheRedCursor) {

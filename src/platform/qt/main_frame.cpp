@@ -24,16 +24,13 @@
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/keys.h"
+#include "platform/qt/window_colours.h"
 #include "text/codepage.h"
 #include "values/value_format.h"
 
 namespace tabulon::qt {
 
 namespace {
-
-QColor ToQColor(Color c) {
-  return QColor(c.r, c.g, c.b);
-}
 
 // Lines of a wheel notch, as the desktop's wheels usually scroll.
 constexpr int kWheelLines = 3;
@@ -68,7 +65,17 @@ DumpWidget::DumpWidget(MainFrame& frame) : QWidget(&frame), frame_(frame) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   image_ = QImage(QSize(1, 1), QImage::Format_RGB32);
-  image_.fill(Qt::white);
+  image_.fill(Paper());
+}
+
+QColor DumpWidget::Paper() const {
+  return WindowColours(palette()).Paper();
+}
+
+void DumpWidget::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A new desktop palette (a dark style chosen or left) repaints the dump in its colours.
+  if (event->type() == QEvent::PaletteChange) Invalidate(true);
 }
 
 DumpWidget::~DumpWidget() {
@@ -109,7 +116,7 @@ void DumpWidget::paintEvent(QPaintEvent*) {
     inPaint_ = true;
     {
       ImageDrawingContext dc(this);
-      if (erase) painter_->fillRect(image_.rect(), Qt::white);
+      if (erase) painter_->fillRect(image_.rect(), Paper());
       frame_.procedure().OnPaint(dc);
     }
     inPaint_ = false;
@@ -123,7 +130,7 @@ void DumpWidget::resizeEvent(QResizeEvent*) {
   if (wanted != image_.size()) {
     // Keep what was drawn; the new area is white.
     QImage next(wanted, QImage::Format_RGB32);
-    next.fill(Qt::white);
+    next.fill(Paper());
     bool painting = painter_ != nullptr;
     if (painting) painter_->end();
     {
@@ -183,7 +190,9 @@ void DumpWidget::wheelEvent(QWheelEvent* event) {
 // ImageDrawingContext
 
 ImageDrawingContext::ImageDrawingContext(DumpWidget* widget)
-    : widget_(widget), painter_(widget ? &widget->AcquirePainter() : nullptr) {}
+    : widget_(widget),
+      painter_(widget ? &widget->AcquirePainter() : nullptr),
+      colours_(widget ? widget->palette() : QApplication::palette()) {}
 
 ImageDrawingContext::~ImageDrawingContext() {
   if (widget_) widget_->ReleasePainter();
@@ -200,8 +209,8 @@ void ImageDrawingContext::Text(int x, int y, std::string_view bytes, Color text,
   QRect box(x, y, static_cast<int>(bytes.size()) * m.averageCharWidth, m.height);
   painter_->save();
   painter_->setClipRect(box);
-  painter_->fillRect(box, ToQColor(background));
-  painter_->setPen(ToQColor(text));
+  painter_->fillRect(box, colours_.Background(background));
+  painter_->setPen(colours_.Text(text, background));
   face.DrawBytes(*painter_, x, y, bytes);
   painter_->restore();
 }
@@ -210,7 +219,7 @@ void ImageDrawingContext::Line(int x1, int y1, int x2, int y2) {
   if (!widget_) return;
   painter_->save();
   painter_->setRenderHint(QPainter::Antialiasing, false);
-  painter_->setPen(QPen(Qt::black, 0));
+  painter_->setPen(QPen(colours_.Line(), 0));
   painter_->drawLine(x1, y1, x2, y2);
   painter_->restore();
 }

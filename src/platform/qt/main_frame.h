@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/qt/window_colours.h"
 #include "resources/menu.h"
 
 class QAction;
@@ -33,6 +34,8 @@ class DumpWidget : public QWidget {
 
   const QImage& image() const { return image_; }
   void Invalidate(bool erase);
+  // The colour of a cleared window under the current palette.
+  QColor Paper() const;
   bool PaintPending() const { return pendingPaint_; }
 
   // One painter on the image, shared by every open drawing context (an image takes one painter at a time).
@@ -42,6 +45,7 @@ class DumpWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   // Characters composed by the input method (a dead key and a letter) reach the program as typed.
@@ -75,6 +79,7 @@ class ImageDrawingContext : public DrawingContext {
  private:
   QPointer<DumpWidget> widget_;
   QPainter* painter_;
+  WindowColours colours_;
   FontKind font_ = FontKind::Oem;
 };
 
