@@ -48,7 +48,7 @@ Toggle Edit Mode (Alt+M): digit mode or ASCII mode.
 Mark Selection Start (Ctrl+Left click), Mark Selection End (Ctrl+Right click).
 Block Fill... (Alt+K): write a value, digits or a text over a range a number of times.
 Block Delete... (Alt+Delete): delete a range; not in a file of fixed length.
-Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format.
+Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format. Another Tabulon can paste the copied bytes while the one that copied them runs; after it ends they stay on the clipboard only when the desktop runs a clipboard manager.
 
 THE OPTIONS MENU
 

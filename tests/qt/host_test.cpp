@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "platform/qt/devices.h"
+#include "platform/qt/fonts.h"
 #include "platform/qt/keys.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
@@ -332,6 +334,41 @@ TEST(QtKeys, KeyEventsBecomeTheProgramsKeyPresses) {
     EXPECT_EQ(k.alt, c.alt);
     EXPECT_EQ(k.shift, c.shift);
   }
+}
+
+// The height in device pixels of the ink of a digit drawn with the font on an image of the pixel ratio.
+int InkHeight(const QFont& font, qreal ratio) {
+  QImage image(QSize(64, 64) * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    painter.setFont(font);
+    painter.drawText(QPoint(4, 40), QStringLiteral("8"));
+  }
+  int top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  return bottom - top + 1;
+}
+
+TEST(QtFonts, OnAScaledScreenTheFieldDigitsScaleAsTheDumpDoes) {
+  const ScreenFace& face = ScreenFace::Of(FontKind::Oem);
+  EXPECT_EQ(face.WidgetFont(1.0), face.font()) << "an unscaled screen keeps the face itself";
+  // The dump's image is scaled as a whole: its digits are twice as tall on a screen of ratio 2.
+  const int dump = 2 * InkHeight(face.font(), 1.0);
+  const QFont field = face.WidgetFont(2.0);
+  const int shown = InkHeight(field, 2.0);
+  EXPECT_GE(shown, dump * 8 / 10) << "digits as tall as the dump's, not a small bitmap strike";
+  EXPECT_LE(shown, dump * 13 / 10);
+  const qreal advance = QFontMetricsF(field).horizontalAdvance(QLatin1Char('0'));
+  EXPECT_LE(advance, face.metrics().averageCharWidth) << "a field holds as many digits as before";
+  EXPECT_GE(advance, face.metrics().averageCharWidth * 0.75) << "and they are not spread apart";
 }
 
 TEST(QtFileDialogs, SaveDialogStartsInTheFolderOfTheFileChosenLastTime) {
