@@ -5,8 +5,14 @@
 #include <QDialog>
 #include <QTimer>
 #include <functional>
+#include <string>
 
 namespace tabulon::qt::testing {
+
+// The other process of the clipboard test (the test binary started again with TABULON_CLIPBOARD_PEER):
+// "copy" puts a record on the clipboard and holds it until its standard input closes; "paste" writes
+// the record it finds in hexadecimal, or "none".
+int RunClipboardPeer(const std::string& role, int argc, char** argv);
 
 // Runs the action once a modal window of the given class is showing (polled from the event loop of the
 // modal window itself); gives up after a few seconds so that a missing window fails the test instead of
