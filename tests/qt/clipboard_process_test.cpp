@@ -79,6 +79,11 @@ class Peer {
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("TABULON_CLIPBOARD_PEER"), QString::fromLatin1(role));
+    // As for every GUI test: the X11 platform's D-Bus library keeps allocations to its end, which a
+    // sanitized build would report as leaks.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
     process_.setProcessEnvironment(env);
     process_.setProgram(QCoreApplication::applicationFilePath());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
