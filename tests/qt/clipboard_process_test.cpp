@@ -2,11 +2,16 @@
 // another while the first runs, and without a clipboard manager they end with it.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/qt/qt_host.h"
 #include "qt/qt_support.h"
@@ -15,7 +20,114 @@ namespace tabulon::qt {
 
 namespace testing {
 
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+// The smallest clipboard manager a desktop could run: when the clipboard's owner ends, it answers the
+// owner's SAVE_TARGETS request by reading every target, takes the clipboard over and serves what it
+// read.
+int RunClipboardManager() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) return 4;
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    screen->root_visual, 0, nullptr);
+  const xcb_atom_t clipboard = Atom(c, "CLIPBOARD"), manager = Atom(c, "CLIPBOARD_MANAGER"),
+                   saveTargets = Atom(c, "SAVE_TARGETS"), targets = Atom(c, "TARGETS"), multiple = Atom(c, "MULTIPLE"),
+                   timestamp = Atom(c, "TIMESTAMP"), slot = Atom(c, "KEPT"), null = Atom(c, "NULL");
+  xcb_set_selection_owner(c, window, manager, XCB_CURRENT_TIME);
+  // A round trip: the server has made it the manager before the copier starts.
+  std::free(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr));
+  struct Kept {
+    xcb_atom_t target, type;
+    std::uint8_t format;
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<Kept> kept;
+  // Reads one target of the clipboard's current owner.
+  auto read = [&](xcb_atom_t target) -> std::optional<Kept> {
+    xcb_convert_selection(c, window, clipboard, target, slot, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    for (;;) {
+      xcb_generic_event_t* event = xcb_wait_for_event(c);
+      if (!event) return std::nullopt;
+      bool notify = (event->response_type & 0x7F) == XCB_SELECTION_NOTIFY;
+      bool got = notify && reinterpret_cast<xcb_selection_notify_event_t*>(event)->property != XCB_ATOM_NONE;
+      std::free(event);
+      if (!notify) continue;
+      if (!got) return std::nullopt;
+      xcb_get_property_reply_t* reply = xcb_get_property_reply(
+          c, xcb_get_property(c, 1, window, slot, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr);
+      if (!reply) return std::nullopt;
+      auto* bytes = static_cast<std::uint8_t*>(xcb_get_property_value(reply));
+      Kept k{target, reply->type, reply->format,
+             std::vector<std::uint8_t>(bytes, bytes + xcb_get_property_value_length(reply))};
+      std::free(reply);
+      return k;
+    }
+  };
+  std::printf("managing\n");
+  std::fflush(stdout);
+  while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
+    if ((event->response_type & 0x7F) != XCB_SELECTION_REQUEST) {
+      std::free(event);
+      continue;
+    }
+    auto request = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+    std::free(event);
+    xcb_atom_t property = request.property ? request.property : request.target;
+    xcb_selection_notify_event_t reply{};
+    reply.response_type = XCB_SELECTION_NOTIFY;
+    reply.time = request.time;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.property = XCB_ATOM_NONE;
+    if (request.selection == manager && request.target == saveTargets) {
+      kept.clear();
+      if (std::optional<Kept> list = read(targets)) {
+        const auto* atoms = reinterpret_cast<const xcb_atom_t*>(list->data.data());
+        for (std::size_t i = 0; i < list->data.size() / sizeof(xcb_atom_t); ++i) {
+          if (atoms[i] == targets || atoms[i] == multiple || atoms[i] == timestamp || atoms[i] == saveTargets) continue;
+          if (std::optional<Kept> k = read(atoms[i])) kept.push_back(std::move(*k));
+        }
+      }
+      xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, null, 32, 0, nullptr);
+      reply.property = property;
+    } else if (request.selection == clipboard && request.target == targets) {
+      std::vector<xcb_atom_t> list{targets};
+      for (const Kept& k : kept) list.push_back(k.target);
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                          static_cast<std::uint32_t>(list.size()), list.data());
+      reply.property = property;
+    } else if (request.selection == clipboard) {
+      for (const Kept& k : kept) {
+        if (k.target != request.target) continue;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, request.requestor, property, k.type, k.format,
+                            static_cast<std::uint32_t>(k.data.size() / (k.format / 8)), k.data.data());
+        reply.property = property;
+      }
+    }
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&reply));
+    xcb_flush(c);
+  }
+  xcb_disconnect(c);
+  return 0;
+}
+
+}  // namespace
+
 int RunClipboardPeer(const std::string& role, int argc, char** argv) {
+  if (role == "manager") return RunClipboardManager();
   QApplication app(argc, argv);
   QtHost host;
   const int format = host.RegisterClipboardFormat("Tabulon");
@@ -122,6 +234,18 @@ TEST(QtClipboardProcesses, AnotherProcessPastesWhileTheCopyingOneRunsAndNotAfter
   ASSERT_TRUE(copier.End());
   Peer late(server.display(), "paste");
   EXPECT_EQ(late.Line(), QStringLiteral("none")) << "without a clipboard manager the bytes end with their owner";
+}
+
+TEST(QtClipboardProcesses, AClipboardManagerKeepsTheBytesAfterTheCopyingProcessEnds) {
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+  Peer manager(server.display(), "manager");
+  ASSERT_EQ(manager.Line(), QStringLiteral("managing"));
+  Peer copier(server.display(), "copy");
+  ASSERT_EQ(copier.Line(), QStringLiteral("copied"));
+  ASSERT_TRUE(copier.End()) << "ends after handing the clipboard over";
+  Peer late(server.display(), "paste");
+  EXPECT_EQ(late.Line(), QStringLiteral("030000006100ff"));
 }
 
 }  // namespace

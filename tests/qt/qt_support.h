@@ -11,7 +11,7 @@ namespace tabulon::qt::testing {
 
 // The other process of the clipboard test (the test binary started again with TABULON_CLIPBOARD_PEER):
 // "copy" puts a record on the clipboard and holds it until its standard input closes; "paste" writes
-// the record it finds in hexadecimal, or "none".
+// the record it finds in hexadecimal, or "none"; "manager" is a minimal clipboard manager.
 int RunClipboardPeer(const std::string& role, int argc, char** argv);
 
 // Runs the action once a modal window of the given class is showing (polled from the event loop of the
