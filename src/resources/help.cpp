@@ -30,7 +30,7 @@ Tab moves from the dump to the S8 field, from each field to the next and from FP
 
 THE FILE MENU
 
-New (F4): an empty document.
+New (F4): a new document of 1024 zero bytes with no file yet, which Save as... names; Save is greyed until then. The new document may change its length.
 Open... (F3): open another file in this window. A file dropped on the window opens in the same way.
 Open with New Window (Alt+F3): start a second Tabulon, which asks for its file.
 Save (F2): write the document to its file.
@@ -39,15 +39,16 @@ Save Selection as...: write the selected bytes to a file.
 Export binary to ASCII...: write a run of values (S8 to FP64), one per line, to a text file, optionally with an index column and bytes skipped between values. An existing file can be replaced, appended to below its lines, or merged side by side, the values forming a new column.
 Print... (Alt+P): print a range as dump lines, with the file name at the top of each page and the page number at the bottom.
 Print to File...: write a range as dump lines to a text file.
+Send to Port...: send a range raw, byte for byte, to a parallel or serial port (LPT1 to LPT3, COM1 to COM4). A small box shows the bytes sent so far; Stop ends the transfer and keeps what was sent. While a port holds the bytes back (a printer out of paper, a line held by flow control) the transfer waits and goes on when the port takes bytes again. During a transfer the window stays usable, but the keys of the menus do nothing and Send to Port... is greyed; closing the window ends the transfer.
 Exit (Alt+X): close Tabulon; it asks first when there are unsaved changes.
 
 THE EDIT MENU
 
-Insert Byte (Insert), Delete Byte (Delete).
+Insert Byte (Insert, shown as INS), Delete Byte (Delete, shown as DEL).
 Toggle Edit Mode (Alt+M): digit mode or ASCII mode.
-Mark Selection Start (Ctrl+Left click), Mark Selection End (Ctrl+Right click).
+Mark Selection Start (Ctrl+Left click, shown as Ctrl+LeftClick), Mark Selection End (Ctrl+Right click, shown as Ctrl+RightClick).
 Block Fill... (Alt+K): write a value, digits or a text over a range a number of times.
-Block Delete... (Alt+Delete): delete a range; not in a file of fixed length.
+Block Delete... (Alt+Delete, shown as Alt+DEL): delete a range; not in a file of fixed length.
 Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format. Another Tabulon can paste the copied bytes while the one that copied them runs; after it ends they stay on the clipboard only when the desktop runs a clipboard manager.
 
 THE OPTIONS MENU
@@ -66,7 +67,7 @@ Search... (Alt+S): find a value, digits of the current base, or a text (ANSI or 
 Search & Replace... (Alt+R): the same, replacing every hit, with a question before each one when Prompt to Replace is checked. In a file of fixed length the search and replace texts must be of equal length.
 Search Next (Alt+N): the next hit of the last search.
 Goto Offset... (Alt+G): move the cursor to an offset, given in decimal or in the radix of the base, absolute or relative to the cursor.
-Goto Beginning of File (Ctrl+Page Up, Ctrl+Home), Goto End of File (Ctrl+Page Down, Ctrl+End).
+Goto Beginning of File (Ctrl+Page Up, Ctrl+Home; shown as Ctrl+PgUp), Goto End of File (Ctrl+Page Down, Ctrl+End; shown as Ctrl+PgDn).
 
 THE TOOLS MENU
 
@@ -79,14 +80,15 @@ Contents (F1): this text. About...: the version of Tabulon.
 
 KEYS
 
-In the dump: F1, Right, Left, Up, Down, Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
+In the dump: F1, Right, Left, Up, Down (the arrow keys), Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
 In a value field: the same keys except Left, Right, Insert, Delete and Backspace, which edit the field's text; Escape leaves the field without writing it.
 
 THE DIALOGS
 
-Offsets and counts: the range dialogs (Print, Print to File, Block Fill, Block Delete, Export) take an offset and a count, each in the radix of the base (Hex, or Oct in the octal base) or in decimal, as the buttons beside it choose. A count written as @ and an offset means "up to and including that offset". Entire File covers the whole file. A range that does not fit the file, or a count below 1, is refused with a message and the dialog stays open.
+Offsets and counts: the range dialogs (Print, Print to File, Send to Port, Block Fill, Block Delete, Export) take an offset and a count, each in the radix of the base (Hex, or Oct in the octal base) or in decimal, as the buttons beside it choose. A count written as @ and an offset means "up to and including that offset". Entire File covers the whole file. A range that does not fit the file, or a count below 1, is refused with a message and the dialog stays open.
 Goto Offset: the offset, its radix (Decimal or the base's), Absolute or Relative.
 Search and Search & Replace: the texts, Scope (Global or Selected), Direction (Forward or Backward), Origin (From Cursor or Entire Scope), Format (S8 to FP64, digits of the base, or Text), Text Options (ANSI / ASCII or Unicode), case sensitivity and, for replacing, Prompt to Replace.
+Send to Port: the port name, then the range.
 Set Display Width: the bytes per line of the current base.
 Every dialog remembers its entries until Tabulon ends.
 

@@ -28,6 +28,7 @@ std::vector<MenuPopup> MakeMenu() {
            Separator(),
            Item("&Print...", "Alt+P", 500),
            Item("Print to &File...", "", 506),
+           Item("Send to Por&t...", "", 501),
            Separator(),
            Item("E&xit", "Alt+X", 24338),
        }},

@@ -40,6 +40,11 @@ Bytes DigitBytes(const Program& program, const std::string& utf8) {
   return DigitTextToBytes(digits, DigitGroupsOf(program.layout()));
 }
 
+void RefuseLengthChange(Program& program) {
+  program.host.Beep(BeepKind::Warning);
+  program.host.MessageBox(kFixedLengthRefusal, "Tabulon", {MessageIcon::Warning, MessageButtons::Ok, true});
+}
+
 class SearchDialog : public DialogProcedure {
  public:
   SearchDialog(Program& program, bool replace) : program_(program), replace_(replace) {}
@@ -82,9 +87,7 @@ class SearchDialog : public DialogProcedure {
           TextToBytes(find, true).size() != TextToBytes(newText, true).size()) ||
          // Blanks count as characters but are dropped from digits, so equal counts can give unequal bytes.
          (format == kFormatDigits && DigitBytes(program_, find).size() != DigitBytes(program_, newText).size()))) {
-      program_.host.Beep(BeepKind::Warning);
-      program_.host.MessageBox("Length of search text must equal length\nof replace text in FIXED length files!",
-                               "Tabulon", {MessageIcon::Warning, MessageButtons::Ok, true});
+      RefuseLengthChange(program_);
       return;
     }
     o.findTyped = find;
@@ -150,6 +153,16 @@ void SearchCommand(Program& program) {
 
 void ReplaceCommand(Program& program) {
   if (RunReplaceDialog(program)) Start(program, true);
+}
+
+void SearchNextCommand(Program& program) {
+  const SearchPattern& p = program.pattern;
+  // The dialog checked the lengths only under the flag it saw; FIXED may have been switched on since.
+  if (p.step != 0 && p.replaceMode && program.document.insertMode == 0 && p.patternLength != p.replacementLength) {
+    RefuseLengthChange(program);
+    return;
+  }
+  SearchNext(program);
 }
 
 }  // namespace tabulon

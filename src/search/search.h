@@ -13,8 +13,15 @@ bool RunFindDialog(Program& program);
 // formats, two texts of different lengths.
 bool RunReplaceDialog(Program& program);
 
+// What the Search & Replace dialog and Search Next say when a replacement would change the length of a
+// FIXED length file.
+inline constexpr const char* kFixedLengthRefusal =
+    "Length of search text must equal length\nof replace text in FIXED length files!";
+
 void SearchCommand(Program& program);   // 201
 void ReplaceCommand(Program& program);  // 204
-// 203 is SearchNext (search/engine.h).
+// 203: SearchNext, unless a pending replace run would change the length of a file that has been made
+// FIXED length since its dialog was confirmed; then it refuses as the dialog does and changes nothing.
+void SearchNextCommand(Program& program);
 
 }  // namespace tabulon

@@ -144,7 +144,7 @@ void DispatchCommand(Program& program, int command) {
       ReplaceCommand(program);
       break;
     case 203:
-      SearchNext(program);
+      SearchNextCommand(program);
       break;
 
     // Output.

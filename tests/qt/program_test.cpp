@@ -388,7 +388,8 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
   std::vector<std::pair<QString, QStringList>> expected = {
       {"&File",
        {"&New\tF4", "", "&Open...\tF3", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
-        "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...", "",
+        "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...",
+        "Send to Por&t...", "",
         "E&xit\tAlt+X"}},
       {"&Edit",
        {"&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M", "",

@@ -30,7 +30,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"&File",
        "&New\tF4|-|&Open...\tF3|Open with New Window\tAlt+F3|-|&Save\tF2|Save &as...|Save Selection as...|"
-       "Export binary to ASCII...|-|&Print...\tAlt+P|Print to &File...|-|E&xit\tAlt+X"},
+       "Export binary to ASCII...|-|&Print...\tAlt+P|Print to &File...|Send to Por&t...|-|E&xit\tAlt+X"},
       {"&Edit",
        "&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection Start\tCtrl+LeftClick|"
        "Mark Selection End\tCtrl+RightClick|-|Bloc&k Fill...\tAlt+K|Block Delete...\tAlt+DEL|"
@@ -55,7 +55,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
 
 TEST(MenuTest, ItemsCarryTheirCommands) {
   const std::vector<std::vector<int>> expected = {
-      {508, 24332, 505, 24333, 24334, 507, 301, 500, 506, 24338},
+      {508, 24332, 505, 24333, 24334, 507, 301, 500, 506, 501, 24338},
       {110, 128, 112, 511, 512, 408, 409, 509, 502, 510},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
       {201, 204, 203, 240, 108, 109},

@@ -142,6 +142,12 @@ TEST_F(Search, BackwardFindsTheMatchAtOffsetZero) {
   EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{3, 0}));
 }
 
+TEST_F(Search, BackwardSearchWithoutCaseFindsBothCases) {
+  Start(BytesOf("aBxAb-ab"));
+  Find("Ab", [](ScriptedDialog& d) { d.Click(107); });
+  EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{6, 3, 0}));
+}
+
 TEST_F(Search, HitPutsTheCursorOnItsFirstByteWithItsLineAtTheTop) {
   Bytes bytes(4096, 0);
   bytes[2000] = 0x99;
@@ -235,6 +241,13 @@ TEST_F(Search, ReplaceAllWithoutPromptShortensAndLooksOnOneStep) {
   EXPECT_TRUE(program.document.modified);
   EXPECT_TRUE(host.messages.empty());
   EXPECT_GE(host.log.erases, 1);
+}
+
+TEST_F(Search, ReplaceAllLooksForTheNextHitOneByteOnNotPastTheReplacement) {
+  // Stepping past the written replacement would give BABA.
+  Start(BytesOf("AAAA"), kInsertable);
+  FindAndReplace("AA", "BA", false);
+  EXPECT_EQ(Contents(), BytesOf("BBBA"));
 }
 
 TEST_F(Search, ReplaceAllThatLengthensStopsAtTheOldBound) {
@@ -360,6 +373,66 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
     }
     EXPECT_EQ(f.Contents(), BytesOf(c.result));
   }
+}
+
+TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLength) {
+  // The replace run is set up while the length may change; FIXED is switched on before Search Next.
+  struct Case {
+    const char* replace;
+    bool refused;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"QQ", true, "xAxAx"},
+      {"", true, "xAxAx"},
+      {"Q", false, "xAxQx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replace);
+    ProgramFixture f;
+    f.Start(BytesOf("xAxAx"), kInsertable);
+    f.host.answers = {kAnswerCancel};
+    f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
+      d.Type(101, "A");
+      d.Type(123, c.replace);
+      d.Ok();
+    });
+    ReplaceCommand(f.program);
+    ASSERT_EQ(f.program.view.cursorOffset, 1u);
+    f.host.Command(127);
+    ASSERT_EQ(f.program.document.insertMode, 0);
+    f.host.messages.clear();
+    f.host.beeps.clear();
+    const std::int64_t position = f.program.pattern.position;
+
+    f.host.answers = {kAnswerYes};
+    f.host.Command(203);
+    EXPECT_EQ(f.Contents(), BytesOf(c.result));
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    if (c.refused) {
+      EXPECT_EQ(f.host.messages[0].text, kFixedRefusal);
+      EXPECT_EQ(f.host.messages[0].caption, "Tabulon");
+      EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
+      EXPECT_EQ(f.host.beeps, (std::vector<BeepKind>{BeepKind::Warning}));
+      EXPECT_EQ(f.program.view.cursorOffset, 1u);
+      EXPECT_EQ(f.program.pattern.position, position);
+      EXPECT_FALSE(f.program.document.modified);
+    } else {
+      EXPECT_EQ(f.host.messages[0].text, "Replace?");
+      EXPECT_EQ(f.program.view.cursorOffset, 3u);
+    }
+  }
+  // A plain search goes on under FIXED length whatever the last replacement was.
+  ProgramFixture f;
+  f.Start(BytesOf("xAxAx"), kFixedLength);
+  f.host.ExpectDialog("Find", [](ScriptedDialog& d) {
+    d.Type(101, "A");
+    d.Ok();
+  });
+  SearchCommand(f.program);
+  f.host.Command(203);
+  EXPECT_EQ(f.program.view.cursorOffset, 3u);
+  EXPECT_TRUE(f.host.messages.empty());
 }
 
 TEST_F(Search, FixedLengthRefusesUnicodeTextsOfEqualCountButUnequalLength) {
