@@ -23,7 +23,8 @@ struct ExportOptions {
 };
 
 struct PortOptions {
-  std::string portName;  // at most 39 characters
+  std::string portName;       // at most 39 characters
+  bool transferring = false;  // a transfer is running: the accelerator keys do nothing meanwhile
 };
 
 }  // namespace tabulon

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "navigation/range_entry.h"
 #include "resources/dialogs.h"
 #include "shell/program.h"
+#include "text/format.h"
 
 namespace tabulon {
 namespace {
@@ -43,34 +45,91 @@ bool RunSendPortDialog(Program& program) {
   return RunRangeDialog(program, resources::SendPortDialog(), procedure);
 }
 
+namespace {
+
+constexpr const char* kCaption = "Tabulon SendPort";
+
+void ShowPortFailure(Program& program, const std::string& text) {
+  program.host.Beep(BeepKind::Warning);
+  program.host.MessageBox(text, kCaption, {MessageIcon::Warning, MessageButtons::Ok, true});
+}
+
+std::string ProgressText(const std::string& port, std::uint32_t sent, std::uint32_t total) {
+  return text::Format("Sending to %s\n%lu of %lu bytes sent", {port.c_str(), sent, total});
+}
+
+// Ends the transfer state whichever way the loop was left.
+class Transfer {
+ public:
+  explicit Transfer(Program& program) : program_(program) {
+    program_.port.transferring = true;
+    program_.host.EnableMenuItem(kSendPortCommand, false);
+  }
+  ~Transfer() {
+    program_.port.transferring = false;
+    program_.host.EnableMenuItem(kSendPortCommand, true);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+ private:
+  Program& program_;
+};
+
+}  // namespace
+
 void SendPortCommand(Program& program) {
   if (!RunSendPortDialog(program)) return;
   Host& host = program.host;
+  const std::string port = program.port.portName;
+  // No port chosen: nothing to send to and nothing to say.
+  if (port.empty()) return;
   host.SetWaitCursor(true);
-  std::unique_ptr<PortDevice> device;
-  if (!program.port.portName.empty()) device = host.OpenPort(program.port.portName);
+  std::unique_ptr<PortDevice> device = host.OpenPort(port);
   if (!device) {
     host.SetWaitCursor(false);
+    ShowPortFailure(program, text::Format("Unable to open %s!", {port.c_str()}));
     return;
   }
 
-  const std::uint32_t end = program.sendPort.offset + program.sendPort.count;
+  const std::uint32_t total = program.sendPort.count;
+  const std::uint64_t end = static_cast<std::uint64_t>(program.sendPort.offset) + total;
   std::uint32_t pos = program.sendPort.offset;
-  for (;;) {
-    // Commands run by the pump may have moved or shrunk the bytes: look them up afresh and never read
-    // past the current end; a document that shrank below the range ends the transfer at its end.
-    const Document& document = program.document;
-    const std::uint32_t available = pos < document.size ? document.size - pos : 0;
-    const std::size_t len = std::min<std::size_t>({kPortChunkSize, end - pos, available});
-    if (len == 0) break;
-    if (device->Write(document.bytes() + pos, len) < len) break;
-    pos += static_cast<std::uint32_t>(len);
-    // A quit met here stays pending, so the main message loop still ends the program.
-    if (host.PumpPendingMessages()) break;
-    if (len < kPortChunkSize || pos >= end) break;
+  bool failed = false;
+  {
+    Transfer transfer(program);
+    std::unique_ptr<ProgressBox> progress = host.ShowProgress(kCaption, ProgressText(port, 0, total));
+    while (pos < end) {
+      // Commands run by the pump may have moved or shrunk the bytes: look them up afresh and never read
+      // past the current end; a document that shrank below the range ends the transfer at its end.
+      const Document& document = program.document;
+      const std::uint32_t available = pos < document.size ? document.size - pos : 0;
+      const std::size_t len = std::min<std::uint64_t>({kPortChunkSize, end - pos, available});
+      if (len == 0) break;
+      const std::optional<std::size_t> written = device->Write(document.bytes() + pos, len);
+      if (!written) {
+        failed = true;
+        break;
+      }
+      pos += static_cast<std::uint32_t>(*written);
+      if (*written > 0) {
+        progress->SetText(ProgressText(port, pos - program.sendPort.offset, total));
+      } else {
+        // The port takes nothing now: sleep until it can, then let the window have its messages.
+        device->WaitWritable(kPortWaitMilliseconds);
+      }
+      // A quit met here stays pending, so the main message loop still ends the program.
+      if (host.PumpPendingMessages()) break;
+      if (progress->Stopped()) break;
+    }
   }
   device.reset();
   host.SetWaitCursor(false);
+  if (failed) {
+    const std::uint32_t sent = pos - program.sendPort.offset;
+    ShowPortFailure(program, text::Format("Unable to write to %s!\n%lu bytes sent, %lu bytes not sent.",
+                                          {port.c_str(), sent, total - sent}));
+  }
 }
 
 }  // namespace tabulon

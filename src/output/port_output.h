@@ -10,10 +10,16 @@ struct Program;
 
 inline constexpr std::size_t kPortChunkSize = 2048;
 inline constexpr std::size_t kPortNameLength = 39;
+inline constexpr int kSendPortCommand = 501;
+// How long a transfer sleeps while the port takes nothing before it handles the window's messages.
+inline constexpr int kPortWaitMilliseconds = 50;
 
 // The SendPort dialog over program.sendPort and program.port; sets dialogResult.
 bool RunSendPortDialog(Program& program);
 
+// Command 501. While the port takes nothing the transfer waits and goes on when it takes bytes again; a
+// progress box shows the bytes sent and its Stop button ends the transfer. A port that cannot be
+// opened and a write error are reported.
 void SendPortCommand(Program& program);
 
 }  // namespace tabulon

@@ -48,8 +48,21 @@ class PrinterDevice {
 class PortDevice {
  public:
   virtual ~PortDevice() = default;
-  // Writes the bytes; returns how many were written.
-  virtual std::size_t Write(const std::uint8_t* data, std::size_t count) = 0;
+  // Writes what the device takes now, without waiting: the number of bytes written, 0 while it takes
+  // nothing (a printer out of paper, a line held by flow control), nothing after a write error.
+  virtual std::optional<std::size_t> Write(const std::uint8_t* data, std::size_t count) = 0;
+  // Sleeps until the device can take bytes again, at most `milliseconds`.
+  virtual void WaitWritable(int milliseconds) = 0;
+};
+
+// A small modeless box owned by the main window that shows how a long operation goes on, with a Stop
+// button. It closes when it is destroyed.
+class ProgressBox {
+ public:
+  virtual ~ProgressBox() = default;
+  virtual void SetText(const std::string& text) = 0;
+  // True once the user has pressed Stop or closed the box.
+  virtual bool Stopped() const = 0;
 };
 
 struct FileChoice {
@@ -142,6 +155,8 @@ class Host {
   virtual std::optional<FileChoice> ChooseOpenFile(const std::string& title) = 0;
   virtual std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) = 0;
   virtual std::unique_ptr<PrinterDevice> ChoosePrinter() = 0;
+  // Shows a progress box with the caption and the text; the program goes on at once.
+  virtual std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text) = 0;
 
   // --- Clipboard ----------------------------------------------------------------------------------
   virtual int RegisterClipboardFormat(const std::string& name) = 0;

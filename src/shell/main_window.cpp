@@ -165,6 +165,8 @@ void MainWindow::OnDestroy() {
 }
 
 std::optional<int> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
+  // The messages handled between the chunks of a port transfer pass through neither table.
+  if (program_.port.transferring) return std::nullopt;
   std::optional<int> command;
   switch (focus.kind) {
     case Focus::Dump:

@@ -68,6 +68,70 @@ TEST_F(SendPort, SendsTheRangeInChunksOf2048) {
   EXPECT_EQ(f.host.waitCursorOn, 4);
   EXPECT_FALSE(f.host.waiting);
   EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_EQ(lpt1->waits, 0) << "a port that takes everything is never waited for";
+  // One progress box per transfer, counting up to the whole range, closed at the end.
+  ASSERT_EQ(f.host.progressBoxes.size(), 4u);
+  const ProgressRecord& box = *f.host.progressBoxes[2];
+  EXPECT_EQ(box.caption, "Tabulon SendPort");
+  EXPECT_EQ(box.texts, (std::vector<std::string>{
+                           "Sending to LPT1\n0 of 5000 bytes sent", "Sending to LPT1\n2048 of 5000 bytes sent",
+                           "Sending to LPT1\n4096 of 5000 bytes sent", "Sending to LPT1\n5000 of 5000 bytes sent"}));
+  for (const auto& b : f.host.progressBoxes) EXPECT_FALSE(b->open);
+}
+
+TEST_F(SendPort, ABusyPortIsWaitedForAndEveryByteGoesOutOnce) {
+  f.Start(Pattern(6000));
+  // Full, busy three times, a part, busy, full (cut to a chunk), the rest.
+  lpt1->takes = {2048, 0, 0, 0, 500, 0, 3000};
+  Send("LPT1", "0", "6000");
+  EXPECT_EQ(lpt1->written, f.Contents());
+  EXPECT_EQ(lpt1->waits, 4) << "a wait before every retry of a busy port, and no other";
+  // The window had its messages after every attempt, also while the port took nothing.
+  EXPECT_EQ(sentAtPump, (std::vector<std::size_t>{2048, 2048, 2048, 2048, 2548, 2548, 4596, 6000}));
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_FALSE(lpt1->open);
+}
+
+TEST_F(SendPort, StopEndsTheTransferAndKeepsWhatWasSent) {
+  f.Start(Pattern(6000));
+  lpt1->takes = {2048, 0};
+  f.host.onPump = [this] {
+    sentAtPump.push_back(lpt1->written.size());
+    if (sentAtPump.size() == 2) f.host.progressBoxes.back()->stopped = true;
+  };
+  Send("LPT1", "0", "6000");
+  EXPECT_EQ(lpt1->written, Slice(0, 2048));
+  EXPECT_EQ(sentAtPump.size(), 2u);
+  EXPECT_TRUE(f.host.messages.empty()) << "a stop is the user's own choice";
+  EXPECT_FALSE(f.host.progressBoxes.back()->open);
+  EXPECT_FALSE(lpt1->open);
+  EXPECT_FALSE(f.host.waiting);
+}
+
+TEST_F(SendPort, DuringATransferTheKeysDoNothingAndSendToPortIsGreyed) {
+  f.Start(Pattern(6000));
+  f.program.view.cursorOffset = 0;
+  std::vector<bool> itemEnabled;
+  f.host.onPump = [&] {
+    itemEnabled.push_back(f.host.MenuEnabled(501));
+    KeyPress right;
+    right.virtualKey = kKeyRight;
+    f.host.SendKey(right);
+    KeyPress altG;
+    altG.alt = true;
+    altG.character = 'g';
+    f.host.SendKey(altG);  // would open the Goto dialog, which no script expects
+  };
+  Send("LPT1", "0", "6000");
+  EXPECT_EQ(lpt1->written, f.Contents());
+  EXPECT_EQ(itemEnabled, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(f.program.view.cursorOffset, 0u);
+  EXPECT_TRUE(f.host.MenuEnabled(501));
+  f.host.onPump = nullptr;
+  KeyPress right;
+  right.virtualKey = kKeyRight;
+  f.host.SendKey(right);
+  EXPECT_EQ(f.program.view.cursorOffset, 1u) << "the keys work again after the transfer";
 }
 
 TEST_F(SendPort, FirstOpeningHasNoPortAndSendsNothing) {
@@ -116,9 +180,8 @@ TEST_F(SendPort, PortNameIsCutTo39Characters) {
   EXPECT_EQ(port->written, f.Contents());
 }
 
-TEST_F(SendPort, UnknownDeviceAndCancelSendNothing) {
+TEST_F(SendPort, CancelSendsNothing) {
   f.Start(Pattern(10));
-  Send("COM4", "0", "10");
   f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
     d.Select(109, "LPT1");
     d.Cancel();
@@ -126,15 +189,38 @@ TEST_F(SendPort, UnknownDeviceAndCancelSendNothing) {
   SendPortCommand(f.program);
   EXPECT_EQ(lpt1->opens, 0);
   EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_TRUE(f.host.progressBoxes.empty());
   EXPECT_EQ(f.host.waitCursorOn, f.host.waitCursorOff);
 }
 
-TEST_F(SendPort, AShortWriteEndsTheTransfer) {
+TEST_F(SendPort, APortThatCannotBeOpenedIsReported) {
+  f.Start(Pattern(10));
+  Send("COM4", "0", "10");
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Unable to open COM4!");
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon SendPort");
+  EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
+  EXPECT_TRUE(f.host.progressBoxes.empty());
+  EXPECT_FALSE(f.host.waiting);
+}
+
+TEST_F(SendPort, AWriteErrorIsReportedWithTheBytesSentAndNotSent) {
   f.Start(Pattern(6000));
   lpt1->writeLimit = 3000;
-  Send("LPT1", "0", "6000");
-  EXPECT_EQ(lpt1->written, Slice(0, 3000));
-  EXPECT_EQ(sentAtPump, (std::vector<std::size_t>{2048}));  // no pump after the short write
+  f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
+    d.Select(109, "LPT1");
+    d.Type(103, "500");
+    d.Type(102, "5000");
+    d.Ok();
+  });
+  SendPortCommand(f.program);
+  EXPECT_EQ(lpt1->written, Slice(500, 3000));
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text, "Unable to write to LPT1!\n3000 bytes sent, 2000 bytes not sent.");
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon SendPort");
+  EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
+  EXPECT_FALSE(lpt1->open);
+  EXPECT_FALSE(f.host.progressBoxes.back()->open) << "the box is gone when the failure is told";
   EXPECT_FALSE(f.host.waiting);
 }
 

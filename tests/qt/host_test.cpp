@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -542,6 +544,42 @@ TEST(QtPorts, ASerialLineSendsTheBytesAsTheyAreAndIsLeftAsItWasFound) {
   ::close(master);
 }
 
+TEST(QtPorts, AHeldLineTakesNothingWithoutSpinningGoesOnWhenReadAndAGoneOneFails) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  auto port = OpenPortDevice(ptsname(master));
+  ASSERT_NE(port, nullptr);
+  // Nobody reads the line: it fills up and then takes nothing, at once and without an error.
+  const std::vector<std::uint8_t> block(4096, 'x');
+  std::size_t sent = 0;
+  std::optional<std::size_t> n;
+  for (int i = 0; i < 1024; ++i) {
+    n = port->Write(block.data(), block.size());
+    if (!n || *n == 0) break;
+    sent += *n;
+  }
+  ASSERT_EQ(n, std::optional<std::size_t>(0)) << "a held line takes nothing but is no error";
+  QElapsedTimer clock;
+  clock.start();
+  port->WaitWritable(200);
+  EXPECT_GE(clock.elapsed(), 150) << "the wait sleeps while the line is held";
+  // The reader drains what was sent: the line takes bytes again.
+  std::vector<char> got(65536);
+  std::size_t read = 0;
+  while (read < sent) {
+    ssize_t r = ::read(master, got.data(), got.size());
+    ASSERT_GT(r, 0);
+    read += static_cast<std::size_t>(r);
+  }
+  EXPECT_EQ(read, sent);
+  n = port->Write(block.data(), 10);
+  EXPECT_EQ(n, std::optional<std::size_t>(10));
+  ::close(master);
+  EXPECT_EQ(port->Write(block.data(), 10), std::nullopt) << "a line whose other end is gone is a write error";
+}
+
 TEST_F(QtHostWindow, HelpWindowShowsTheTextAndClosesWithTheMainWindow) {
   host.ShowHelp("Tabulon help\n\nKeys: <F2> saves.");
   QWidget* help = host.frame()->helpWindow();
@@ -605,6 +643,36 @@ TEST_F(QtHostWindow, FieldsAndTheDumpHaveAccessibleNames) {
     EXPECT_EQ(host.frame()->Field(300 + 4 * i)->accessibleName().toStdString(), labels[i]);
   }
   EXPECT_EQ(host.frame()->dump()->accessibleName(), QStringLiteral("Dump"));
+}
+
+TEST_F(QtHostWindow, ProgressBoxIsModelessOverTheWindowAndStopsOnItsButtonOrItsCloseBox) {
+  for (bool closeBox : {false, true}) {
+    auto box = host.ShowProgress("Tabulon SendPort", "Sending to COM1\n0 of 10 bytes sent");
+    Settle();
+    auto* dialog = host.frame()->findChild<QDialog*>(QStringLiteral("progressBox"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window stays usable";
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Tabulon SendPort"));
+    box->SetText("Sending to COM1\n4 of 10 bytes sent");
+    auto* label = dialog->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Sending to COM1\n4 of 10 bytes sent"));
+    EXPECT_FALSE(box->Stopped());
+    if (closeBox) {
+      dialog->close();
+    } else {
+      auto* stop = dialog->findChild<QPushButton*>();
+      ASSERT_NE(stop, nullptr);
+      EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+      QTest::mouseClick(stop, Qt::LeftButton);
+    }
+    EXPECT_TRUE(box->Stopped());
+    QPointer<QDialog> gone = dialog;
+    box.reset();
+    EXPECT_TRUE(gone.isNull()) << "the box goes with its owner's handle";
+  }
 }
 
 TEST_F(QtHostWindow, WaitCursorIsShownAndRestored) {

@@ -2,16 +2,22 @@
 // events, closed.
 #include "shell/program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -389,8 +396,7 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
       {"&File",
        {"&New\tF4", "", "&Open...\tF3", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
         "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...",
-        "Send to Por&t...", "",
-        "E&xit\tAlt+X"}},
+        "Send to Por&t...", "", "E&xit\tAlt+X"}},
       {"&Edit",
        {"&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M", "",
         "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "", "Bloc&k Fill...\tAlt+K",
@@ -512,6 +518,61 @@ TEST_F(QtProgram, EscapeFromAMenuOpenedWithTheMouseGivesTheKeysBackToTheDump) {
   QTest::keyClick(target, Qt::Key_D, Qt::AltModifier);
   Settle();
   EXPECT_EQ(program.settings.currentBase, 3) << "Alt+D reaches the accelerator table";
+}
+
+TEST_F(QtProgram, SendToPortWaitsForAHeldLineAndDeliversEveryByteOnceItIsRead) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  QDir().mkpath(QString::fromStdString(config));
+  std::ofstream(config + "/Tabulon.ini") << "[Ports]\nCOM1=" << ptsname(master) << "\n";
+  Bytes bytes(120000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 251);
+  Start(bytes);
+
+  // The reader holds the line for a second, then reads whatever comes.
+  Bytes received;
+  QSocketNotifier reader(master, QSocketNotifier::Read);
+  reader.setEnabled(false);
+  QObject::connect(&reader, &QSocketNotifier::activated, [&] {
+    char chunk[65536];
+    for (ssize_t n; (n = ::read(master, chunk, sizeof chunk)) > 0;) received.insert(received.end(), chunk, chunk + n);
+  });
+  QTimer::singleShot(1000, [&] { reader.setEnabled(true); });
+  // While the line is held: the box shows the progress, the item is greyed and the window answers.
+  bool looked = false;
+  QTimer::singleShot(600, [&] {
+    looked = true;
+    EXPECT_TRUE(received.empty());
+    auto* box = frame()->findChild<QDialog*>(QStringLiteral("progressBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Tabulon SendPort"));
+    EXPECT_TRUE(box->findChild<QLabel*>()->text().endsWith(QStringLiteral(" of 120000 bytes sent")));
+    EXPECT_FALSE(Item(QStringLiteral("Send to Por&t..."))->isEnabled());
+    EXPECT_TRUE(program.port.transferring);
+  });
+
+  WhenModalShows<QDialog>([](QDialog* dialog) {
+    auto* port = dialog->findChild<QComboBox*>(QStringLiteral("control109"));
+    ASSERT_NE(port, nullptr);
+    port->setCurrentText(QStringLiteral("COM1"));
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("control108")), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("control1")), Qt::LeftButton);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  Item(QStringLiteral("Send to Por&t..."))->trigger();  // returns when the transfer has ended
+  EXPECT_TRUE(looked);
+  EXPECT_GE(clock.elapsed(), 900) << "the transfer waited for the held line";
+  for (int i = 0; i < 500 && received.size() < bytes.size(); ++i) QTest::qWait(10);
+  EXPECT_EQ(received, bytes) << "every byte once, in order";
+  EXPECT_TRUE(Item(QStringLiteral("Send to Por&t..."))->isEnabled());
+  EXPECT_EQ(frame()->findChild<QDialog*>(QStringLiteral("progressBox")), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  reader.setEnabled(false);
+  ::close(master);
 }
 
 }  // namespace

@@ -404,16 +404,35 @@ class TestPrinter : public PrinterDevice {
 
 class TestPort : public PortDevice {
  public:
-  explicit TestPort(std::shared_ptr<PortRecord> record) : record_(std::move(record)) {}
-  std::size_t Write(const std::uint8_t* data, std::size_t count) override {
+  explicit TestPort(std::shared_ptr<PortRecord> record) : record_(std::move(record)) { record_->open = true; }
+  ~TestPort() override { record_->open = false; }
+  std::optional<std::size_t> Write(const std::uint8_t* data, std::size_t count) override {
+    ++record_->writes;
     std::size_t room = record_->writeLimit - std::min(record_->writeLimit, record_->written.size());
+    if (room == 0) return std::nullopt;
     std::size_t n = std::min(room, count);
+    if (!record_->takes.empty()) {
+      n = std::min(n, record_->takes.front());
+      record_->takes.pop_front();
+    }
     record_->written.insert(record_->written.end(), data, data + n);
     return n;
   }
+  void WaitWritable(int) override { ++record_->waits; }
 
  private:
   std::shared_ptr<PortRecord> record_;
+};
+
+class TestProgressBox : public ProgressBox {
+ public:
+  explicit TestProgressBox(std::shared_ptr<ProgressRecord> record) : record_(std::move(record)) {}
+  ~TestProgressBox() override { record_->open = false; }
+  void SetText(const std::string& text) override { record_->texts.push_back(text); }
+  bool Stopped() const override { return record_->stopped; }
+
+ private:
+  std::shared_ptr<ProgressRecord> record_;
 };
 
 }  // namespace
@@ -429,6 +448,14 @@ std::unique_ptr<PrinterDevice> TestHost::ChoosePrinter() {
   auto job = std::make_shared<PrintJob>();
   printJobs.push_back(job);
   return std::make_unique<TestPrinter>(*printer, job);
+}
+
+std::unique_ptr<ProgressBox> TestHost::ShowProgress(const std::string& caption, const std::string& text) {
+  auto record = std::make_shared<ProgressRecord>();
+  record->caption = caption;
+  record->texts.push_back(text);
+  progressBoxes.push_back(record);
+  return std::make_unique<TestProgressBox>(record);
 }
 
 std::unique_ptr<PortDevice> TestHost::OpenPort(const std::string& name) {

@@ -140,8 +140,21 @@ struct PrinterSpec {
 
 struct PortRecord {
   Bytes written;
-  std::size_t writeLimit = static_cast<std::size_t>(-1);  // bytes the device takes before it fails
+  // Bytes the device takes before a write fails; a write that reaches the limit takes what still fits.
+  std::size_t writeLimit = static_cast<std::size_t>(-1);
+  // The most each coming write takes (0: the device is busy and takes nothing); then everything.
+  std::deque<std::size_t> takes;
   int opens = 0;
+  int writes = 0;
+  int waits = 0;  // WaitWritable calls
+  bool open = false;
+};
+
+struct ProgressRecord {
+  std::string caption;
+  std::vector<std::string> texts;  // the first text and every later one
+  bool open = true;
+  bool stopped = false;  // set by a test as the user's Stop
 };
 
 struct ClipboardStore {
@@ -166,6 +179,7 @@ class TestHost : public Host {
   std::deque<std::optional<PrinterSpec>> printers;           // answers to the print dialog
   std::map<std::string, std::shared_ptr<PortRecord>> ports;  // devices that can be opened
   std::function<void()> onPump;  // runs inside PumpPendingMessages, as if the user acted meanwhile
+  std::vector<std::shared_ptr<ProgressRecord>> progressBoxes;
 
   // --- Records --------------------------------------------------------------------------------
   std::vector<MessageRecord> messages;
@@ -264,6 +278,7 @@ class TestHost : public Host {
   std::optional<FileChoice> ChooseOpenFile(const std::string& title) override;
   std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) override;
   std::unique_ptr<PrinterDevice> ChoosePrinter() override;
+  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text) override;
   int RegisterClipboardFormat(const std::string& name) override;
   bool SetClipboardData(int format, const Bytes& data) override;
   bool ClipboardHasFormat(int format) const override;

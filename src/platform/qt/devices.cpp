@@ -7,11 +7,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QDialog>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPointer>
 #include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <fstream>
 #include <optional>
 
@@ -119,35 +123,24 @@ class FilePortDevice : public PortDevice {
     ::close(fd_);
   }
 
-  std::size_t Write(const std::uint8_t* data, std::size_t count) override {
-    using Clock = std::chrono::steady_clock;
-    std::size_t done = 0;
-    Clock::time_point lastProgress = Clock::now();
-    while (done < count) {
-      ssize_t n = ::write(fd_, data + done, count - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        lastProgress = Clock::now();
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // A device that takes nothing for this long has stopped: report what it took.
-        if (Clock::now() - lastProgress >= kStall) break;
-        pollfd p{fd_, POLLOUT, 0};
-        // Some drivers report a busy device as writable: a short pause keeps the retry from spinning.
-        if (::poll(&p, 1, kPollMilliseconds) > 0) ::poll(nullptr, 0, kRetryMilliseconds);
-        continue;
-      }
-      break;
+  std::optional<std::size_t> Write(const std::uint8_t* data, std::size_t count) override {
+    for (;;) {
+      ssize_t n = ::write(fd_, data, count);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+      return std::nullopt;
     }
-    return done;
+  }
+
+  void WaitWritable(int milliseconds) override {
+    pollfd p{fd_, POLLOUT, 0};
+    // Some drivers report a busy device as writable: then the rest of the time is slept, so that the
+    // retry that follows does not spin.
+    if (::poll(&p, 1, milliseconds) > 0) ::poll(nullptr, 0, milliseconds);
   }
 
  private:
-  static constexpr std::chrono::seconds kStall{5};
-  static constexpr int kPollMilliseconds = 100;
-  static constexpr int kRetryMilliseconds = 10;
   int fd_;
   std::optional<termios> saved_;
 };
@@ -187,6 +180,51 @@ std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path) {
     ::tcsetattr(fd, TCSANOW, &tio);
   }
   return std::make_unique<FilePortDevice>(fd, saved);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Progress box
+
+namespace {
+
+class QtProgressBox : public ProgressBox {
+ public:
+  QtProgressBox(QWidget* owner, const std::string& caption, const std::string& text) {
+    dialog_ = new QDialog(owner);
+    dialog_->setObjectName(QStringLiteral("progressBox"));
+    dialog_->setWindowTitle(QString::fromStdString(caption));
+    dialog_->setModal(false);
+    auto* layout = new QVBoxLayout(dialog_);
+    label_ = new QLabel(dialog_);
+    layout->addWidget(label_);
+    auto* stop = new QPushButton(QStringLiteral("Stop"), dialog_);
+    layout->addWidget(stop, 0, Qt::AlignHCenter);
+    auto stopped = stopped_;
+    QObject::connect(stop, &QPushButton::clicked, dialog_, [stopped] { *stopped = true; });
+    // The close box and Escape end the box as Stop does.
+    QObject::connect(dialog_, &QDialog::rejected, dialog_, [stopped] { *stopped = true; });
+    SetText(text);
+    dialog_->show();
+  }
+  ~QtProgressBox() override { delete dialog_.data(); }
+  QtProgressBox(const QtProgressBox&) = delete;
+  QtProgressBox& operator=(const QtProgressBox&) = delete;
+
+  void SetText(const std::string& text) override {
+    if (dialog_) label_->setText(QString::fromStdString(text::Cp1252ToUtf8(text)));
+  }
+  bool Stopped() const override { return *stopped_ || !dialog_; }
+
+ private:
+  QPointer<QDialog> dialog_;
+  QLabel* label_ = nullptr;
+  std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+};
+
+}  // namespace
+
+std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text) {
+  return std::make_unique<QtProgressBox>(owner, caption, text);
 }
 
 }  // namespace tabulon::qt

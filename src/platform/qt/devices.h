@@ -10,6 +10,7 @@
 #include "platform/host.h"
 
 class QPrinter;
+class QWidget;
 
 namespace tabulon::qt {
 
@@ -40,6 +41,10 @@ class QtPrinterDevice : public PrinterDevice {
 std::optional<std::string> PortDevicePath(const std::string& name, const std::string& settingsPath);
 
 // Opens the device for raw writing, never creating a file; refuses anything but a character device.
+// Writes never block: a device that takes nothing now writes 0 bytes.
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path);
+
+// A modeless box over the owner (none: a window of its own) with the text and a Stop button.
+std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text);
 
 }  // namespace tabulon::qt

@@ -455,6 +455,10 @@ std::string QtHost::SettingsPath() const {
   return path;
 }
 
+std::unique_ptr<ProgressBox> QtHost::ShowProgress(const std::string& caption, const std::string& text) {
+  return ShowProgressBox(frame_.get(), caption, text);
+}
+
 std::unique_ptr<PortDevice> QtHost::OpenPort(const std::string& name) {
   std::optional<std::string> path = PortDevicePath(name, SettingsPath());
   if (!path) return nullptr;
