@@ -36,7 +36,7 @@ ByteBlock ByteBlock::Allocate(std::size_t length, bool zeroed) {
 }
 
 bool ByteBlock::Resize(std::size_t length) {
-  void* memory = std::realloc(data_, length == 0 ? 1 : length);
+  void* memory = reallocate(data_, length == 0 ? 1 : length);
   if (!memory) return false;
   data_ = static_cast<std::uint8_t*>(memory);
   length_ = length;

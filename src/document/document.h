@@ -37,6 +37,8 @@ class ByteBlock {
   static ByteBlock Allocate(std::size_t length, bool zeroed);
   // Resizes keeping the contents; false (and unchanged) when memory is short.
   bool Resize(std::size_t length);
+  // What Resize grows through: realloc, or in a test one that fails, to reach the out-of-memory paths.
+  static inline void* (*reallocate)(void*, std::size_t) = std::realloc;
 
   bool valid() const { return data_ != nullptr; }
   std::uint8_t* data() { return data_; }

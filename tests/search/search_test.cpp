@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/document.h"
 #include "support/fixture.h"
 #include "text/codepage.h"
 
@@ -255,6 +256,29 @@ TEST_F(Search, ReplaceAllThatLengthensStopsAtTheOldBound) {
   FindAndReplace("A", "AA", false);
   EXPECT_EQ(Contents(), BytesOf("AAAB"));
   EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Search, ReplacementThatCannotGrowTheBlockSaysSoAndChangesNothing) {
+  // One byte below the block's 1024: the longer replacement needs a larger block, which is refused.
+  Bytes bytes(1023, 'x');
+  bytes[5] = 'A';
+  Start(bytes, kInsertable);
+  struct FailingGrowth {
+    void* (*saved)(void*, std::size_t) = ByteBlock::reallocate;
+    FailingGrowth() {
+      ByteBlock::reallocate = [](void*, std::size_t) -> void* { return nullptr; };
+    }
+    ~FailingGrowth() { ByteBlock::reallocate = saved; }
+  } failing;
+  FindAndReplace("A", "QQQ", false);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Not enough memory available!");
+  EXPECT_EQ(host.messages[0].caption, "Search & Replace");
+  EXPECT_EQ(host.messages[0].style.icon, MessageIcon::Warning);
+  EXPECT_EQ(host.beeps, (std::vector<BeepKind>{BeepKind::Warning}));
+  EXPECT_EQ(Contents(), bytes);
+  EXPECT_FALSE(program.document.modified);
+  EXPECT_EQ(program.view.cursorOffset, 5u);
 }
 
 TEST_F(Search, ReplacingWithEqualBytesStillMarksTheDocumentModified) {
