@@ -113,14 +113,14 @@ void SendPortCommand(Program& program) {
       }
       pos += static_cast<std::uint32_t>(*written);
       if (*written > 0) {
-        progress->SetText(ProgressText(port, pos - program.sendPort.offset, total));
+        if (progress) progress->SetText(ProgressText(port, pos - program.sendPort.offset, total));
       } else {
         // The port takes nothing now: sleep until it can, then let the window have its messages.
         device->WaitWritable(kPortWaitMilliseconds);
       }
       // A quit met here stays pending, so the main message loop still ends the program.
       if (host.PumpPendingMessages()) break;
-      if (progress->Stopped()) break;
+      if (progress && progress->Stopped()) break;
     }
   }
   device.reset();

@@ -155,7 +155,8 @@ class Host {
   virtual std::optional<FileChoice> ChooseOpenFile(const std::string& title) = 0;
   virtual std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) = 0;
   virtual std::unique_ptr<PrinterDevice> ChoosePrinter() = 0;
-  // Shows a progress box with the caption and the text; the program goes on at once.
+  // Shows a progress box with the caption and the text; the program goes on at once. Nothing on a host
+  // without a screen.
   virtual std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text) = 0;
 
   // --- Clipboard ----------------------------------------------------------------------------------
