@@ -1,0 +1,154 @@
+// A stream of user actions over a random document, read from the input: keys, characters, the mouse,
+// the scroll bar, resizes, selection marks, the clipboard and the dialog commands with typed texts.
+// After every action the cursor, the window and the document must still agree with each other.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+
+using namespace tabulon;
+namespace th = tabulon::testing;
+
+namespace {
+
+class Session {
+ public:
+  Session(th::ProgramFixture& f, FuzzedDataProvider& in) : f_(f), in_(in) {}
+
+  void Act() {
+    switch (in_.ConsumeIntegralInRange(0, 13)) {
+      case 0:
+        f_.host.TypeText(in_.ConsumeRandomLengthString(4));
+        break;
+      case 1:
+      case 2: {
+        KeyPress key{
+            in_.PickValueInArray({kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyPageUp, kKeyPageDown, kKeyHome, kKeyEnd,
+                                  kKeyInsert, kKeyDelete, kKeyBackspace, kKeyTab, kKeyEnter, kKeyEscape})};
+        key.ctrl = in_.ConsumeIntegralInRange(0, 5) == 0;
+        const int times = in_.ConsumeIntegralInRange(1, 30);
+        for (int i = 0; i < times; ++i) f_.host.SendKey(key);
+        break;
+      }
+      case 3: {
+        KeyPress key;
+        key.character = in_.PickValueInArray({'h', 'o', 'b', 'd', '0', '3', 'l', 'm', 'w', '1', '2'});
+        key.alt = true;
+        f_.host.SendKey(key);
+        break;
+      }
+      case 4: {
+        const Size client = f_.host.ClientSize();
+        const int x = in_.ConsumeIntegralInRange(-10, client.width + 30);
+        const int y = in_.ConsumeIntegralInRange(-10, client.height + 30);
+        f_.host.MouseDown(in_.ConsumeBool() ? MouseButton::Left : MouseButton::Right, x, y, in_.ConsumeBool());
+        break;
+      }
+      case 5: {
+        const int code = in_.ConsumeIntegralInRange(0, 8);
+        f_.host.Scroll(code, in_.ConsumeIntegralInRange(-5000, 15000));
+        break;
+      }
+      case 6:
+        f_.host.Resize(Size{in_.ConsumeIntegralInRange(0, 700), in_.ConsumeIntegralInRange(0, 400)},
+                       in_.ConsumeIntegralInRange(0, 9) == 0 ? kSizeMinimized : kSizeRestored);
+        break;
+      case 7:
+        f_.host.Command(in_.PickValueInArray({511, 512, 513, 514, 502, 509, 510, 130}));
+        break;
+      case 8:
+        Dialog("Goto", 240, [this](th::ScriptedDialog& d) {
+          d.Type(102, Number());
+          d.Click(in_.PickValueInArray({104, 105}));
+          d.Click(in_.PickValueInArray({107, 108}));
+        });
+        break;
+      case 9:
+        Dialog("BlockDelete", 409, [this](th::ScriptedDialog& d) { Range(d); });
+        break;
+      case 10:
+        Dialog("BlockFill", 408, [this](th::ScriptedDialog& d) {
+          Range(d);
+          d.Type(101, in_.ConsumeRandomLengthString(8));
+          d.Click(in_.ConsumeIntegralInRange(112, 121));
+        });
+        break;
+      case 11:
+        Dialog("Find", 201, [this](th::ScriptedDialog& d) {
+          d.Type(101, in_.ConsumeRandomLengthString(8));
+          d.Click(in_.ConsumeIntegralInRange(112, 121));
+          d.Click(in_.PickValueInArray({103, 104}));
+          d.Click(in_.PickValueInArray({106, 107}));
+        });
+        break;
+      case 12:
+        Dialog("SetDisplayWidth", 503, [this](th::ScriptedDialog& d) { d.Type(101, Number()); });
+        break;
+      default: {
+        // A value typed into one of the inspector fields, written back with Enter.
+        const int tabs = in_.ConsumeIntegralInRange(1, 8);
+        for (int i = 0; i < tabs; ++i) f_.host.SendKey(KeyPress{kKeyTab});
+        f_.host.TypeText(in_.ConsumeRandomLengthString(10));
+        f_.host.SendKey(KeyPress{in_.ConsumeBool() ? kKeyEnter : kKeyEscape});
+        break;
+      }
+    }
+    f_.host.Pump();
+    if (in_.ConsumeIntegralInRange(0, 15) == 0) f_.host.Paint();
+  }
+
+ private:
+  std::string Number() {
+    switch (in_.ConsumeIntegralInRange(0, 3)) {
+      case 0:
+        return std::to_string(in_.ConsumeIntegralInRange<std::uint32_t>(0, f_.program.document.size + 40));
+      case 1:
+        return "@" + std::to_string(in_.ConsumeIntegralInRange<std::uint32_t>(0, f_.program.document.size + 3));
+      default:
+        return in_.ConsumeRandomLengthString(12);
+    }
+  }
+
+  void Range(th::ScriptedDialog& d) {
+    d.Type(103, Number());
+    d.Type(102, Number());
+    d.Click(in_.PickValueInArray({104, 105}));
+    d.Click(in_.PickValueInArray({106, 107}));
+  }
+
+  // A command whose dialog may not open: refusals (a FIXED length file, an empty document) come first.
+  template <typename Script>
+  void Dialog(const char* name, int command, Script script) {
+    f_.host.ExpectDialog(name, [script](th::ScriptedDialog& d) {
+      script(d);
+      d.Ok();
+      if (!d.Ended()) d.Cancel();
+    });
+    f_.host.Command(command);
+    f_.host.ForgetDialogScripts();
+  }
+
+  th::ProgramFixture& f_;
+  FuzzedDataProvider& in_;
+};
+
+void One(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider in(data, size);
+  th::ProgramFixture f;
+  fuzzing::StartOn(f, in, 3000);
+  if (!f.host.windowAlive) return;
+  Session session(f, in);
+  for (int step = 0; step < 200 && in.remaining_bytes() > 0; ++step) {
+    session.Act();
+    fuzzing::CheckProgramState(f.program);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::Failures failures;
+  One(data, size);
+  return 0;
+}
