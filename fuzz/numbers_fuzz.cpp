@@ -34,10 +34,6 @@ std::string Directive(FuzzedDataProvider& in, char conversion) {
   return d;
 }
 
-}  // namespace
-
-namespace {
-
 void One(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::uint32_t value = in.ConsumeIntegral<std::uint32_t>();

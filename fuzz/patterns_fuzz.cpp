@@ -91,10 +91,6 @@ void Texts(const std::string& typed, std::size_t limit) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 void One(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::size_t limit = in.ConsumeIntegralInRange<std::size_t>(0, 300);

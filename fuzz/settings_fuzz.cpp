@@ -35,10 +35,6 @@ void ExpectSame(const Stored& a, const Stored& b) {
   for (int w = 0; w < 4; ++w) EXPECT_EQ(a.widths[w], b.widths[w]) << "width of base " << w;
 }
 
-}  // namespace
-
-namespace {
-
 void One(const std::uint8_t* data, std::size_t size) {
   const std::string ini(reinterpret_cast<const char*>(data), size);
   th::ProgramFixture f;
