@@ -56,7 +56,8 @@ void One(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> tails;
   std::uint32_t pos = p.asciiExport.offset;
   for (std::uint32_t k = 0; k < p.asciiExport.count && pos < bytes.size(); ++k) {
-    std::string value = ExportValueText(p, pos, o.format);
+    std::string value;
+    AppendExportValueText(p, pos, o.format, value);
     value.resize(std::max<std::size_t>(value.size(), 15), ' ');
     std::string index;
     if (o.exportIndex) index = text::Format("%7lu%c", {o.addOffsetToIndex ? pos : k, std::int32_t{delimiter}});

@@ -7,24 +7,22 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "search/patterns.h"
 #include "text/codepage.h"
 #include "text/format.h"
-#include "view/inspector.h"
+#include "values/byte_patterns.h"
+#include "values/value_format.h"
+#include "view/base_layout.h"
 
 using namespace tabulon;
-namespace th = tabulon::testing;
 
 namespace {
 
-void Values(Program& program, const std::string& typed) {
+void Values(const std::string& typed) {
   const std::size_t widths[] = {1, 1, 2, 2, 4, 4, 4, 8};
   Bytes asStored[8];
   for (int format = kS8; format <= kFP64; ++format) {
-    program.settings.bytesSwapped = 1;
-    const Bytes little = ValueTextToBytes(program, typed, format);
-    program.settings.bytesSwapped = 0;
-    Bytes big = ValueTextToBytes(program, typed, format);
+    const Bytes little = ValueTextToBytes(typed, format, ByteOrder::LittleEndian);
+    Bytes big = ValueTextToBytes(typed, format, ByteOrder::BigEndian);
     ASSERT_EQ(little.size(), widths[format - kS8]) << "format " << format;
     std::reverse(big.begin(), big.end());
     EXPECT_EQ(big, little) << "format " << format << " of \"" << typed << "\"";
@@ -38,31 +36,28 @@ void Values(Program& program, const std::string& typed) {
         << "format " << format << " of \"" << typed << "\"";
 }
 
-void Digits(Program& program, const std::string& typed) {
+void Digits(const std::string& typed) {
+  const BaseLayouts layouts = BuildBaseLayout(16, 12, 4, 10);
   for (int base = 0; base < 4; ++base) {
-    program.settings.currentBase = base;
-    const BaseLayout& layout = program.layout();
+    const BaseLayout& layout = layouts[static_cast<std::size_t>(base)];
     const auto per = static_cast<std::size_t>(layout.digitsPerByte);
     std::string text = typed;
-    const Bytes bytes = DigitTextToBytes(program, text);
+    const Bytes bytes = DigitTextToBytes(text, DigitGroupsOf(layout));
     EXPECT_EQ(text.find(' '), std::string::npos) << "base " << base;
     EXPECT_EQ(text.size() % per, 0u) << "base " << base;
     ASSERT_EQ(bytes.size(), text.size() / per) << "base " << base;
     // The rewritten text is what the field then shows; read again it gives the same bytes.
     std::string again = text;
-    EXPECT_EQ(DigitTextToBytes(program, again), bytes) << "base " << base << " of \"" << typed << "\"";
+    EXPECT_EQ(DigitTextToBytes(again, DigitGroupsOf(layout)), bytes) << "base " << base << " of \"" << typed << "\"";
     EXPECT_EQ(again, text);
     // A group of the base's own digits that names a byte is that byte, as the dump shows it.
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       const std::string group = text.substr(k * per, per);
       if (group.find_first_not_of(layout.digitSet) != std::string::npos) continue;
-      if (layout.cellScanFormat == nullptr) {
-        EXPECT_EQ(bytes[k], std::stoul(group, nullptr, 2)) << "base " << base << " of \"" << typed << "\"";
+      if (layout.cellScanFormat != nullptr &&
+          text::ScanInteger(group, text::RadixOfFormat(layout.cellScanFormat)).value_or(0) > 255)
         continue;
-      }
-      if (text::ScanInteger(group, text::RadixOfFormat(layout.cellScanFormat)).value_or(0) > 255) continue;
-      EXPECT_EQ(text::Format(layout.cellFormat, {static_cast<std::uint32_t>(bytes[k])}), group)
-          << "base " << base << " of \"" << typed << "\"";
+      EXPECT_EQ(FormatCell(layout, base, bytes[k]), group) << "base " << base << " of \"" << typed << "\"";
     }
   }
 }
@@ -95,11 +90,8 @@ void One(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::size_t limit = in.ConsumeIntegralInRange<std::size_t>(0, 300);
   const std::string typed = in.ConsumeRemainingBytesAsString();
-  // The conversions ask nothing of the host: one serves every input.
-  static th::TestHost host;
-  Program program(host);
-  Values(program, typed);
-  Digits(program, typed);
+  Values(typed);
+  Digits(typed);
   Texts(typed, limit);
 }
 
