@@ -6,9 +6,11 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "shell/program.h"
@@ -64,6 +66,19 @@ inline void CheckProgramState(const Program& p) {
   EXPECT_TRUE(size == 0 || p.document.bytes() != nullptr);
 }
 
+// The test host works in a folder of a random name, and the program's paths, titles and messages
+// hold it; one fixed name per fuzz target keeps a run with a fixed seed the same on every machine.
+// (So one target runs in one process at a time, as .ci/run and scripts/fuzz run them.)
+inline void FixFolder(testing::TestHost& host) {
+  namespace fs = std::filesystem;
+  static const std::string fixed =
+      (fs::temp_directory_path() / ("tabulon-" + std::string(program_invocation_short_name))).string();
+  std::error_code error;
+  fs::remove_all(fixed, error);
+  fs::rename(host.directory, fixed, error);
+  if (!error) host.directory = fixed;
+}
+
 // A document of up to `most` bytes taken from the input, and the settings that choose the base and
 // the widths, started in a fresh program and given a window size.
 inline void StartOn(testing::ProgramFixture& f, FuzzedDataProvider& in, std::size_t most) {
@@ -73,6 +88,7 @@ inline void StartOn(testing::ProgramFixture& f, FuzzedDataProvider& in, std::siz
   const std::size_t size = in.ConsumeIntegralInRange<std::size_t>(0, most);
   Bytes bytes = in.ConsumeBytes<std::uint8_t>(size);
   bytes.resize(size);
+  FixFolder(f.host);
   f.Start(bytes, testing::SettingsText({{"Base", std::to_string(base)},
                                         {"Insert Mode", fixed ? "0" : "1"},
                                         {"Hex Width", std::to_string(width)},
