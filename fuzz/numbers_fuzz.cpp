@@ -24,11 +24,10 @@ std::string Directive(FuzzedDataProvider& in, char conversion) {
   std::string d = "%";
   const std::string flags = in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 3));
   for (char c : flags) d += "-+ #0"[static_cast<unsigned char>(c) % 5];
-  // One conversion writes at most 511 characters: its 512-byte buffer cuts a wider field (and a "%c"
-  // wider than it over-reads it), so the fields stay within it.
-  const int width = in.ConsumeIntegralInRange(-1, 200);
+  // Fields wider than any buffer a conversion might start with.
+  const int width = in.ConsumeIntegralInRange(-1, 2000);
   if (width >= 0) d += std::to_string(width);
-  if (in.ConsumeBool()) d += "." + std::to_string(in.ConsumeIntegralInRange(0, 150));
+  if (in.ConsumeBool()) d += "." + std::to_string(in.ConsumeIntegralInRange(0, 600));
   d += in.PickValueInArray({"", "l", "h", "ll"});
   d += conversion;
   return d;
