@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include "platform/key_router.h"
 
 namespace tabulon::testing {
 
@@ -246,17 +249,61 @@ void TestHost::SetScrollPosition(int position) {
 
 void TestHost::SendKey(const KeyPress& key) {
   if (!procedure_) return;
-  if (auto command = procedure_->TranslateKey(key, focus)) {
-    procedure_->OnCommand(*command);
-  } else if (focus.kind == Focus::Dump) {
-    if (key.character >= 0 && !key.alt) procedure_->OnChar(key.character & 0xFF);
-  } else if (focus.kind == Focus::Field && key.character >= 0 && !key.alt && !key.ctrl) {
-    std::string& text = fields[focus.fieldId].text;
-    if (fieldTextSelected) text.clear();
-    fieldTextSelected = false;
-    text += static_cast<char>(key.character);
-  }
+  KeyRoute route = RouteKey(*procedure_, key, focus);
+  if (!DeliverKey(*procedure_, route) && route.kind == KeyRoute::Field) EditField(fields[focus.fieldId], key);
   Pump();
+}
+
+// A one-line edit control's answer to a key. Its keys with Ctrl or Shift (word moves, selecting,
+// undo) are not modelled: a test that sends one fails rather than see something the real field
+// would not do.
+void TestHost::EditField(Field& field, const KeyPress& key) {
+  std::string& text = field.text;
+  std::size_t& caret = field.caret;
+  caret = std::min(caret, text.size());
+  auto dropSelection = [&] {
+    if (!fieldTextSelected) return false;
+    fieldTextSelected = false;
+    text.clear();
+    caret = 0;
+    return true;
+  };
+  if (key.character >= 0x20 && key.character != 0x7F && !key.ctrl) {
+    dropSelection();
+    text.insert(caret++, 1, static_cast<char>(key.character));
+    return;
+  }
+  if (key.ctrl || key.shift) {
+    ADD_FAILURE() << "the test host does not model the field key " << key.virtualKey << " with Ctrl or Shift";
+    return;
+  }
+  switch (key.virtualKey) {
+    case kKeyBackspace:
+      if (!dropSelection() && caret > 0) text.erase(--caret, 1);
+      return;
+    case kKeyDelete:
+      if (!dropSelection() && caret < text.size()) text.erase(caret, 1);
+      return;
+    case kKeyLeft:
+    case kKeyRight:
+    case kKeyHome:
+    case kKeyEnd:
+      // Moving the text cursor ends the selection; it moves from where it stands (the selection's end).
+      fieldTextSelected = false;
+      if (key.virtualKey == kKeyHome)
+        caret = 0;
+      else if (key.virtualKey == kKeyEnd)
+        caret = text.size();
+      else if (key.virtualKey == kKeyLeft)
+        caret -= caret > 0 ? 1 : 0;
+      else
+        caret += caret < text.size() ? 1 : 0;
+      return;
+    default:
+      // A line edit ignores the other plain keys (function keys, Insert: it has no overwrite mode)
+      // and types no control character.
+      return;
+  }
 }
 
 void TestHost::TypeText(const std::string& cp1252) {
@@ -287,7 +334,9 @@ void TestHost::Command(int command) {
 
 void TestHost::SetFocus(Focus f) {
   focus = f;
+  // A field given the focus has its whole text selected, the text cursor at its end.
   fieldTextSelected = f.kind == Focus::Field;
+  if (f.kind == Focus::Field) fields[f.fieldId].caret = fields[f.fieldId].text.size();
 }
 
 void TestHost::CreateField(int id, Rect place, FontKind font) {
@@ -297,7 +346,10 @@ void TestHost::MoveField(int id, Rect place) {
   fields[id].place = place;
 }
 void TestHost::SetFieldText(int id, const std::string& text) {
+  // As a line edit's: the new text has no selection and the text cursor at its end.
   fields[id].text = text;
+  fields[id].caret = text.size();
+  if (focus == Focus{Focus::Field, id}) fieldTextSelected = false;
 }
 std::string TestHost::GetFieldText(int id) const {
   auto it = fields.find(id);
@@ -325,7 +377,17 @@ int TestHost::MessageBox(const std::string& text, const std::string& caption, Me
   }
   int answer = answers.front();
   answers.pop_front();
-  return answer;
+  if (answer != kPressEscape) return answer;
+  // Escape is the Cancel button where there is one, No in a Yes/No question, OK in a notice.
+  switch (style.buttons) {
+    case MessageButtons::Ok:
+      return kAnswerOk;
+    case MessageButtons::YesNo:
+      return kAnswerNo;
+    case MessageButtons::YesNoCancel:
+      break;
+  }
+  return kAnswerCancel;
 }
 
 void TestHost::ExpectDialog(const std::string& name, DialogScript script) {
@@ -506,15 +568,62 @@ void TestHost::ShowHelp(const std::string& text) {
 // ------------------------------------------------------------------------------------------------
 // Scripted dialogs
 
+namespace {
+
+bool TakesFocus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::AutoCheckBox:
+    case ControlKind::DropDownList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsPushButton(ControlKind kind) {
+  return kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton;
+}
+
+}  // namespace
+
 ScriptedDialog::ScriptedDialog(TestHost& host, const DialogTemplate& dialog, DialogProcedure& procedure)
     : host_(host), template_(dialog), procedure_(procedure) {
+  bool tabStops = false;
   for (const auto& layout : dialog.controls) {
     Control c;
     c.layout = layout;
     c.text = layout.kind == ControlKind::Edit ? std::string() : layout.caption;
     c.enabled = (layout.flags & kControlDisabled) == 0;
     controls_.push_back(std::move(c));
+    tabStops = tabStops || (layout.flags & kControlTabStop);
   }
+  // The dialog opens with the focus on its first enabled control that Tab reaches (every control
+  // that takes the focus, when the template marks no tab stop; radio buttons always).
+  for (const auto& c : controls_) {
+    const ControlTemplate& layout = c.layout;
+    bool reached = !tabStops || (layout.flags & kControlTabStop) || layout.kind == ControlKind::AutoRadioButton;
+    if (TakesFocus(layout.kind) && c.enabled && reached) {
+      focus_ = layout.id;
+      break;
+    }
+  }
+}
+
+void ScriptedDialog::PressEnter() {
+  if (const Control* focused = Find(focus_); focused && IsPushButton(focused->layout.kind) && focused->enabled) {
+    Command(focus_);
+    return;
+  }
+  for (const auto& c : controls_)
+    if (c.layout.kind == ControlKind::DefaultPushButton) {
+      if (c.enabled) Command(c.layout.id);
+      return;
+    }
+  Command(1);
 }
 
 ScriptedDialog::Control* ScriptedDialog::Find(int id) {

@@ -76,6 +76,12 @@ class ScriptedDialog : public DialogHandle {
   void Ok() { Command(1); }
   void Cancel() { Command(2); }
   void Command(int id);
+  // The keys and the close box, as the real dialog turns them into commands: Enter clicks the
+  // focused push button, else the default one (nothing while it is disabled), else sends OK; Escape
+  // and the close box send Cancel.
+  void PressEnter();
+  void PressEscape() { Command(2); }
+  void CloseBox() { Command(2); }
 
   // --- What the script can look at --------------------------------------------------------------
   const DialogTemplate& Template() const { return template_; }
@@ -168,7 +174,10 @@ class TestHost : public Host {
   ~TestHost() override;
 
   // --- Scripting ------------------------------------------------------------------------------
-  std::deque<int> answers;  // answers to message boxes, in order; an unexpected box fails the test
+  // Answers to message boxes, in order; an unexpected box fails the test. kPressEscape answers as
+  // the real box does when the user presses Escape.
+  std::deque<int> answers;
+  static constexpr int kPressEscape = -1;
   using DialogScript = std::function<void(ScriptedDialog&)>;
   // Queues the script for the next dialog, which must have this template name.
   void ExpectDialog(const std::string& name, DialogScript script);
@@ -199,8 +208,8 @@ class TestHost : public Host {
   // --- The user at the window -------------------------------------------------------------------
   // Runs every posted message, then a pending paint. Returns false once the quit message was met.
   bool Pump();
-  // A key press routed as the real host does: accelerator table of the focus, else a character to
-  // the dump, else editing of the focused field.
+  // A key press routed as the real host routes it (platform/key_router.h); a key left to the focused
+  // field edits its text as a line edit does.
   void SendKey(const KeyPress& key);
   void TypeText(const std::string& cp1252);  // characters to the window with the focus
   void MouseDown(MouseButton button, int x, int y, bool ctrl = false);
@@ -233,6 +242,7 @@ class TestHost : public Host {
     Rect place;
     FontKind font;
     std::string text;
+    std::size_t caret = 0;  // the text cursor, before the character of this index
   };
   std::map<int, Field> fields;
   bool fieldTextSelected = false;  // a field given the focus has its text selected, as in the real host
@@ -304,6 +314,7 @@ class TestHost : public Host {
     int value;
   };
   void DeliverClose();
+  void EditField(Field& field, const KeyPress& key);
 
   WindowProcedure* procedure_ = nullptr;
   std::deque<Posted> posted_;

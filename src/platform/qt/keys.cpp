@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "platform/key_router.h"
 #include "platform/qt/main_frame.h"
 #include "text/codepage.h"
 
@@ -137,30 +138,25 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
   if (keyEvent->key() == Qt::Key_Alt) return true;
   if (type == QEvent::KeyRelease) return false;
 
+  // Keys of another window inside the frame are that window's own.
   Focus focus = frame_.CurrentFocus();
   if (focus.kind == Focus::Other) return false;
   KeyPress key = TranslateQtKey(keyEvent->key(), keyEvent->modifiers(), keyEvent->text());
-  std::optional<int> command = frame_.procedure().TranslateKey(key, focus);
-  bool typed = !command && focus.kind == Focus::Dump && key.character >= 0 && !key.alt;
-  // Tab moves the focus only as the program decides, never by Qt's focus chain.
-  bool tab = keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab;
+  KeyRoute route = RouteKey(frame_.procedure(), key, focus);
 
   if (type == QEvent::ShortcutOverride) {
-    if (command || typed || tab) {
+    // The program's keys go before Qt's shortcuts; the others leave the menu bar its Alt and a
+    // letter, and a field its own editing keys.
+    if (route.kind == KeyRoute::Command || route.kind == KeyRoute::Character) {
       event->accept();
       return true;
     }
     return false;
   }
-  if (command) {
-    frame_.procedure().OnCommand(*command);
-    return true;
-  }
-  if (typed) {
-    frame_.procedure().OnChar(key.character & 0xFF);
-    return true;
-  }
-  return tab;
+  if (DeliverKey(frame_.procedure(), route)) return true;
+  // A field edits with the key; anything else stops here, so that neither Qt's focus chain (Tab)
+  // nor a field's text (Alt and a letter) acts on a key the program did not give them.
+  return route.kind != KeyRoute::Field;
 }
 
 }  // namespace tabulon::qt

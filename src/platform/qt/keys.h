@@ -1,5 +1,5 @@
 // Keys of the main window: a Qt key event becomes the program's KeyPress, and an application-wide
-// filter hands it to the accelerator tables before Qt's own shortcuts and widgets see it.
+// filter routes it (platform/key_router.h) before Qt's own shortcuts and widgets see it.
 #pragma once
 
 #include <QObject>
