@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/host.h"
@@ -43,16 +44,25 @@ class HostDriver {
   virtual void NextDialog(const std::string& name, DialogGesture gesture) = 0;
 };
 
-using HostFactory = std::function<std::unique_ptr<HostDriver>()>;
+// A host by name, and how to make its driver.
+struct HostFactory {
+  std::string name;
+  std::function<std::unique_ptr<HostDriver>()> make;
+  friend void PrintTo(const HostFactory& factory, std::ostream* out) { *out << factory.name; }
+};
+// Names each instance of the suite after its host.
+inline std::string HostName(const ::testing::TestParamInfo<HostFactory>& info) {
+  return info.param.name;
+}
 
 class HostConformance : public ::testing::TestWithParam<HostFactory> {
  protected:
-  void SetUp() override { driver = GetParam()(); }
+  void SetUp() override { driver = GetParam().make(); }
   void TearDown() override { driver.reset(); }
   // A new host for the next case of a table; the old one goes first, as one program would end.
   void Restart() {
     driver.reset();
-    driver = GetParam()();
+    driver = GetParam().make();
   }
 
   std::unique_ptr<HostDriver> driver;

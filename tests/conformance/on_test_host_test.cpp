@@ -47,7 +47,8 @@ class TestHostDriver : public HostDriver {
 };
 
 INSTANTIATE_TEST_SUITE_P(TestHost, HostConformance,
-                         ::testing::Values(HostFactory([] { return std::make_unique<TestHostDriver>(); })));
+                         ::testing::Values(HostFactory{"TestHost", [] { return std::make_unique<TestHostDriver>(); }}),
+                         HostName);
 
 }  // namespace
 }  // namespace tabulon::conformance

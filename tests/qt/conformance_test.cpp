@@ -188,7 +188,8 @@ class QtHostDriver : public HostDriver {
 };
 
 INSTANTIATE_TEST_SUITE_P(QtHost, HostConformance,
-                         ::testing::Values(HostFactory([] { return std::make_unique<QtHostDriver>(); })));
+                         ::testing::Values(HostFactory{"QtHost", [] { return std::make_unique<QtHostDriver>(); }}),
+                         HostName);
 
 }  // namespace
 }  // namespace tabulon::conformance
