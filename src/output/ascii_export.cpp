@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "output/save_dialog.h"
 #include "resources/dialogs.h"
 #include "shell/program.h"
+#include "text/fast_format.h"
 #include "text/format.h"
+#include "values/value_format.h"
 #include "view/inspector.h"
 
 namespace tabulon {
@@ -21,6 +25,11 @@ namespace {
 constexpr char kOpenCaption[] = "Tabulon Export Open File";
 // Old lines are taken in pieces of this many characters at most; a longer line counts as several.
 constexpr std::size_t kOldPieceLength = 1023;
+// The text goes to the file in pieces of about this size, so that a long export makes few writes.
+constexpr std::size_t kFlushSize = 1u << 20;
+// Room for one row without the old line: the index and its delimiter, a blank, the value padded to
+// 15 characters and the line end.
+constexpr std::size_t kRowRoom = 32 + kValueTextRoom;
 
 // The format buttons 112..119 stand for the value formats in their order.
 int FormatOfButton(int button) {
@@ -141,14 +150,54 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-std::string PadRight(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
 void WarnOpen(Program& program, const std::string& text) {
   ShowOutputWarning(program, text, kOpenCaption);
 }
+
+// Writes the rows of the export but for the old lines of a merge: the index and its delimiter, a blank,
+// the value left-aligned in 15 characters and the line end.
+class RowWriter {
+ public:
+  explicit RowWriter(const Program& program)
+      : document_(program.document),
+        options_(program.exportOptions),
+        format_(FormatOfButton(program.exportOptions.format)),
+        write_(RowOf(format_).write),
+        swap_(ValueByteOrder(program) == ByteOrder::BigEndian),
+        delimiter_(DelimiterOf(program.exportOptions.delimiter)),
+        // Unsigned, so that byte offsets of 2 GiB and more are not written as negative numbers.
+        index_(*text::IntegerField::Parse("%7lu")) {}
+
+  // Writes the row of value k at pos to `p`, which has kRowRoom characters of room; returns the end.
+  char* Write(char* p, std::uint32_t k, std::uint32_t pos) const {
+    if (options_.exportIndex) {
+      p = index_.Write(p, options_.addOffsetToIndex ? pos : k);
+      *p++ = delimiter_;
+    }
+    *p++ = ' ';
+    std::uint8_t bytes[8];
+    if (std::uint64_t{pos} + sizeof bytes <= document_.size)
+      std::memcpy(bytes, document_.bytes() + pos, sizeof bytes);
+    else
+      ReadValueBytes(document_, pos, bytes);
+    if (swap_) SwapValueBytes(bytes, format_);
+    char* const value = p;
+    p = write_(bytes, p);
+    if (p - value < 15) p = std::fill_n(p, 15 - (p - value), ' ');
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+  }
+
+ private:
+  const Document& document_;
+  const ExportOptions& options_;
+  int format_;
+  char* (*write_)(const std::uint8_t* value, char* out);
+  bool swap_;
+  char delimiter_;
+  text::IntegerField index_;
+};
 
 }  // namespace
 
@@ -205,38 +254,40 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     return;
   }
 
-  std::string out = std::move(old);
-  bool written = true;
+  // The text goes to the file in large pieces: a row is written straight into the block, which has
+  // room for the longest row (an old line piece, the delimiter and the row) past the flush size.
+  std::string block(kFlushSize + kOldPieceLength + 2 + kRowRoom, '\0');
+  char* const begin = block.data();
+  char* p = begin;
+  bool written = file.Write(old.data(), old.size());
   auto flush = [&] {
-    written = written && file.Write(out.data(), out.size());
-    out.clear();
+    written = written && file.Write(begin, static_cast<std::size_t>(p - begin));
+    p = begin;
   };
+  const RowWriter rows(program);
   const Document& document = program.document;
   std::uint32_t pos = range.offset;
   std::size_t next = 0;  // the next old line to merge
   for (std::uint32_t k = 0; k < range.count && pos < document.size; ++k) {
     if (mode == kExportSideBySide) {
-      std::string oldText = next < oldLines.size() ? oldLines[next++].text : std::string();
-      out += PadRight(std::move(oldText), mergeWidth);
-      out += delimiter;
-      out += ' ';
+      const std::string* oldText = next < oldLines.size() ? &oldLines[next++].text : nullptr;
+      if (oldText) p = std::copy(oldText->begin(), oldText->end(), p);
+      p = std::fill_n(p, mergeWidth - (oldText ? oldText->size() : 0), ' ');
+      *p++ = delimiter;
+      *p++ = ' ';
     }
-    // Unsigned, so that byte offsets of 2 GiB and more are not written as negative numbers.
-    if (options.exportIndex)
-      text::AppendFormat(out, "%7lu%c", {options.addOffsetToIndex ? pos : k, static_cast<std::int32_t>(delimiter)});
-    out += ' ';
-    // The value left-aligned in 15 characters, written straight into the buffer.
-    const std::size_t valueStart = out.size();
-    AppendExportValueText(program, pos, options.format, out);
-    if (out.size() - valueStart < 15) out.append(valueStart + 15 - out.size(), ' ');
-    out += "\r\n";
+    p = rows.Write(p, k, pos);
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
-    if (out.size() >= (1u << 16)) flush();
+    if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
   }
   // Old lines beyond the last value stay in the merged file as they were.
   for (; next < oldLines.size(); ++next) {
-    out += oldLines[next].text;
-    if (oldLines[next].lineEnd) out += "\r\n";
+    p = std::copy(oldLines[next].text.begin(), oldLines[next].text.end(), p);
+    if (oldLines[next].lineEnd) {
+      *p++ = '\r';
+      *p++ = '\n';
+    }
+    if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
   }
   flush();
   if (!(written && file.Commit()))

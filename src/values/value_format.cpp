@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "text/fast_format.h"
 #include "text/format.h"
 
 namespace tabulon {
@@ -18,35 +19,41 @@ std::uint64_t Bits(const std::uint8_t* value, int width) {
   return bits;
 }
 
-void DecodeS8(const std::uint8_t* v, std::string& out) {
-  text::AppendFormat(out, "%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(v[0]))});
+char* WriteS8(const std::uint8_t* v, char* out) {
+  return text::WriteDecimal(out, static_cast<std::int32_t>(static_cast<std::int8_t>(v[0])));
 }
-void DecodeU8(const std::uint8_t* v, std::string& out) {
-  text::AppendFormat(out, "%u", {static_cast<std::uint32_t>(v[0])});
+char* WriteU8(const std::uint8_t* v, char* out) {
+  return text::WriteDecimal(out, static_cast<std::uint32_t>(v[0]));
 }
-void DecodeS16(const std::uint8_t* v, std::string& out) {
-  text::AppendFormat(out, "%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(Bits(v, 2)))});
+char* WriteS16(const std::uint8_t* v, char* out) {
+  return text::WriteDecimal(out, static_cast<std::int32_t>(static_cast<std::int16_t>(Bits(v, 2))));
 }
-void DecodeU16(const std::uint8_t* v, std::string& out) {
-  text::AppendFormat(out, "%u", {static_cast<std::uint32_t>(Bits(v, 2))});
+char* WriteU16(const std::uint8_t* v, char* out) {
+  return text::WriteDecimal(out, static_cast<std::uint32_t>(Bits(v, 2)));
 }
-void DecodeS32(const std::uint8_t* v, std::string& out) {
-  text::AppendFormat(out, "%ld", {static_cast<std::int32_t>(static_cast<std::uint32_t>(Bits(v, 4)))});
+char* WriteS32(const std::uint8_t* v, char* out) {
+  return text::WriteDecimal(out, static_cast<std::int32_t>(static_cast<std::uint32_t>(Bits(v, 4))));
 }
-void DecodeU32(const std::uint8_t* v, std::string& out) {
-  text::AppendFormat(out, "%lu", {static_cast<std::uint32_t>(Bits(v, 4))});
+char* WriteU32(const std::uint8_t* v, char* out) {
+  return text::WriteDecimal(out, static_cast<std::uint32_t>(Bits(v, 4)));
 }
-void DecodeFP32(const std::uint8_t* v, std::string& out) {
+char* WriteFP32(const std::uint8_t* v, char* out) {
   const auto bits = static_cast<std::uint32_t>(Bits(v, 4));
   float single;
   std::memcpy(&single, &bits, sizeof single);
-  text::AppendFormat(out, "%g", {static_cast<double>(single)});
+  return text::WriteGeneral(out, static_cast<double>(single));
 }
-void DecodeFP64(const std::uint8_t* v, std::string& out) {
+char* WriteFP64(const std::uint8_t* v, char* out) {
   const std::uint64_t bits = Bits(v, 8);
   double real;
   std::memcpy(&real, &bits, sizeof real);
-  text::AppendFormat(out, "%lg", {real});
+  return text::WriteGeneral(out, real);
+}
+
+template <char* (*Write)(const std::uint8_t*, char*)>
+void Decode(const std::uint8_t* v, std::string& out) {
+  char text[kValueTextRoom];
+  out.append(text, Write(v, text));
 }
 
 // Integers are read as 32-bit two's complement and cut to the width by keeping the low bytes.
@@ -76,16 +83,17 @@ bool EncodeFP64(const std::string& text, std::uint8_t* v) {
 
 // The host is little-endian: a float's or double's own bytes are least significant first.
 static_assert(std::endian::native == std::endian::little);
+static_assert(kValueTextRoom >= text::kNumberTextRoom);
 
 constexpr std::array<ValueFormatRow, kValueFormatCount> kRows{{
-    {kS8, "S8", 1, DecodeS8, EncodeInteger<1>},
-    {kU8, "U8", 1, DecodeU8, EncodeInteger<1>},
-    {kS16, "S16", 2, DecodeS16, EncodeInteger<2>},
-    {kU16, "U16", 2, DecodeU16, EncodeInteger<2>},
-    {kS32, "S32", 4, DecodeS32, EncodeInteger<4>},
-    {kU32, "U32", 4, DecodeU32, EncodeInteger<4>},
-    {kFP32, "FP32", 4, DecodeFP32, EncodeFP32},
-    {kFP64, "FP64", 8, DecodeFP64, EncodeFP64},
+    {kS8, "S8", 1, WriteS8, Decode<WriteS8>, EncodeInteger<1>},
+    {kU8, "U8", 1, WriteU8, Decode<WriteU8>, EncodeInteger<1>},
+    {kS16, "S16", 2, WriteS16, Decode<WriteS16>, EncodeInteger<2>},
+    {kU16, "U16", 2, WriteU16, Decode<WriteU16>, EncodeInteger<2>},
+    {kS32, "S32", 4, WriteS32, Decode<WriteS32>, EncodeInteger<4>},
+    {kU32, "U32", 4, WriteU32, Decode<WriteU32>, EncodeInteger<4>},
+    {kFP32, "FP32", 4, WriteFP32, Decode<WriteFP32>, EncodeFP32},
+    {kFP64, "FP64", 8, WriteFP64, Decode<WriteFP64>, EncodeFP64},
 }};
 
 }  // namespace
@@ -107,12 +115,17 @@ void SwapValueBytes(std::uint8_t* bytes, int format) {
   for (int i = 0; i < width / 2; ++i) std::swap(bytes[i], bytes[width - 1 - i]);
 }
 
-void AppendValueText(int format, const std::uint8_t* stored, ByteOrder order, std::string& out) {
+char* WriteValueText(int format, const std::uint8_t* stored, ByteOrder order, char* out) {
   const ValueFormatRow& row = RowOf(format);
   std::uint8_t value[8];
   std::memcpy(value, stored, static_cast<std::size_t>(row.width));
   if (order == ByteOrder::BigEndian) SwapValueBytes(value, format);
-  row.decode(value, out);
+  return row.write(value, out);
+}
+
+void AppendValueText(int format, const std::uint8_t* stored, ByteOrder order, std::string& out) {
+  char text[kValueTextRoom];
+  out.append(text, WriteValueText(format, stored, order, text));
 }
 
 bool StoreValueText(int format, const std::string& text, ByteOrder order, std::uint8_t* stored) {

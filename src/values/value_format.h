@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace tabulon {
 
 enum ValueFormat : int { kS8 = 300, kU8, kS16, kU16, kS32, kU32, kFP32, kFP64 };
 inline constexpr int kValueFormatCount = 8;
+// The room a value's text may take while it is written (the longest, "-1.79769e+308", is shorter).
+inline constexpr std::size_t kValueTextRoom = 24;
 
 // The order in which a multi-byte value lies in the document. LittleEndian is the Bytes Swapped option
 // on; BigEndian (option off) stores the most significant byte first.
@@ -21,7 +24,10 @@ struct ValueFormatRow {
   ValueFormat format;
   std::string_view name;  // "S8" .. "FP64"
   int width;              // 1, 2, 4 or 8 bytes
-  // Appends the text of the value whose `width` bytes, least significant first, start at `value`.
+  // Writes the text of the value whose `width` bytes, least significant first, start at `value`, to
+  // `out`, which has room for kValueTextRoom characters; returns the end of the text.
+  char* (*write)(const std::uint8_t* value, char* out);
+  // The same text appended to `out`.
   void (*decode)(const std::uint8_t* value, std::string& out);
   // Writes the leading number of `text` as `width` bytes, least significant first, to `value`.
   // False, with `value` untouched, when the text does not begin with a number.
@@ -39,7 +45,10 @@ int ValueWidth(int format);
 // lie in BigEndian order.
 void SwapValueBytes(std::uint8_t* bytes, int format);
 
-// Appends the text of the value whose bytes lie at `stored` (ValueWidth(format) of them) in `order`.
+// Writes the text of the value whose bytes lie at `stored` (ValueWidth(format) of them) in `order` to
+// `out`, which has room for kValueTextRoom characters; returns the end of the text.
+char* WriteValueText(int format, const std::uint8_t* stored, ByteOrder order, char* out);
+// The same text appended to `out`.
 void AppendValueText(int format, const std::uint8_t* stored, ByteOrder order, std::string& out);
 // Writes the value typed in `text` over the first ValueWidth(format) bytes of `stored`, in `order`.
 // False, with nothing written, when the text does not begin with a number.

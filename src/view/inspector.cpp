@@ -1,6 +1,7 @@
 #include "view/inspector.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "shell/program.h"
@@ -12,6 +13,10 @@ ByteOrder ValueByteOrder(const Program& program) {
 }
 
 void ReadValueBytes(const Document& document, std::uint64_t offset, std::uint8_t (&bytes)[8]) {
+  if (offset + 8 <= document.size) {
+    std::memcpy(bytes, document.bytes() + offset, 8);
+    return;
+  }
   for (std::uint64_t k = 0; k < 8; ++k)
     bytes[k] = offset + k < document.size ? document.At(static_cast<std::uint32_t>(offset + k)) : 0;
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -10,6 +13,8 @@
 
 #include "output/text_dump.h"
 #include "support/fixture.h"
+#include "text/format.h"
+#include "values/value_format.h"
 
 namespace tabulon::testing {
 namespace {
@@ -280,6 +285,89 @@ TEST_F(Export, ValueTextsOfEachFormat) {
     std::string text;
     AppendExportValueText(g.program, 0, c.button, text);
     EXPECT_EQ(text, c.expected) << c.button << " swapped " << c.bytesSwapped;
+  }
+}
+
+// Exports of more than a megabyte, so that rows, merged old lines and the old lines after the last value
+// fall on both sides of every piece the file is written in; each line is checked against the rules
+// spelled out with the printf-style conversions.
+TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
+  struct Case {
+    const char* name;
+    int button;
+    int bytesSwapped;
+    bool index, offsetIndex;
+    int delimiterButton;
+    std::uint32_t size;  // of the document; a last value past its end is completed with zeros
+    std::size_t oldLines;
+    int mode;
+  } cases[] = {
+      {"S8 with index", 112, 1, true, false, 121, 90000, 0, kExportReplace},
+      {"FP32 stored most significant first", 118, 0, false, false, 121, 4 * 80000 + 2, 0, kExportReplace},
+      {"FP64 with offsets and tabs", 119, 1, true, true, 123, 8 * 60000, 0, kExportReplace},
+      {"S16 merged beside more old lines", 114, 0, true, false, 122, 2 * 50000 + 1, 180000, kExportSideBySide},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture g;
+    Bytes bytes(c.size);
+    std::uint32_t seed = 12345;
+    for (auto& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 23);
+    g.Start(bytes);
+    g.program.settings.bytesSwapped = c.bytesSwapped;
+    const int width = ValueWidth(kS8 + (c.button - 112));
+    ExportOptions& options = g.program.exportOptions;
+    options.format = c.button;
+    options.valueUnit = width;
+    options.exportIndex = c.index;
+    options.addOffsetToIndex = c.offsetIndex;
+    options.delimiter = c.delimiterButton;
+    g.program.asciiExport.offset = 0;
+    g.program.asciiExport.count = 0xFFFFFFFFu;
+
+    const std::string file = g.host.Path("long.txt");
+    std::string old, expected;
+    for (std::size_t i = 0; i < c.oldLines; ++i)
+      old += text::Format("old line %u\r\n", {static_cast<std::uint32_t>(i)});
+    const std::size_t mergeWidth =
+        c.oldLines ? text::Format("old line %u", {static_cast<std::uint32_t>(c.oldLines - 1)}).size() : 0;
+    WriteFileText(file, old);
+
+    const char delimiter = c.delimiterButton == 122 ? ',' : c.delimiterButton == 123 ? '\t' : ' ';
+    std::size_t next = 0;
+    for (std::uint32_t k = 0, pos = 0; pos < c.size; ++k, pos += static_cast<std::uint32_t>(width)) {
+      // The value's bits: the stored bytes least significant first, or most significant first.
+      std::uint64_t bits = 0;
+      for (int i = 0; i < width; ++i) {
+        const std::uint64_t b =
+            pos + static_cast<std::uint32_t>(i) < c.size ? bytes[pos + static_cast<std::uint32_t>(i)] : 0;
+        bits |= b << 8 * (c.bytesSwapped ? i : width - 1 - i);
+      }
+      std::string value;
+      if (c.button == 112) value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(bits))});
+      if (c.button == 114) value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(bits))});
+      if (c.button == 118)
+        value = text::Format("%g", {static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)))});
+      if (c.button == 119) value = text::Format("%lg", {std::bit_cast<double>(bits)});
+      if (c.mode == kExportSideBySide) {
+        const std::string line =
+            next < c.oldLines ? text::Format("old line %u", {static_cast<std::uint32_t>(next++)}) : std::string();
+        expected += line + std::string(mergeWidth - line.size(), ' ');
+        expected += delimiter;
+        expected += ' ';
+      }
+      const std::string index =
+          c.index ? text::Format("%7lu%c", {c.offsetIndex ? pos : k, static_cast<std::int32_t>(delimiter)}) : "";
+      expected += text::Format("%s %-15s\r\n", {index, value});
+    }
+    for (; next < c.oldLines; ++next) expected += text::Format("old line %u\r\n", {static_cast<std::uint32_t>(next)});
+
+    WriteExport(g.program, file, c.mode);
+    EXPECT_TRUE(g.host.messages.empty()) << c.name;
+    const std::string written = ReadFileText(file);
+    ASSERT_GT(written.size(), std::size_t{1} << 20) << c.name;
+    EXPECT_TRUE(written == expected)
+        << c.name << ": first difference at "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
   }
 }
 

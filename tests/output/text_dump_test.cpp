@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "support/fixture.h"
+#include "text/format.h"
+#include "view/base_layout.h"
 
 namespace tabulon::testing {
 namespace {
@@ -78,6 +83,57 @@ TEST(TextDumpLine, TextFileShowsOnlyPrintableAsciiAndDelete) {
   f.Start(bytes);
   const std::string line = TextDumpLine(f.program, 0, 0, 16, TextFileCharacter);
   EXPECT_EQ(line.substr(line.size() - 16), ".. ~\x7f...AAAAAAAA");
+}
+
+// A dump of more than a megabyte in every base, starting and ending inside a line, against the lines
+// spelled out with the base's conversions: whole lines, cut lines and the pieces the file is written in.
+TEST(WriteTextDump, LongRangesWriteEveryLineAsTheConversionsDo) {
+  const std::string settings[] = {SettingsText({{"Base", "0"}}),
+                                  SettingsText({{"Base", "1"}}),
+                                  SettingsText({{"Base", "2"}}),
+                                  SettingsText({{"Base", "3"}}),
+                                  SettingsText({{"Line Numbers", "1"}, {"Hex Width", "13"}}),
+                                  SettingsText({{"Decimal Addresses", "1"}, {"Base", "1"}})};
+  constexpr std::uint32_t kSize = 300000;
+  Bytes bytes(kSize);
+  std::uint32_t seed = 99;
+  for (auto& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 23);
+  for (const std::string& setting : settings) {
+    ProgramFixture f;
+    f.Start(bytes, setting);
+    const BaseLayout& layout = f.program.layout();
+    const auto w = static_cast<std::uint32_t>(layout.bytesPerLine);
+    const auto g = static_cast<std::uint32_t>(layout.groupSize);
+    const std::uint32_t first = 5, last = kSize - 6;
+    std::string expected;
+    for (std::uint32_t line = first / w; line <= last / w; ++line) {
+      const std::uint32_t start = line * w;
+      expected += f.program.settings.lineNumbers        ? text::Format("%08lu", {line})
+                  : f.program.settings.decimalAddresses ? text::Format("%08lu", {start})
+                                                        : text::Format(layout.offsetFormat, {start});
+      expected += "   ";
+      std::string characters;
+      for (std::uint32_t j = 0; j < w; ++j) {
+        const std::uint32_t p = start + j;
+        const bool in = p >= first && p <= last;
+        expected += in ? FormatCell(layout, f.program.settings.currentBase, bytes[p]) : layout.blankCell;
+        characters += in ? TextFileCharacter(bytes[p]) : ' ';
+        if ((j + 1) % g == 0) expected += "  ";
+      }
+      expected += "  " + characters + "\r\n";
+    }
+    const std::string path = f.host.Path("long.txt");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(WriteTextDump(f.program, file, first, last - first + 1));
+    std::fclose(file);
+    const std::string written = ReadFileText(path);
+    const std::string name = "base " + std::to_string(f.program.settings.currentBase) + ", width " + std::to_string(w);
+    ASSERT_GT(written.size(), std::size_t{1} << 20) << name;
+    EXPECT_TRUE(written == expected)
+        << name << ": first difference at "
+        << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
+  }
 }
 
 class PrintToFile : public ::testing::Test {

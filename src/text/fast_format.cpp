@@ -1,0 +1,118 @@
+#include "text/fast_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace tabulon::text {
+
+char* WriteGeneral(char* out, double value) {
+  // The standard library's general form with a precision is printf's "%.6g" in the "C" locale, down to
+  // the rounding of the last digit; only the exponent is one digit shorter than the program writes.
+  char* end = std::to_chars(out, out + kNumberTextRoom, value, std::chars_format::general, 6).ptr;
+  // "e+NN" ends the text when the exponent has two digits; one of three or more is left as it is.
+  if (end - out >= 4 && end[-4] == 'e') {
+    end[0] = end[-1];
+    end[-1] = end[-2];
+    end[-2] = '0';
+    ++end;
+  }
+  return end;
+}
+
+std::optional<IntegerField> IntegerField::Parse(std::string_view format) {
+  IntegerField field;
+  std::size_t i = 0;
+  if (format.size() < 2 || format[i++] != '%') return std::nullopt;
+  for (; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '-')
+      field.leftAlign_ = true;
+    else if (c == '0')
+      field.zeroPad_ = true;
+    else if (c == '+')
+      field.plus_ = true;
+    else if (c == ' ')
+      field.space_ = true;
+    else if (c == '#')
+      field.alternate_ = true;
+    else
+      break;
+  }
+  auto number = [&] {
+    std::size_t n = 0;
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+      n = n * 10 + static_cast<std::size_t>(format[i++] - '0');
+    return n;
+  };
+  field.width_ = number();
+  if (i < format.size() && format[i] == '.') {
+    ++i;
+    field.precision_ = number();
+  }
+  while (i < format.size() && (format[i] == 'l' || format[i] == 'h' || format[i] == 'L')) ++i;
+  if (i + 1 != format.size() || std::string_view("diuxXo").find(format[i]) == std::string_view::npos)
+    return std::nullopt;
+  field.conversion_ = format[i];
+  return field;
+}
+
+std::size_t IntegerField::MaxLength() const {
+  // A sign or "0x", and the 11 octal digits of 32 bits.
+  return std::max(width_, precision_.value_or(0) + 2) + 13;
+}
+
+char* IntegerField::Write(char* out, std::uint32_t value) const {
+  const bool isSigned = conversion_ == 'd' || conversion_ == 'i';
+  std::string_view prefix;
+  std::uint32_t magnitude = value;
+  if (isSigned) {
+    const auto v = static_cast<std::int32_t>(value);
+    if (v < 0) {
+      prefix = "-";
+      magnitude = 0u - value;
+    } else if (plus_) {
+      prefix = "+";
+    } else if (space_) {
+      prefix = " ";
+    }
+  } else if (alternate_ && value != 0 && (conversion_ == 'x' || conversion_ == 'X')) {
+    prefix = conversion_ == 'x' ? "0x" : "0X";
+  }
+
+  // Each radix has its own loop, so that the divisions are shifts and multiplications.
+  char digits[16];
+  char* d = digits + sizeof digits;
+  if (conversion_ == 'x' || conversion_ == 'X') {
+    const char* digitSet = conversion_ == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (std::uint32_t m = magnitude; m != 0; m >>= 4) *--d = digitSet[m & 15];
+  } else if (conversion_ == 'o') {
+    for (std::uint32_t m = magnitude; m != 0; m >>= 3) *--d = static_cast<char>('0' + (m & 7));
+  } else {
+    for (std::uint32_t m = magnitude; m != 0; m /= 10) *--d = static_cast<char>('0' + m % 10);
+  }
+  std::size_t count = static_cast<std::size_t>(digits + sizeof digits - d);
+  // A value of 0 has one digit, or none at a precision of 0.
+  if (magnitude == 0 && precision_ != std::size_t{0}) {
+    *--d = '0';
+    count = 1;
+  }
+  std::size_t zeros = precision_ && *precision_ > count ? *precision_ - count : 0;
+  // "#" with o makes the first digit a 0.
+  if (alternate_ && conversion_ == 'o' && zeros == 0 && (count == 0 || *d != '0')) zeros = 1;
+
+  std::size_t length = prefix.size() + zeros + count;
+  if (zeroPad_ && !leftAlign_ && !precision_ && width_ > length) {
+    zeros += width_ - length;
+    length = width_;
+  }
+  const std::size_t blanks = width_ > length ? width_ - length : 0;
+  if (!leftAlign_) out = std::fill_n(out, blanks, ' ');
+  out = std::copy(prefix.begin(), prefix.end(), out);
+  out = std::fill_n(out, zeros, '0');
+  out = std::copy_n(d, count, out);
+  if (leftAlign_) out = std::fill_n(out, blanks, ' ');
+  return out;
+}
+
+}  // namespace tabulon::text
