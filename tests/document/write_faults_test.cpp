@@ -60,7 +60,8 @@ void NoPreparation(ProgramFixture&) {}
 void RunExport(ProgramFixture& f, const char* target, int mode) {
   f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
     d.Type(101, "0");
-    d.Type(102, "10000");
+    // Rows of about 1.8 MB, written in two pieces.
+    d.Type(102, "100000");
     d.Ok();
   });
   f.host.saveChoices.push_back(FileChoice{f.host.Path(target), fs::path(target).filename()});
