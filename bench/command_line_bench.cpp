@@ -1,5 +1,6 @@
 // tabulon --dump and Print to File of a 64 MiB file against xxd on the same file, measured in the same
-// run; every output goes to /dev/null. The counter vs_xxd is the time of one run over xxd's.
+// run; the outputs go to /dev/null, and the whole Print to File command and xxd also to a file. The
+// counter vs_xxd is the time of one run over xxd's to the same kind of output.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,29 +41,39 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// The best of three runs of xxd over the file.
-double XxdSeconds() {
-  static const double seconds = [] {
-    const std::string command = "xxd '" + InputFile() + "' >/dev/null";
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-      auto start = std::chrono::steady_clock::now();
-      if (std::system(command.c_str()) != 0) return 0.0;
-      double s = Seconds(std::chrono::steady_clock::now() - start);
-      best = i == 0 ? s : std::min(best, s);
-    }
-    return best;
-  }();
-  return seconds;
+// A text file beside the input, written by the benchmarks that write to a file.
+std::string OutputFile() {
+  return InputFile() + ".txt";
 }
 
-void ReportAgainstXxd(benchmark::State& state, double seconds) {
+std::string XxdCommand(bool toFile) {
+  return "xxd '" + InputFile() + "' >" + (toFile ? "'" + OutputFile() + "'" : std::string("/dev/null"));
+}
+
+// The best of three runs of xxd over the file.
+double XxdSeconds(bool toFile = false) {
+  static double seconds[2] = {-1, -1};
+  double& best = seconds[toFile];
+  if (best >= 0) return best;
+  const std::string command = XxdCommand(toFile);
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return best = 0.0;
+    double s = Seconds(std::chrono::steady_clock::now() - start);
+    best = i == 0 ? s : std::min(best, s);
+  }
+  std::remove(OutputFile().c_str());
+  return best;
+}
+
+void ReportAgainstXxd(benchmark::State& state, double seconds, bool toFile = false) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
-  if (XxdSeconds() > 0) state.counters["vs_xxd"] = seconds / static_cast<double>(state.iterations()) / XxdSeconds();
+  if (XxdSeconds(toFile) > 0)
+    state.counters["vs_xxd"] = seconds / static_cast<double>(state.iterations()) / XxdSeconds(toFile);
 }
 
 void BM_Xxd(benchmark::State& state) {
-  const std::string command = "xxd '" + InputFile() + "' >/dev/null";
+  const std::string command = XxdCommand(false);
   double seconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -119,6 +130,46 @@ void BM_PrintToFile(benchmark::State& state) {
   ReportAgainstXxd(state, seconds);
 }
 
+// The whole command as the user runs it, into a file beside the input: the file is written in full and
+// made durable before it replaces any old one.
+void BM_PrintToFileCommand(benchmark::State& state) {
+  tabulon::testing::TestHost host;
+  tabulon::Program program(host);
+  if (!tabulon::LoadDocument(program, InputFile())) {
+    state.SkipWithError("cannot load the file");
+    return;
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    host.ExpectDialog("HexPrint", [](tabulon::testing::ScriptedDialog& d) { d.Ok(); });
+    host.saveChoices.push_back(tabulon::FileChoice{OutputFile(), "input.bin.txt"});
+    auto start = std::chrono::steady_clock::now();
+    tabulon::PrintToFileCommand(program);
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+    if (!host.messages.empty()) {
+      state.SkipWithError("Print to File failed");
+      break;
+    }
+  }
+  std::remove(OutputFile().c_str());
+  ReportAgainstXxd(state, seconds, true);
+}
+
+void BM_XxdToFile(benchmark::State& state) {
+  const std::string command = XxdCommand(true);
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("xxd is not installed");
+      return;
+    }
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  std::remove(OutputFile().c_str());
+  ReportAgainstXxd(state, seconds, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Xxd)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -131,5 +182,7 @@ BENCHMARK(BM_DumpCommand)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PrintToFile)->Arg(tabulon::kHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XxdToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintToFileCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -50,12 +50,6 @@ char* WriteFP64(const std::uint8_t* v, char* out) {
   return text::WriteGeneral(out, real);
 }
 
-template <char* (*Write)(const std::uint8_t*, char*)>
-void Decode(const std::uint8_t* v, std::string& out) {
-  char text[kValueTextRoom];
-  out.append(text, Write(v, text));
-}
-
 // Integers are read as 32-bit two's complement and cut to the width by keeping the low bytes.
 template <int Width>
 bool EncodeInteger(const std::string& text, std::uint8_t* v) {
@@ -86,14 +80,14 @@ static_assert(std::endian::native == std::endian::little);
 static_assert(kValueTextRoom >= text::kNumberTextRoom);
 
 constexpr std::array<ValueFormatRow, kValueFormatCount> kRows{{
-    {kS8, "S8", 1, WriteS8, Decode<WriteS8>, EncodeInteger<1>},
-    {kU8, "U8", 1, WriteU8, Decode<WriteU8>, EncodeInteger<1>},
-    {kS16, "S16", 2, WriteS16, Decode<WriteS16>, EncodeInteger<2>},
-    {kU16, "U16", 2, WriteU16, Decode<WriteU16>, EncodeInteger<2>},
-    {kS32, "S32", 4, WriteS32, Decode<WriteS32>, EncodeInteger<4>},
-    {kU32, "U32", 4, WriteU32, Decode<WriteU32>, EncodeInteger<4>},
-    {kFP32, "FP32", 4, WriteFP32, Decode<WriteFP32>, EncodeFP32},
-    {kFP64, "FP64", 8, WriteFP64, Decode<WriteFP64>, EncodeFP64},
+    {kS8, "S8", 1, WriteS8, EncodeInteger<1>},
+    {kU8, "U8", 1, WriteU8, EncodeInteger<1>},
+    {kS16, "S16", 2, WriteS16, EncodeInteger<2>},
+    {kU16, "U16", 2, WriteU16, EncodeInteger<2>},
+    {kS32, "S32", 4, WriteS32, EncodeInteger<4>},
+    {kU32, "U32", 4, WriteU32, EncodeInteger<4>},
+    {kFP32, "FP32", 4, WriteFP32, EncodeFP32},
+    {kFP64, "FP64", 8, WriteFP64, EncodeFP64},
 }};
 
 }  // namespace

@@ -27,8 +27,6 @@ struct ValueFormatRow {
   // Writes the text of the value whose `width` bytes, least significant first, start at `value`, to
   // `out`, which has room for kValueTextRoom characters; returns the end of the text.
   char* (*write)(const std::uint8_t* value, char* out);
-  // The same text appended to `out`.
-  void (*decode)(const std::uint8_t* value, std::string& out);
   // Writes the leading number of `text` as `width` bytes, least significant first, to `value`.
   // False, with `value` untouched, when the text does not begin with a number.
   bool (*encode)(const std::string& text, std::uint8_t* value);

@@ -31,7 +31,7 @@ TEST(ValueFormatRows, NameAndWidthOfEachFormatInOrder) {
 }
 
 // The bytes of a value least significant first, and the text the program shows for it.
-TEST(ValueFormatRows, DecodeShowsEachValueAsThePrintfConversionWritesIt) {
+TEST(ValueFormatRows, WriteShowsEachValueAsThePrintfConversionWritesIt) {
   struct Case {
     int format;
     Bytes value;
@@ -67,9 +67,8 @@ TEST(ValueFormatRows, DecodeShowsEachValueAsThePrintfConversionWritesIt) {
   for (const Case& c : cases) {
     const ValueFormatRow& row = RowOf(c.format);
     ASSERT_EQ(c.value.size(), static_cast<std::size_t>(row.width)) << row.name << " " << c.text;
-    std::string out = "x=";  // decoding appends to what the buffer holds
-    row.decode(c.value.data(), out);
-    EXPECT_EQ(out, std::string("x=") + c.text) << row.name;
+    char text[kValueTextRoom];
+    EXPECT_EQ(std::string(text, row.write(c.value.data(), text)), c.text) << row.name;
   }
 }
 
@@ -139,9 +138,9 @@ TEST(ValueFormatRows, StoredValuesAreReversedInBigEndianOrderOnTheWayInAndOut) {
       {kFP64, ByteOrder::BigEndian, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}, "1"},
   };
   for (const Case& c : cases) {
-    std::string shown;
+    std::string shown = "x=";  // the text is appended to what the buffer holds
     AppendValueText(c.format, c.stored.data(), c.order, shown);
-    EXPECT_EQ(shown, c.text) << c.format;
+    EXPECT_EQ(shown, std::string("x=") + c.text) << c.format;
 
     Bytes stored(9, 0xAA);
     EXPECT_TRUE(StoreValueText(c.format, c.text, c.order, stored.data()));
