@@ -37,7 +37,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   const std::uint32_t cursor = p.view.cursorOffset;
   const Selection selection = p.selection;
   const std::size_t messages = f.host.messages.size();
-  f.host.Command(510);
+  f.host.Command(Command::Paste);
   f.host.Pump();
   fuzzing::CheckProgramState(p);
 
@@ -71,7 +71,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   if (count < 2) return;
   const std::uint32_t at = selected ? selection.start : cursor;
   p.selection = Selection{at, at + static_cast<std::uint32_t>(count) - 1};
-  f.host.Command(502);
+  f.host.Command(Command::Copy);
   const std::optional<Bytes> copied = f.host.GetClipboardData(p.clipboardFormat);
   ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(*copied, Bytes(record.begin(), record.begin() + 4 + static_cast<std::ptrdiff_t>(count)));

@@ -36,7 +36,7 @@ void One(const std::uint8_t* data, std::size_t size) {
     accepted = d.Ended() && d.Result() == 1;
     if (!d.Ended()) d.Cancel();
   });
-  f.host.Command(240);
+  f.host.Command(Command::Goto);
   f.host.Pump();
 
   // The dialog reads at most 255 characters, in the radix of the base or in decimal.

@@ -43,7 +43,7 @@ void One(const std::uint8_t* data, std::size_t size) {
     accepted = d.Ended() && d.Result() == 1;
     if (!d.Ended()) d.Cancel();
   });
-  f.host.Command(409);
+  f.host.Command(Command::BlockDelete);
   f.host.ForgetDialogScripts();
   f.host.Pump();
 

@@ -55,27 +55,29 @@ class Session {
                        in_.ConsumeIntegralInRange(0, 9) == 0 ? kSizeMinimized : kSizeRestored);
         break;
       case 7:
-        f_.host.Command(in_.PickValueInArray({511, 512, 513, 514, 502, 509, 510, 130}));
+        f_.host.Command(
+            in_.PickValueInArray({Command::MarkStart, Command::MarkEnd, Command::Checksum, Command::BooleanNot,
+                                  Command::Copy, Command::Cut, Command::Paste, Command::BytesSwapped}));
         break;
       case 8:
-        Dialog("Goto", 240, [this](th::ScriptedDialog& d) {
+        Dialog("Goto", Command::Goto, [this](th::ScriptedDialog& d) {
           d.Type(102, Number());
           d.Click(in_.PickValueInArray({104, 105}));
           d.Click(in_.PickValueInArray({107, 108}));
         });
         break;
       case 9:
-        Dialog("BlockDelete", 409, [this](th::ScriptedDialog& d) { Range(d); });
+        Dialog("BlockDelete", Command::BlockDelete, [this](th::ScriptedDialog& d) { Range(d); });
         break;
       case 10:
-        Dialog("BlockFill", 408, [this](th::ScriptedDialog& d) {
+        Dialog("BlockFill", Command::BlockFill, [this](th::ScriptedDialog& d) {
           Range(d);
           d.Type(101, in_.ConsumeRandomLengthString(8));
           d.Click(in_.ConsumeIntegralInRange(112, 121));
         });
         break;
       case 11:
-        Dialog("Find", 201, [this](th::ScriptedDialog& d) {
+        Dialog("Find", Command::Search, [this](th::ScriptedDialog& d) {
           d.Type(101, in_.ConsumeRandomLengthString(8));
           d.Click(in_.ConsumeIntegralInRange(112, 121));
           d.Click(in_.PickValueInArray({103, 104}));
@@ -83,7 +85,7 @@ class Session {
         });
         break;
       case 12:
-        Dialog("SetDisplayWidth", 503, [this](th::ScriptedDialog& d) { d.Type(101, Number()); });
+        Dialog("SetDisplayWidth", Command::SetDisplayWidth, [this](th::ScriptedDialog& d) { d.Type(101, Number()); });
         break;
       default: {
         // A value typed into one of the inspector fields, written back with Enter.
@@ -119,7 +121,7 @@ class Session {
 
   // A command whose dialog may not open: refusals (a FIXED length file, an empty document) come first.
   template <typename Script>
-  void Dialog(const char* name, int command, Script script) {
+  void Dialog(const char* name, Command command, Script script) {
     f_.host.ExpectDialog(name, [script](th::ScriptedDialog& d) {
       script(d);
       d.Ok();

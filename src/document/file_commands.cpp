@@ -12,8 +12,6 @@ namespace tabulon {
 
 namespace {
 
-constexpr int kSaveItem = 24333;
-constexpr int kFixedLengthItem = 127;
 constexpr const char* kUntitled = "untitled.hex";
 
 void SetWindowTitle(Program& program, const std::string& shown) {
@@ -22,7 +20,7 @@ void SetWindowTitle(Program& program, const std::string& shown) {
 
 void EnableSave(Program& program, bool enabled) {
   program.window.saveEnabled = enabled;
-  program.host.EnableMenuItem(kSaveItem, enabled);
+  program.host.EnableMenuItem(Command::Save, enabled);
 }
 
 // A new or loaded document starts at its first byte with nothing selected.
@@ -49,7 +47,7 @@ void NewCommand(Program& program) {
   }
   ResetView(program);
   document.insertMode = 1;
-  program.host.CheckMenuItem(kFixedLengthItem, false);
+  program.host.CheckMenuItem(Command::FixedLength, false);
   SetWindowTitle(program, kUntitled);
   document.path = kUntitled;
   document.name = kUntitled;

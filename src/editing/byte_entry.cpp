@@ -187,10 +187,10 @@ void DeleteByteCommand(Program& program) {
 void FixedLengthCommand(Program& program) {
   if (program.document.insertMode == 0) {
     program.document.insertMode = 1;
-    program.host.CheckMenuItem(127, false);
+    program.host.CheckMenuItem(Command::FixedLength, false);
   } else {
     program.document.insertMode = 0;
-    program.host.CheckMenuItem(127, true);
+    program.host.CheckMenuItem(Command::FixedLength, true);
   }
   RedrawCursor(program);
 }

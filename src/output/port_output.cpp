@@ -63,11 +63,11 @@ class Transfer {
  public:
   explicit Transfer(Program& program) : program_(program) {
     program_.port.transferring = true;
-    program_.host.EnableMenuItem(kSendPortCommand, false);
+    program_.host.EnableMenuItem(Command::SendPort, false);
   }
   ~Transfer() {
     program_.port.transferring = false;
-    program_.host.EnableMenuItem(kSendPortCommand, true);
+    program_.host.EnableMenuItem(Command::SendPort, true);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;

@@ -10,7 +10,6 @@ struct Program;
 
 inline constexpr std::size_t kPortChunkSize = 2048;
 inline constexpr std::size_t kPortNameLength = 39;
-inline constexpr int kSendPortCommand = 501;
 // How long a transfer sleeps while the port takes nothing before it handles the window's messages.
 inline constexpr int kPortWaitMilliseconds = 50;
 

@@ -11,6 +11,7 @@
 
 #include "platform/dialog.h"
 #include "platform/types.h"
+#include "state/command.h"
 
 namespace tabulon {
 
@@ -85,7 +86,7 @@ class WindowProcedure {
   virtual void OnSize(int sizeType) = 0;
   virtual void OnPaint(DrawingContext& dc) = 0;
   virtual void OnChar(int character) = 0;  // a code page 1252 byte
-  virtual void OnCommand(int command) = 0;
+  virtual void OnCommand(Command command) = 0;
   virtual void OnVScroll(int code, int thumb) = 0;
   virtual void OnMouseDown(MouseButton button, int x, int y, bool ctrl) = 0;
   // A file dropped on the window (its full path): opened as File > Open would open it.
@@ -97,7 +98,7 @@ class WindowProcedure {
   virtual void OnDestroy() = 0;
   // A key press while the dump or an inspector field has the focus: returns the command it maps to
   // (the table chosen by the focus), if any.
-  virtual std::optional<int> TranslateKey(const KeyPress& key, Focus focus) = 0;
+  virtual std::optional<Command> TranslateKey(const KeyPress& key, Focus focus) = 0;
 };
 
 class Host {
@@ -141,8 +142,8 @@ class Host {
   virtual std::string GetFieldText(int id) const = 0;
 
   // --- Menu (built by the host from the menu table) -----------------------------------------------
-  virtual void CheckMenuItem(int command, bool checked) = 0;
-  virtual void EnableMenuItem(int command, bool enabled) = 0;
+  virtual void CheckMenuItem(Command command, bool checked) = 0;
+  virtual void EnableMenuItem(Command command, bool enabled) = 0;
 
   // --- Messages -----------------------------------------------------------------------------------
   // Texts are code page 1252 bytes, "\n" a line break. Returns a MessageAnswer.

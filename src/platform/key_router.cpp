@@ -4,7 +4,7 @@ namespace tabulon {
 
 KeyRoute RouteKey(WindowProcedure& procedure, const KeyPress& key, Focus focus) {
   if (focus.kind == Focus::Other) return {KeyRoute::Host, 0};
-  if (std::optional<int> command = procedure.TranslateKey(key, focus)) return {KeyRoute::Command, *command};
+  if (std::optional<Command> command = procedure.TranslateKey(key, focus)) return {KeyRoute::Command, 0, *command};
   if (focus.kind == Focus::Dump) {
     // Alt and a key is a menu key, never a typed character.
     if (key.character >= 0 && !key.alt) return {KeyRoute::Character, key.character & 0xFF};
@@ -17,7 +17,7 @@ KeyRoute RouteKey(WindowProcedure& procedure, const KeyPress& key, Focus focus) 
 bool DeliverKey(WindowProcedure& procedure, const KeyRoute& route) {
   switch (route.kind) {
     case KeyRoute::Command:
-      procedure.OnCommand(route.value);
+      procedure.OnCommand(route.command);
       return true;
     case KeyRoute::Character:
       procedure.OnChar(route.value);

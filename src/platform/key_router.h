@@ -13,7 +13,8 @@ struct KeyRoute {
     Field,      // the focused inspector field edits its text with the key
     Host,       // not the program's: the host may use it for its own menu bar, else it is dropped
   } kind = Host;
-  int value = 0;
+  int value = 0;               // Character: the byte
+  tabulon::Command command{};  // Command: the table's command
   friend bool operator==(const KeyRoute&, const KeyRoute&) = default;
 };
 

@@ -6,51 +6,56 @@ namespace {
 
 using Kind = Accelerator::Kind;
 
-Accelerator Virtual(int key, int command, bool ctrl = false, bool alt = false) {
+Accelerator Virtual(int key, Command command, bool ctrl = false, bool alt = false) {
   return Accelerator{Kind::Virtual, key, ctrl, alt, false, command};
 }
 
-Accelerator Char(int character, int command, bool alt = true) {
+Accelerator Char(int character, Command command, bool alt = true) {
   return Accelerator{Kind::Character, character, false, alt, false, command};
 }
 
 // The entries both tables share: everything but the keys that edit a field's text.
 void AddCommon(std::vector<Accelerator>& t) {
-  t.push_back(Virtual(kKeyPageUp, 108, true));
-  t.push_back(Virtual(kKeyHome, 108, true));
-  t.push_back(Virtual(kKeyPageDown, 109, true));
-  t.push_back(Virtual(kKeyEnd, 109, true));
-  t.push_back(Virtual(kKeyEnter, 111));
-  t.push_back(Virtual(kKeyF1, 24343));
-  t.push_back(Virtual(kKeyF4, 508));
-  t.push_back(Virtual(kKeyF3, 24332));
-  t.push_back(Virtual(kKeyF3, 505, false, true));
-  t.push_back(Virtual(kKeyF2, 24333));
-  t.push_back(Virtual(kKeyDelete, 409, false, true));
-  t.push_back(Char('0', 405));
-  t.push_back(Char('1', 406));
-  t.push_back(Char('2', 407));
-  t.push_back(Char('3', 504));
-  t.push_back(Char('-', 503));
+  t.push_back(Virtual(kKeyPageUp, Command::GotoStart, true));
+  t.push_back(Virtual(kKeyHome, Command::GotoStart, true));
+  t.push_back(Virtual(kKeyPageDown, Command::GotoEnd, true));
+  t.push_back(Virtual(kKeyEnd, Command::GotoEnd, true));
+  t.push_back(Virtual(kKeyEnter, Command::Enter));
+  t.push_back(Virtual(kKeyF1, Command::HelpContents));
+  t.push_back(Virtual(kKeyF4, Command::New));
+  t.push_back(Virtual(kKeyF3, Command::Open));
+  t.push_back(Virtual(kKeyF3, Command::NewWindow, false, true));
+  t.push_back(Virtual(kKeyF2, Command::Save));
+  t.push_back(Virtual(kKeyDelete, Command::BlockDelete, false, true));
+  t.push_back(Char('0', Command::DecimalOffset));
+  t.push_back(Char('1', Command::OemFont));
+  t.push_back(Char('2', Command::AnsiFont));
+  t.push_back(Char('3', Command::LineNumbers));
+  t.push_back(Char('-', Command::SetDisplayWidth));
   const struct {
     char letter;
-    int command;
-  } letters[] = {{'l', 127}, {'m', 112}, {'x', 24338}, {'s', 201}, {'r', 204}, {'n', 203}, {'g', 240},
-                 {'h', 401}, {'o', 402}, {'b', 403},   {'d', 404}, {'w', 130}, {'k', 408}, {'p', 500}};
+    Command command;
+  } letters[] = {{'l', Command::FixedLength}, {'m', Command::ToggleEditMode}, {'x', Command::Exit},
+                 {'s', Command::Search},      {'r', Command::Replace},        {'n', Command::SearchNext},
+                 {'g', Command::Goto},        {'h', Command::Hexadecimal},    {'o', Command::Octal},
+                 {'b', Command::Binary},      {'d', Command::Decimal},        {'w', Command::BytesSwapped},
+                 {'k', Command::BlockFill},   {'p', Command::Print}};
   for (const auto& entry : letters) {
     t.push_back(Char(entry.letter, entry.command));
     t.push_back(Char(entry.letter - 'a' + 'A', entry.command));
   }
-  t.push_back(Char(0x18, 509, false));
-  t.push_back(Char(0x03, 502, false));
-  t.push_back(Char(0x16, 510, false));
+  t.push_back(Char(0x18, Command::Cut, false));
+  t.push_back(Char(0x03, Command::Copy, false));
+  t.push_back(Char(0x16, Command::Paste, false));
 }
 
 std::vector<Accelerator> MakeMain() {
   std::vector<Accelerator> t = {
-      Virtual(kKeyRight, 101),  Virtual(kKeyLeft, 102),      Virtual(kKeyUp, 103),       Virtual(kKeyDown, 104),
-      Virtual(kKeyTab, 105),    Virtual(kKeyPageUp, 106),    Virtual(kKeyPageDown, 107), Virtual(kKeyInsert, 110),
-      Virtual(kKeyDelete, 128), Virtual(kKeyBackspace, 129),
+      Virtual(kKeyRight, Command::MoveRight),   Virtual(kKeyLeft, Command::MoveLeft),
+      Virtual(kKeyUp, Command::MoveUp),         Virtual(kKeyDown, Command::MoveDown),
+      Virtual(kKeyTab, Command::Tab),           Virtual(kKeyPageUp, Command::PageUp),
+      Virtual(kKeyPageDown, Command::PageDown), Virtual(kKeyInsert, Command::InsertByte),
+      Virtual(kKeyDelete, Command::DeleteByte), Virtual(kKeyBackspace, Command::Backspace),
   };
   AddCommon(t);
   return t;
@@ -58,8 +63,9 @@ std::vector<Accelerator> MakeMain() {
 
 std::vector<Accelerator> MakeEdit() {
   std::vector<Accelerator> t = {
-      Virtual(kKeyUp, 103),     Virtual(kKeyDown, 104),     Virtual(kKeyTab, 105),
-      Virtual(kKeyPageUp, 106), Virtual(kKeyPageDown, 107), Virtual(kKeyEscape, 126),
+      Virtual(kKeyUp, Command::MoveUp),         Virtual(kKeyDown, Command::MoveDown),
+      Virtual(kKeyTab, Command::Tab),           Virtual(kKeyPageUp, Command::PageUp),
+      Virtual(kKeyPageDown, Command::PageDown), Virtual(kKeyEscape, Command::Escape),
   };
   AddCommon(t);
   return t;
@@ -88,7 +94,7 @@ const std::vector<Accelerator>& EditAccelerators() {
   return table;
 }
 
-std::optional<int> FindAccelerator(const std::vector<Accelerator>& table, const KeyPress& key) {
+std::optional<Command> FindAccelerator(const std::vector<Accelerator>& table, const KeyPress& key) {
   for (const Accelerator& entry : table) {
     if (Matches(entry, key)) return entry.command;
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "state/command.h"
 
 namespace tabulon::resources {
 
@@ -14,7 +15,7 @@ struct Accelerator {
   bool ctrl = false;
   bool alt = false;
   bool shift = false;
-  int command = 0;
+  Command command{};
 };
 
 // "Tabulon_Main_Accel": while the dump has the focus.
@@ -23,6 +24,6 @@ const std::vector<Accelerator>& MainAccelerators();
 const std::vector<Accelerator>& EditAccelerators();
 
 // The command a key press maps to in a table, if any.
-std::optional<int> FindAccelerator(const std::vector<Accelerator>& table, const KeyPress& key);
+std::optional<Command> FindAccelerator(const std::vector<Accelerator>& table, const KeyPress& key);
 
 }  // namespace tabulon::resources

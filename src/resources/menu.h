@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "state/command.h"
+
 namespace tabulon::resources {
 
 struct MenuItem {
   std::string text;     // with '&' before the mnemonic ("&&" for one '&')
   std::string keyText;  // shown after a tab, or empty
-  int command = 0;
+  Command command{};    // none for a separator
   bool separator = false;
 };
 

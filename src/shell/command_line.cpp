@@ -55,8 +55,8 @@ class ConsoleHost : public Host {
   void MoveField(int, Rect) override {}
   void SetFieldText(int, const std::string&) override {}
   std::string GetFieldText(int) const override { return {}; }
-  void CheckMenuItem(int, bool) override {}
-  void EnableMenuItem(int, bool) override {}
+  void CheckMenuItem(Command, bool) override {}
+  void EnableMenuItem(Command, bool) override {}
 
   int MessageBox(const std::string& text, const std::string&, MessageBoxStyle style) override {
     std::fprintf(err_, "tabulon: %s\n", text.c_str());

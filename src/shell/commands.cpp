@@ -1,5 +1,7 @@
 #include "shell/commands.h"
 
+#include <vector>
+
 #include "document/file_commands.h"
 #include "editing/block.h"
 #include "editing/byte_entry.h"
@@ -22,7 +24,7 @@ namespace tabulon {
 namespace {
 
 // Not 0 becomes 0, 0 becomes 1; the menu item's check mark follows.
-void Toggle(Program& program, int& option, int command) {
+void Toggle(Program& program, int& option, Command command) {
   option = option != 0 ? 0 : 1;
   program.host.CheckMenuItem(command, option != 0);
 }
@@ -37,190 +39,124 @@ void RelayOut(Program& program) {
 }  // namespace
 
 void BytesSwappedCommand(Program& program) {
-  Toggle(program, program.settings.bytesSwapped, 130);
+  Toggle(program, program.settings.bytesSwapped, Command::BytesSwapped);
   // The inspector's values depend on the byte order: draw the cursor byte, status and fields again.
   RedrawCursorArea(program);
 }
 
 void DecimalOffsetCommand(Program& program) {
-  Toggle(program, program.settings.decimalAddresses, 405);
+  Toggle(program, program.settings.decimalAddresses, Command::DecimalOffset);
   RelayOut(program);
 }
 
 void LineNumberCommand(Program& program) {
-  Toggle(program, program.settings.lineNumbers, 504);
+  Toggle(program, program.settings.lineNumbers, Command::LineNumbers);
   RelayOut(program);
 }
 
-void ChooseFontCommand(Program& program, int fontNumber) {
-  const bool oem = fontNumber == 1;
+void ChooseFontCommand(Program& program, FontKind font) {
+  const bool oem = font == FontKind::Oem;
   program.settings.fontNumber = oem ? 1 : 2;
   program.window.currentFont = oem ? FontKind::Oem : FontKind::Ansi;
-  program.host.CheckMenuItem(406, oem);
-  program.host.CheckMenuItem(407, !oem);
+  program.host.CheckMenuItem(Command::OemFont, oem);
+  program.host.CheckMenuItem(Command::AnsiFont, !oem);
   // Also when the font was already chosen: the size message reads the metrics again.
   RelayOut(program);
 }
 
-void DispatchCommand(Program& program, int command) {
-  switch (command) {
-    // Cursor moves.
-    case 101:
-    case 102:
-    case 103:
-    case 104:
-    case 106:
-    case 107:
-    case 108:
-    case 109:
-      Reposition(program, command, 0, 0);
-      break;
-    case 511:
-      MarkSelectionStart(program);
-      break;
-    case 512:
-      MarkSelectionEnd(program);
-      break;
-    case 240:
-      GotoCommand(program);
-      break;
+namespace {
 
-    // The value fields and the keyboard focus.
-    case 105:
-      TabCommand(program);
-      break;
-    case 111:
-      CommitInspectorField(program);
-      break;
-    case 126:
-      EscapeCommand(program);
-      break;
+void Move(Program& program, MoveCode code) {
+  Reposition(program, code, 0, 0);
+}
 
-    // Byte entry.
-    case 110:
-      InsertByteCommand(program);
-      break;
-    case 112:
-      ToggleEditMode(program);
-      break;
-    case 127:
-      FixedLengthCommand(program);
-      break;
-    case 128:
-      DeleteByteCommand(program);
-      break;
-    case 129:
-      BackspaceCommand(program);
-      break;
+// One row per command; the order follows the menu's subsystems.
+const std::vector<CommandEntry>& Table() {
+  static const std::vector<CommandEntry> table = {
+      // Cursor moves.
+      {Command::MoveRight, [](Program& p) { Move(p, kMoveRight); }},
+      {Command::MoveLeft, [](Program& p) { Move(p, kMoveLeft); }},
+      {Command::MoveUp, [](Program& p) { Move(p, kMoveUp); }},
+      {Command::MoveDown, [](Program& p) { Move(p, kMoveDown); }},
+      {Command::PageUp, [](Program& p) { Move(p, kMovePageUp); }},
+      {Command::PageDown, [](Program& p) { Move(p, kMovePageDown); }},
+      {Command::GotoStart, [](Program& p) { Move(p, kMoveStart); }},
+      {Command::GotoEnd, [](Program& p) { Move(p, kMoveEnd); }},
+      {Command::MarkStart, MarkSelectionStart},
+      {Command::MarkEnd, MarkSelectionEnd},
+      {Command::Goto, GotoCommand},
 
-    // Blocks and the clipboard.
-    case 408:
-      BlockFillCommand(program);
-      break;
-    case 409:
-      BlockDeleteCommand(program);
-      break;
-    case 513:
-      ChecksumCommand(program);
-      break;
-    case 514:
-      BooleanNotCommand(program);
-      break;
-    case 502:
-      CopyCommand(program);
-      break;
-    case 509:
-      CutCommand(program);
-      break;
-    case 510:
-      PasteCommand(program);
-      break;
+      // The value fields and the keyboard focus.
+      {Command::Tab, TabCommand},
+      {Command::Enter, CommitInspectorField},
+      {Command::Escape, EscapeCommand},
 
-    // Search.
-    case 201:
-      SearchCommand(program);
-      break;
-    case 204:
-      ReplaceCommand(program);
-      break;
-    case 203:
-      SearchNextCommand(program);
-      break;
+      // Byte entry.
+      {Command::InsertByte, InsertByteCommand},
+      {Command::ToggleEditMode, ToggleEditMode},
+      {Command::FixedLength, FixedLengthCommand},
+      {Command::DeleteByte, DeleteByteCommand},
+      {Command::Backspace, BackspaceCommand},
 
-    // Output.
-    case 500:
-      PrintCommand(program);
-      break;
-    case 506:
-      PrintToFileCommand(program);
-      break;
-    case 301:
-      ExportCommand(program);
-      break;
-    case 501:
-      SendPortCommand(program);
-      break;
+      // Blocks and the clipboard.
+      {Command::BlockFill, BlockFillCommand},
+      {Command::BlockDelete, BlockDeleteCommand},
+      {Command::Checksum, ChecksumCommand},
+      {Command::BooleanNot, BooleanNotCommand},
+      {Command::Copy, CopyCommand},
+      {Command::Cut, CutCommand},
+      {Command::Paste, PasteCommand},
 
-    // Files.
-    case 507:
-      SaveSelectionCommand(program);
-      break;
-    case 508:
-      NewCommand(program);
-      break;
-    case 24332:
-      OpenCommand(program);
-      break;
-    case 24333:
-      SaveCommand(program);
-      break;
-    case 24334:
-      SaveAsCommand(program);
-      break;
+      // Search.
+      {Command::Search, SearchCommand},
+      {Command::Replace, ReplaceCommand},
+      {Command::SearchNext, SearchNextCommand},
 
-    // Layout and display options.
-    case 401:
-    case 402:
-    case 403:
-    case 404:
-      SwitchBase(program, command - 401);
-      break;
-    case 503:
-      SetDisplayWidthCommand(program);
-      break;
-    case 130:
-      BytesSwappedCommand(program);
-      break;
-    case 405:
-      DecimalOffsetCommand(program);
-      break;
-    case 504:
-      LineNumberCommand(program);
-      break;
-    case 406:
-      ChooseFontCommand(program, 1);
-      break;
-    case 407:
-      ChooseFontCommand(program, 2);
-      break;
+      // Output.
+      {Command::Print, PrintCommand},
+      {Command::PrintToFile, PrintToFileCommand},
+      {Command::Export, ExportCommand},
+      {Command::SendPort, SendPortCommand},
 
-    // The program and its window.
-    case 505:
-      program.host.StartSecondInstance();
-      break;
-    case 24338:
-      program.host.PostClose();
-      break;
-    case 24343:
-      program.host.ShowHelp(resources::HelpText());
-      break;
-    case 24346:
-      AboutCommand(program);
-      break;
+      // Files.
+      {Command::SaveSelection, SaveSelectionCommand},
+      {Command::New, NewCommand},
+      {Command::Open, OpenCommand},
+      {Command::Save, SaveCommand},
+      {Command::SaveAs, SaveAsCommand},
 
-    default:
-      break;
+      // Layout and display options.
+      {Command::Hexadecimal, [](Program& p) { SwitchBase(p, kHex); }},
+      {Command::Octal, [](Program& p) { SwitchBase(p, kOctal); }},
+      {Command::Binary, [](Program& p) { SwitchBase(p, kBinary); }},
+      {Command::Decimal, [](Program& p) { SwitchBase(p, kDecimal); }},
+      {Command::SetDisplayWidth, SetDisplayWidthCommand},
+      {Command::BytesSwapped, BytesSwappedCommand},
+      {Command::DecimalOffset, DecimalOffsetCommand},
+      {Command::LineNumbers, LineNumberCommand},
+      {Command::OemFont, [](Program& p) { ChooseFontCommand(p, FontKind::Oem); }},
+      {Command::AnsiFont, [](Program& p) { ChooseFontCommand(p, FontKind::Ansi); }},
+
+      // The program and its window.
+      {Command::NewWindow, [](Program& p) { p.host.StartSecondInstance(); }},
+      {Command::Exit, [](Program& p) { p.host.PostClose(); }},
+      {Command::HelpContents, [](Program& p) { p.host.ShowHelp(resources::HelpText()); }},
+      {Command::About, AboutCommand},
+  };
+  return table;
+}
+
+}  // namespace
+
+const CommandEntry* FindCommand(Command command) {
+  for (const CommandEntry& entry : Table()) {
+    if (entry.command == command) return &entry;
   }
+  return nullptr;
+}
+
+void DispatchCommand(Program& program, Command command) {
+  if (const CommandEntry* entry = FindCommand(command)) entry->run(program);
 }
 
 }  // namespace tabulon

@@ -22,7 +22,6 @@ constexpr int kFirstFieldId = 300;
 constexpr int kFieldCount = 8;
 constexpr Rect kInitialFieldPlace{10, 10, 80, 25};
 constexpr Rect kInitialWindowFrame{42, 6, 713, 475};
-constexpr int kSaveCommand = 24333;
 
 // Where each inspector field sits below the dump: character column, row and width in characters.
 struct FieldPlace {
@@ -69,13 +68,13 @@ void MainWindow::OnCreate() {
   for (int i = 0; i < kFieldCount; ++i)
     host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
 
-  host.CheckMenuItem(504, p.settings.lineNumbers != 0);
-  host.CheckMenuItem(127, p.document.insertMode == 0);
-  host.CheckMenuItem(130, p.settings.bytesSwapped != 0);
-  host.CheckMenuItem(405, p.settings.decimalAddresses != 0);
-  host.CheckMenuItem(406, p.settings.fontNumber == 1);
-  host.CheckMenuItem(407, p.settings.fontNumber != 1);
-  for (int base = kHex; base <= kDecimal; ++base) host.CheckMenuItem(401 + base, base == p.settings.currentBase);
+  host.CheckMenuItem(Command::LineNumbers, p.settings.lineNumbers != 0);
+  host.CheckMenuItem(Command::FixedLength, p.document.insertMode == 0);
+  host.CheckMenuItem(Command::BytesSwapped, p.settings.bytesSwapped != 0);
+  host.CheckMenuItem(Command::DecimalOffset, p.settings.decimalAddresses != 0);
+  host.CheckMenuItem(Command::OemFont, p.settings.fontNumber == 1);
+  host.CheckMenuItem(Command::AnsiFont, p.settings.fontNumber != 1);
+  for (int base = kHex; base <= kDecimal; ++base) host.CheckMenuItem(BaseCommand(base), base == p.settings.currentBase);
 
   p.clipboardFormat = host.RegisterClipboardFormat("Tabulon");
 }
@@ -122,7 +121,7 @@ void MainWindow::OnChar(int character) {
   TypeCharacter(program_, character);
 }
 
-void MainWindow::OnCommand(int command) {
+void MainWindow::OnCommand(Command command) {
   DispatchCommand(program_, command);
 }
 
@@ -164,10 +163,10 @@ void MainWindow::OnDestroy() {
   program_.host.PostQuit(0);
 }
 
-std::optional<int> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
+std::optional<Command> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
   // The messages handled between the chunks of a port transfer pass through neither table.
   if (program_.port.transferring) return std::nullopt;
-  std::optional<int> command;
+  std::optional<Command> command;
   switch (focus.kind) {
     case Focus::Dump:
       command = resources::FindAccelerator(resources::MainAccelerators(), key);
@@ -179,7 +178,7 @@ std::optional<int> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
       break;
   }
   // The key of a greyed menu item is as dead as the item: F2 must not save a new document.
-  if (command == kSaveCommand && !program_.window.saveEnabled) return std::nullopt;
+  if (command == Command::Save && !program_.window.saveEnabled) return std::nullopt;
   return command;
 }
 

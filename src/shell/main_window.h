@@ -18,14 +18,14 @@ class MainWindow : public WindowProcedure {
   void OnSize(int sizeType) override;
   void OnPaint(DrawingContext& dc) override;
   void OnChar(int character) override;
-  void OnCommand(int command) override;
+  void OnCommand(Command command) override;
   void OnVScroll(int code, int thumb) override;
   void OnMouseDown(MouseButton button, int x, int y, bool ctrl) override;
   void OnDropFile(const std::string& path) override;
   bool OnClose() override;
   void OnEndSession() override;
   void OnDestroy() override;
-  std::optional<int> TranslateKey(const KeyPress& key, Focus focus) override;
+  std::optional<Command> TranslateKey(const KeyPress& key, Focus focus) override;
 
  private:
   Program& program_;

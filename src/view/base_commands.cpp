@@ -70,8 +70,8 @@ class DisplayWidthProcedure : public DialogProcedure {
 }  // namespace
 
 void CheckBaseMenu(Program& program) {
-  for (int base = kHex; base <= kDecimal; ++base) program.host.CheckMenuItem(401 + base, false);
-  program.host.CheckMenuItem(401 + program.settings.currentBase, true);
+  for (int base = kHex; base <= kDecimal; ++base) program.host.CheckMenuItem(BaseCommand(base), false);
+  program.host.CheckMenuItem(BaseCommand(program.settings.currentBase), true);
 }
 
 void SwitchBase(Program& program, int base) {

@@ -35,7 +35,7 @@ void At(ProgramFixture& f, std::uint32_t offset) {
 
 void CopySelection(ProgramFixture& f, Selection selection) {
   f.program.selection = selection;
-  f.host.Command(502);
+  f.host.Command(Command::Copy);
 }
 
 void ReplaceAll(ProgramFixture& f, const char* text, const char* replacement) {
@@ -80,19 +80,19 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CharacterEntry",
                  [](ProgramFixture& f) {
                    At(f, 15);
-                   f.host.Command(112);  // the character area takes the keys
+                   f.host.Command(Command::ToggleEditMode);  // the character area takes the keys
                    f.host.TypeText("Z");
                  },
                  BytesOf("0123456789abcdeZ")},
-        EditCase{"InsertByte", [](ProgramFixture& f) { At(f, 2); f.host.Command(110); },
+        EditCase{"InsertByte", [](ProgramFixture& f) { At(f, 2); f.host.Command(Command::InsertByte); },
                  Bytes{'0', '1', 0, '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'}},
-        EditCase{"DeleteByte", [](ProgramFixture& f) { At(f, 2); f.host.Command(128); }, BytesOf("013456789abcdef")},
+        EditCase{"DeleteByte", [](ProgramFixture& f) { At(f, 2); f.host.Command(Command::DeleteByte); }, BytesOf("013456789abcdef")},
         EditCase{"InspectorField",
                  [](ProgramFixture& f) {
                    At(f, 4);
                    f.host.focus = Focus{Focus::Field, InspectorFieldId(0)};
                    f.host.SetFieldText(InspectorFieldId(0), "33");
-                   f.host.Command(111);
+                   f.host.Command(Command::Enter);
                  },
                  BytesOf("0123!56789abcdef")},
         EditCase{"BlockFill",
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                      d.Type(102, "3");
                      d.Ok();
                    });
-                   f.host.Command(408);
+                   f.host.Command(Command::BlockFill);
                  },
                  BytesOf("0123xyxyxyabcdef")},
         EditCase{"BlockDelete",
@@ -114,19 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
                      d.Type(102, "10");
                      d.Ok();
                    });
-                   f.host.Command(409);
+                   f.host.Command(Command::BlockDelete);
                  },
                  BytesOf("0123ef")},
         EditCase{"BooleanNot",
                  [](ProgramFixture& f) {
                    f.program.selection = {1, 2};
-                   f.host.Command(514);
+                   f.host.Command(Command::BooleanNot);
                  },
                  Bytes{'0', 0xCE, 0xCD, '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'}},
         EditCase{"Cut",
                  [](ProgramFixture& f) {
                    f.program.selection = {2, 5};
-                   f.host.Command(509);
+                   f.host.Command(Command::Cut);
                  },
                  BytesOf("016789abcdef")},
         EditCase{"PasteAtTheCursor",
@@ -134,21 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
                    CopySelection(f, {0, 2});
                    f.program.selection = {};
                    At(f, 15);
-                   f.host.Command(510);
+                   f.host.Command(Command::Paste);
                  },
                  BytesOf("0123456789abcde012f")},
         EditCase{"PasteOverAsManyBytes",
                  [](ProgramFixture& f) {
                    CopySelection(f, {0, 2});
                    f.program.selection = {10, 12};
-                   f.host.Command(510);
+                   f.host.Command(Command::Paste);
                  },
                  BytesOf("0123456789012def")},
         EditCase{"PasteOverMoreBytes",
                  [](ProgramFixture& f) {
                    CopySelection(f, {0, 1});
                    f.program.selection = {10, 14};
-                   f.host.Command(510);
+                   f.host.Command(Command::Paste);
                  },
                  BytesOf("012345678901f")},
         EditCase{"ReplaceShorter", [](ProgramFixture& f) { ReplaceAll(f, "345", "-"); }, BytesOf("012-6789abcdef")},

@@ -15,9 +15,6 @@
 namespace tabulon::testing {
 namespace {
 
-constexpr int kSaveItem = 24333;
-constexpr int kFixedLengthItem = 127;
-
 class FileCommandsTest : public ::testing::Test, public ProgramFixture {
  protected:
   // The status line's fields, as the screen shows them after the next paint.
@@ -36,7 +33,7 @@ class FileCommandsTest : public ::testing::Test, public ProgramFixture {
 
 TEST_F(FileCommandsTest, NewGivesAnUntitledDocumentOfZeros) {
   Start(BytesOf("abc"), SettingsText({{"Insert Mode", "0"}}));
-  ASSERT_TRUE(host.MenuChecked(kFixedLengthItem));
+  ASSERT_TRUE(host.MenuChecked(Command::FixedLength));
   program.selection = {1, 2};
 
   NewCommand(program);
@@ -46,8 +43,8 @@ TEST_F(FileCommandsTest, NewGivesAnUntitledDocumentOfZeros) {
   EXPECT_EQ(Contents(), Bytes(1024, 0));
   EXPECT_TRUE(program.document.modified);
   EXPECT_EQ(program.document.insertMode, 1);
-  EXPECT_FALSE(host.MenuChecked(kFixedLengthItem));
-  EXPECT_FALSE(host.MenuEnabled(kSaveItem));
+  EXPECT_FALSE(host.MenuChecked(Command::FixedLength));
+  EXPECT_FALSE(host.MenuEnabled(Command::Save));
   EXPECT_EQ(host.title, "Tabulon - untitled.hex");
   EXPECT_EQ(program.document.path, "untitled.hex");
   EXPECT_EQ(program.document.name, "untitled.hex");
@@ -88,7 +85,7 @@ TEST_F(FileCommandsTest, SaveAsAfterNewEnablesSaveForTheChosenFile) {
   ASSERT_EQ(host.saveRequests.size(), 1u);
   EXPECT_EQ(host.saveRequests[0].initialName, "untitled.hex");
   EXPECT_EQ(host.title, "Tabulon - out.bin");
-  EXPECT_TRUE(host.MenuEnabled(kSaveItem));
+  EXPECT_TRUE(host.MenuEnabled(Command::Save));
   EXPECT_EQ(ReadFileBytes(target), Bytes(1024, 0));
   EXPECT_EQ(ModifiedMark(), "   ");
 
@@ -150,7 +147,7 @@ TEST_F(FileCommandsTest, SaveAsCancelledChangesNothing) {
 TEST_F(FileCommandsTest, OpenAfterNewLoadsTheChosenFileAndEnablesSave) {
   Start(BytesOf("abc"));
   NewCommand(program);
-  ASSERT_FALSE(host.MenuEnabled(kSaveItem));
+  ASSERT_FALSE(host.MenuEnabled(Command::Save));
   Reposition(program, kMoveTo, 2);
   host.answers.push_back(kAnswerNo);  // the new document is not kept
   const std::string other = host.Path("other.bin");
@@ -163,7 +160,7 @@ TEST_F(FileCommandsTest, OpenAfterNewLoadsTheChosenFileAndEnablesSave) {
   EXPECT_EQ(Contents(), BytesOf("0123456789"));
   EXPECT_EQ(host.title, "Tabulon - other.bin");
   EXPECT_EQ(program.document.path, other);
-  EXPECT_TRUE(host.MenuEnabled(kSaveItem));
+  EXPECT_TRUE(host.MenuEnabled(Command::Save));
   EXPECT_EQ(program.view.cursorOffset, 0u);
   EXPECT_EQ(ModifiedMark(), "   ");
 }

@@ -181,7 +181,7 @@ TEST(DocumentFilesSave, AFailedSaveCommandKeepsTheDocumentMarkedAsChanged) {
   f.program.document.modified = true;
   {
     FileSizeLimit limit(4096);
-    f.host.Command(24333);
+    f.host.Command(Command::Save);
   }
   EXPECT_TRUE(f.program.document.modified);
   EXPECT_EQ(ReadFileBytes(f.filePath), Bytes(100, 0x33));
@@ -190,7 +190,7 @@ TEST(DocumentFilesSave, AFailedSaveCommandKeepsTheDocumentMarkedAsChanged) {
 
   // Once the disk has room again the same command saves.
   f.host.messages.clear();
-  f.host.Command(24333);
+  f.host.Command(Command::Save);
   EXPECT_FALSE(f.program.document.modified);
   EXPECT_EQ(ReadFileBytes(f.filePath).size(), 20100u);
   EXPECT_TRUE(f.host.messages.empty());

@@ -48,7 +48,7 @@ TEST_P(BlockFillTest, FillsWholePatternsOrRefusesAndStaysOpen) {
     endedByOk = d.Ended();
     if (!d.Ended()) d.Cancel();
   });
-  f.host.Command(408);
+  f.host.Command(Command::BlockFill);
 
   if (c.message) {
     EXPECT_FALSE(endedByOk);
@@ -103,7 +103,7 @@ TEST(BlockFillDialogTest, RemembersItsChoicesAndNamesTheDigitsButtonAfterTheBase
     d.Type(102, "1");
     d.Ok();
   });
-  f.host.Command(408);
+  f.host.Command(Command::BlockFill);
   EXPECT_EQ(f.Contents()[0], 0x50);  // "120" in octal
   EXPECT_EQ(f.Contents()[1], 0x00);
 
@@ -112,7 +112,7 @@ TEST(BlockFillDialogTest, RemembersItsChoicesAndNamesTheDigitsButtonAfterTheBase
     EXPECT_TRUE(d.Checked(120));
     d.Cancel();
   });
-  f.host.Command(408);
+  f.host.Command(Command::BlockFill);
 }
 
 TEST(BlockFillDialogTest, AnEmptyPatternIsRefusedButTheTypedCountIsRemembered) {
@@ -125,14 +125,14 @@ TEST(BlockFillDialogTest, AnEmptyPatternIsRefusedButTheTypedCountIsRemembered) {
     EXPECT_FALSE(d.Ended());
     d.Cancel();
   });
-  f.host.Command(408);
+  f.host.Command(Command::BlockFill);
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].text, "Block Fill text is empty.");
   f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
     EXPECT_EQ(d.Text(102), "7");
     d.Cancel();
   });
-  f.host.Command(408);
+  f.host.Command(Command::BlockFill);
   EXPECT_EQ(f.Contents(), Bytes(16, 0));
 }
 
@@ -143,7 +143,7 @@ TEST(BlockFillDialogTest, PutsTheCursorLineAtTheTopAfterwardsEvenOnCancel) {
   f.host.Pump();
   ASSERT_EQ(f.program.view.topLine, 0);
   f.host.ExpectDialog("BlockFill", [](ScriptedDialog& d) { d.Cancel(); });
-  f.host.Command(408);
+  f.host.Command(Command::BlockFill);
   EXPECT_EQ(f.program.view.cursorOffset, 48u);
   EXPECT_EQ(f.program.view.topLine, 3);
 }
@@ -151,7 +151,7 @@ TEST(BlockFillDialogTest, PutsTheCursorLineAtTheTopAfterwardsEvenOnCancel) {
 TEST(BlockDeleteTest, FixedLengthRefusesWithoutTheDialog) {
   ProgramFixture f;
   f.Start(Bytes(8, 1));
-  f.host.Command(409);
+  f.host.Command(Command::BlockDelete);
   EXPECT_TRUE(f.host.dialogsRun.empty());
   EXPECT_EQ(f.host.beeps, std::vector<BeepKind>{BeepKind::Warning});
   ASSERT_EQ(f.host.messages.size(), 1u);
@@ -178,7 +178,7 @@ TEST(BlockDeleteTest, DeletingTheLastBytesBringsCursorAndSelectionToTheNewEnd) {
     d.Type(102, "10");
     d.Ok();
   });
-  f.host.Command(409);
+  f.host.Command(Command::BlockDelete);
   EXPECT_EQ(f.Contents(), Counting(22));
   EXPECT_TRUE(f.program.document.modified);
   EXPECT_EQ(f.program.view.cursorOffset, 21u);
@@ -196,7 +196,7 @@ TEST(BlockDeleteTest, RangeBeyondTheEndIsRefusedAndTheDialogStaysOpen) {
     EXPECT_FALSE(d.Ended());
     d.Cancel();
   });
-  f.host.Command(409);
+  f.host.Command(Command::BlockDelete);
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].text, kDeleteRange);
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Block Delete");
@@ -209,7 +209,7 @@ TEST(BlockDeleteTest, DeletingEverythingLeavesCursorAndSelectionAtZero) {
   Reposition(f.program, kMoveTo, 19);
   f.program.selection = {0, 19};
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) { d.Ok(); });
-  f.host.Command(409);
+  f.host.Command(Command::BlockDelete);
   EXPECT_TRUE(f.Contents().empty());
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
   EXPECT_EQ(f.program.view.topLine, 0);
@@ -235,7 +235,7 @@ TEST_P(ChecksumTest, ShowsTheThreeSums) {
   ProgramFixture f;
   f.Start(c.bytes);
   f.program.selection = {c.start, c.end};
-  f.host.Command(513);
+  f.host.Command(Command::Checksum);
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].text, c.message);
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Checksum");
@@ -276,7 +276,7 @@ TEST_P(BooleanNotTest, InvertsTheSelectedBytes) {
   ProgramFixture f;
   f.Start({0x00, 0xFF, 0x0F});  // FIXED length: the length does not change
   f.program.selection = {c.start, c.end};
-  f.host.Command(514);
+  f.host.Command(Command::BooleanNot);
   EXPECT_EQ(f.Contents(), c.after);
   EXPECT_EQ(f.program.document.modified, c.after != (Bytes{0x00, 0xFF, 0x0F}));
 }

@@ -130,9 +130,9 @@ TEST(ByteEntryTest, BackspaceTakesBackOneTypedDigitAndNeverMovesInDigitMode) {
   ProgramFixture f;
   f.Start({0x00, 0x00});
   f.host.TypeText("a");
-  f.host.Command(129);
+  f.host.Command(Command::Backspace);
   EXPECT_EQ(StatusDigits(f), "[  ]");
-  f.host.Command(129);  // nothing left to take back
+  f.host.Command(Command::Backspace);  // nothing left to take back
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
   f.host.TypeText("bc");
   EXPECT_EQ(f.Contents(), (Bytes{0xBC, 0x00}));
@@ -147,7 +147,7 @@ TEST(ByteEntryTest, AsciiModeTakesEveryCharacterAndBackspaceMovesLeft) {
   EXPECT_EQ(f.Contents(), (Bytes{0x20, 0x41, 0x08, 0x15, 0x17, 0x11}));
   EXPECT_TRUE(f.host.messages.empty());  // the control characters are bytes here, not the hidden keys
   EXPECT_EQ(f.program.view.cursorOffset, 5u);
-  f.host.Command(129);
+  f.host.Command(Command::Backspace);
   EXPECT_EQ(f.program.view.cursorOffset, 4u);
   EXPECT_EQ(f.Contents()[4], 0x17);
 }
@@ -156,11 +156,11 @@ TEST(ByteEntryTest, ToggleEditModeSwitchesBetweenDigitsAndCharactersAndDropsPend
   ProgramFixture f;
   f.Start({0x00, 0x00});
   f.host.TypeText("4");
-  f.host.Command(112);
+  f.host.Command(Command::ToggleEditMode);
   EXPECT_EQ(f.host.RowText(f.program.view.visibleLines + 5, 18, 9), "Mode:ASC ");
   f.host.TypeText("1");
   EXPECT_EQ(f.Contents(), (Bytes{'1', 0x00}));
-  f.host.Command(112);
+  f.host.Command(Command::ToggleEditMode);
   EXPECT_EQ(f.host.RowText(f.program.view.visibleLines + 5, 18, 9), "Mode:Hex ");
   f.host.TypeText("1");
   EXPECT_EQ(StatusDigits(f), "[1 ]");
@@ -186,7 +186,7 @@ TEST(ByteEntryTest, HiddenSequenceShowsItsMessageOnlyWhenTypedInOrder) {
 
 struct LengthCase {
   const char* name;
-  int command;             // 110 Insert Byte, 128 Delete Byte
+  Command command;         // Insert Byte or Delete Byte
   const char* insertMode;  // the "Insert Mode" setting
   std::uint32_t cursor;
   Bytes after;  // of the document 00 01 .. 09
@@ -229,29 +229,30 @@ TEST_P(LengthChangeTest, InsertsDeletesOrRefusesUnderFixedLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, LengthChangeTest,
-    ::testing::Values(LengthCase{"InsertAt3", 110, "1", 3, {0, 1, 2, 0, 3, 4, 5, 6, 7, 8, 9}, 3, nullptr},
-                      LengthCase{"InsertFixed",
-                                 110,
-                                 "0",
-                                 3,
-                                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                 3,
-                                 "File is FIXED length,\nno insertion allowed!"},
-                      LengthCase{"DeleteAt3", 128, "1", 3, {0, 1, 2, 4, 5, 6, 7, 8, 9}, 3, nullptr},
-                      LengthCase{"DeleteLastByte", 128, "1", 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 8, nullptr},
-                      LengthCase{"DeleteFixed",
-                                 128,
-                                 "0",
-                                 3,
-                                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
-                                 3,
-                                 "File is FIXED length,\nno deletion allowed!"}),
+    ::testing::Values(
+        LengthCase{"InsertAt3", Command::InsertByte, "1", 3, {0, 1, 2, 0, 3, 4, 5, 6, 7, 8, 9}, 3, nullptr},
+        LengthCase{"InsertFixed",
+                   Command::InsertByte,
+                   "0",
+                   3,
+                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                   3,
+                   "File is FIXED length,\nno insertion allowed!"},
+        LengthCase{"DeleteAt3", Command::DeleteByte, "1", 3, {0, 1, 2, 4, 5, 6, 7, 8, 9}, 3, nullptr},
+        LengthCase{"DeleteLastByte", Command::DeleteByte, "1", 9, {0, 1, 2, 3, 4, 5, 6, 7, 8}, 8, nullptr},
+        LengthCase{"DeleteFixed",
+                   Command::DeleteByte,
+                   "0",
+                   3,
+                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
+                   3,
+                   "File is FIXED length,\nno deletion allowed!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ByteEntryTest, DeletingTheOnlyByteLeavesTheCursorAtZeroAndAnEmptyDocumentTakesOnlyInsert) {
   ProgramFixture f;
   f.Start({0x41}, SettingsText({{"Insert Mode", "1"}}));
-  f.host.Command(128);
+  f.host.Command(Command::DeleteByte);
   EXPECT_TRUE(f.Contents().empty());
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
   EXPECT_EQ(f.program.view.cursorColumn, 0);
@@ -260,11 +261,11 @@ TEST(ByteEntryTest, DeletingTheOnlyByteLeavesTheCursorAtZeroAndAnEmptyDocumentTa
 
   // No byte is under the cursor: typing, '+', '-' and Delete change nothing.
   f.host.TypeText("ab+-");
-  f.host.Command(128);
+  f.host.Command(Command::DeleteByte);
   EXPECT_TRUE(f.Contents().empty());
   EXPECT_EQ(StatusDigits(f), "[  ]");
 
-  f.host.Command(110);
+  f.host.Command(Command::InsertByte);
   EXPECT_EQ(f.Contents(), Bytes{0x00});
   f.host.TypeText("7f");
   EXPECT_EQ(f.Contents(), Bytes{0x7F});
@@ -275,16 +276,16 @@ TEST(ByteEntryTest, FixedLengthTogglesTheCheckMarkAndTheStatusLine) {
   f.Start(Bytes(20, 0), SettingsText({{"Insert Mode", "1"}}));
   EXPECT_EQ(StatusSize(f), "Size:20            ");
 
-  f.host.Command(127);
+  f.host.Command(Command::FixedLength);
   EXPECT_EQ(f.program.document.insertMode, 0);
-  EXPECT_TRUE(f.host.MenuChecked(127));
+  EXPECT_TRUE(f.host.MenuChecked(Command::FixedLength));
   EXPECT_EQ(StatusSize(f), "Size:20       FIXED");
-  f.host.Command(110);
+  f.host.Command(Command::InsertByte);
   EXPECT_EQ(f.Contents().size(), 20u);
 
-  f.host.Command(127);
+  f.host.Command(Command::FixedLength);
   EXPECT_EQ(f.program.document.insertMode, 1);
-  EXPECT_FALSE(f.host.MenuChecked(127));
+  EXPECT_FALSE(f.host.MenuChecked(Command::FixedLength));
   EXPECT_EQ(StatusSize(f), "Size:20            ");
 }
 
@@ -294,12 +295,12 @@ TEST(ByteEntryTest, ModeAndLengthChangesShowOnTheStatusLineOfAnEmptyDocument) {
   const int status = f.program.view.visibleLines + 5;
   ASSERT_EQ(f.host.RowText(status, 18, 9), "Mode:Hex ");
 
-  f.host.Command(112);
+  f.host.Command(Command::ToggleEditMode);
   EXPECT_EQ(f.host.RowText(status, 18, 9), "Mode:ASC ");
-  f.host.Command(127);
+  f.host.Command(Command::FixedLength);
   EXPECT_EQ(StatusSize(f), "Size:0        FIXED");
-  f.host.Command(112);
-  f.host.Command(127);
+  f.host.Command(Command::ToggleEditMode);
+  f.host.Command(Command::FixedLength);
   EXPECT_EQ(f.host.RowText(status, 18, 9), "Mode:Hex ");
   EXPECT_EQ(StatusSize(f), "Size:0             ");
 }

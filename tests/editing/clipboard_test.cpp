@@ -33,7 +33,7 @@ TEST(ClipboardTest, CopyPutsTheLengthAndTheBytesUnderTheTabulonFormatOnly) {
   f.Start({0x10, 0x20, 0x30, 0x40, 0x50});
   f.host.clipboard->data[kTextFormat] = BytesOf("text");
   f.program.selection = {0, 3};
-  f.host.Command(502);
+  f.host.Command(Command::Copy);
 
   ASSERT_EQ(f.host.clipboard->data.size(), 1u);
   EXPECT_EQ(f.host.clipboard->data[f.program.clipboardFormat], (Bytes{4, 0, 0, 0, 0x10, 0x20, 0x30, 0x40}));
@@ -45,7 +45,7 @@ TEST(ClipboardTest, CopyPutsTheLengthAndTheBytesUnderTheTabulonFormatOnly) {
 
 struct EmptySelectionCase {
   const char* name;
-  int command;
+  Command command;
   const char* caption;
   std::uint32_t start, end;
 };
@@ -68,10 +68,10 @@ TEST_P(EmptySelectionTest, SaysNoDataSelected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, EmptySelectionTest,
-                         ::testing::Values(EmptySelectionCase{"CopyOneByte", 502, "Tabulon Copy", 2, 2},
-                                           EmptySelectionCase{"CopyNothingMarked", 502, "Tabulon Copy", 0, 0},
-                                           EmptySelectionCase{"CutOneByte", 509, "Tabulon Cut", 1, 1},
-                                           EmptySelectionCase{"CutEndBeforeStart", 509, "Tabulon Cut", 3, 1}),
+                         ::testing::Values(EmptySelectionCase{"CopyOneByte", Command::Copy, "Tabulon Copy", 2, 2},
+                                           EmptySelectionCase{"CopyNothingMarked", Command::Copy, "Tabulon Copy", 0, 0},
+                                           EmptySelectionCase{"CutOneByte", Command::Cut, "Tabulon Cut", 1, 1},
+                                           EmptySelectionCase{"CutEndBeforeStart", Command::Cut, "Tabulon Cut", 3, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipboardTest, CutRemovesTheBytesAndBringsSelectionAndCursorToTheNewEnd) {
@@ -79,7 +79,7 @@ TEST(ClipboardTest, CutRemovesTheBytesAndBringsSelectionAndCursorToTheNewEnd) {
   f.Start({0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5}, SettingsText({{"Insert Mode", "1"}}));
   Reposition(f.program, kMoveTo, 5);
   f.program.selection = {2, 4};
-  f.host.Command(509);
+  f.host.Command(Command::Cut);
 
   EXPECT_EQ(f.Contents(), (Bytes{0xB0, 0xB1, 0xB5}));
   EXPECT_EQ(f.host.clipboard->data[f.program.clipboardFormat], (Bytes{3, 0, 0, 0, 0xB2, 0xB3, 0xB4}));
@@ -95,7 +95,7 @@ TEST(ClipboardTest, CutUnderFixedLengthRefusesAndTouchesNothing) {
   ProgramFixture f;
   f.Start({1, 2, 3, 4});
   f.program.selection = {0, 1};
-  f.host.Command(509);
+  f.host.Command(Command::Cut);
   EXPECT_EQ(f.host.beeps, std::vector<BeepKind>{BeepKind::Warning});
   ExpectOnlyMessage(f, kNoDeletion, "Tabulon");
   EXPECT_TRUE(f.host.clipboard->data.empty());
@@ -107,13 +107,13 @@ TEST(ClipboardTest, CutOfEveryByteLeavesAnEmptyDocumentWithTheCursorAtZero) {
   f.Start({1, 2, 3}, SettingsText({{"Insert Mode", "1"}}));
   Reposition(f.program, kMoveTo, 2);
   f.program.selection = {0, 2};
-  f.host.Command(509);
+  f.host.Command(Command::Cut);
   EXPECT_TRUE(f.Contents().empty());
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
   EXPECT_EQ(f.program.selection.start, 0u);
   EXPECT_EQ(f.program.selection.end, 0u);
 
-  f.host.Command(510);  // and the bytes come back
+  f.host.Command(Command::Paste);  // and the bytes come back
   EXPECT_EQ(f.Contents(), (Bytes{1, 2, 3}));
 }
 
@@ -143,7 +143,7 @@ TEST_P(PasteTest, InsertsOrReplacesTheSelection) {
   Reposition(f.program, kMoveTo, c.cursor);
   f.program.selection = {c.start, c.end};
   f.host.clipboard->data[f.program.clipboardFormat] = Record(c.clipboard);
-  f.host.Command(510);
+  f.host.Command(Command::Paste);
 
   EXPECT_EQ(f.Contents(), BytesOf(c.after));
   EXPECT_EQ(f.program.view.cursorOffset, c.cursorAfter);
@@ -187,7 +187,7 @@ TEST_P(PasteNoDataTest, SaysNoDataAvailable) {
   ProgramFixture f;
   f.Start(BytesOf("AB"), SettingsText({{"Insert Mode", "1"}}));
   f.host.clipboard->data[c.ours ? f.program.clipboardFormat : kTextFormat] = c.data;
-  f.host.Command(510);
+  f.host.Command(Command::Paste);
   ExpectOnlyMessage(f, "No Data Available in Clipboard", "Tabulon Paste");
   EXPECT_EQ(f.Contents(), BytesOf("AB"));
   EXPECT_FALSE(f.program.document.modified);
@@ -207,9 +207,9 @@ TEST(ClipboardTest, BytesCopiedInOneWindowArePastedInAnother) {
   first.Start(BytesOf("hello"));
   second.Start(BytesOf("[]"), SettingsText({{"Insert Mode", "1"}}));
   first.program.selection = {1, 3};
-  first.host.Command(502);
+  first.host.Command(Command::Copy);
   Reposition(second.program, kMoveTo, 1);
-  second.host.Command(510);
+  second.host.Command(Command::Paste);
   EXPECT_EQ(second.Contents(), BytesOf("[ell]"));
 }
 

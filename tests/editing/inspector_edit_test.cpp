@@ -51,7 +51,7 @@ TEST_P(CommitTest, WritesTheTypedValueAtTheCursor) {
   f.host.Pump();
   f.host.focus = FieldFocus(c.field);
   f.host.SetFieldText(InspectorFieldId(c.field), c.text);
-  f.host.Command(111);
+  f.host.Command(Command::Enter);
 
   EXPECT_EQ(f.Contents(), c.after);
   EXPECT_EQ(f.program.document.modified, c.modified);
@@ -92,7 +92,7 @@ TEST(InspectorEditTest, OutOfRangeNumberIsCutAndTheFieldShowsWhatWasStored) {
   f.Start({0, 0, 0, 0});
   f.host.focus = FieldFocus(0);
   f.host.SetFieldText(300, "300");
-  f.host.Command(111);
+  f.host.Command(Command::Enter);
   EXPECT_EQ(f.Contents(), (Bytes{0x2C, 0, 0, 0}));
   EXPECT_EQ(f.host.GetFieldText(300), "44");
 }
@@ -102,7 +102,7 @@ TEST(InspectorEditTest, PiAsShownIsStoredAsTyped) {
   f.Start(DoubleBytes(3.14159265358979));
   EXPECT_EQ(f.host.GetFieldText(328), "3.14159");
   f.host.focus = FieldFocus(7);
-  f.host.Command(111);  // Enter on the text as shown
+  f.host.Command(Command::Enter);  // Enter on the text as shown
   EXPECT_EQ(f.Contents(), DoubleBytes(3.14159));
   EXPECT_TRUE(f.program.document.modified);
 }
@@ -111,7 +111,7 @@ TEST(InspectorEditTest, EnterInTheDumpChangesNothing) {
   ProgramFixture f;
   f.Start({1, 2, 3, 4});
   f.host.SetFieldText(300, "99");  // a field text that is not being edited
-  f.host.Command(111);
+  f.host.Command(Command::Enter);
   EXPECT_EQ(f.Contents(), (Bytes{1, 2, 3, 4}));
   EXPECT_FALSE(f.program.document.modified);
   EXPECT_EQ(f.host.focus, kDump);
@@ -121,22 +121,22 @@ TEST(InspectorEditTest, TabCyclesThroughTheFieldsAndBackToTheDump) {
   ProgramFixture f;
   f.Start({0x5A, 0, 0, 0});
   for (int i = 0; i < kInspectorFieldCount; ++i) {
-    f.host.Command(105);
+    f.host.Command(Command::Tab);
     EXPECT_EQ(f.host.focus, FieldFocus(i));
   }
-  f.host.Command(105);
+  f.host.Command(Command::Tab);
   EXPECT_EQ(f.host.focus, kDump);
 
   // Typed text that was not committed gives way to the value again.
   f.host.focus = FieldFocus(0);
   f.host.SetFieldText(300, "12");
-  f.host.Command(105);
+  f.host.Command(Command::Tab);
   EXPECT_EQ(f.host.GetFieldText(300), "90");
   EXPECT_EQ(f.host.focus, FieldFocus(1));
   EXPECT_EQ(f.Contents(), (Bytes{0x5A, 0, 0, 0}));
 
   f.host.focus = Focus{Focus::Other, 0};
-  f.host.Command(105);
+  f.host.Command(Command::Tab);
   EXPECT_EQ(f.host.focus, (Focus{Focus::Other, 0}));
 }
 
@@ -145,7 +145,7 @@ TEST(InspectorEditTest, EscapeAbandonsTheEdit) {
   f.Start({0x01, 0x02});
   f.host.focus = FieldFocus(2);
   f.host.SetFieldText(308, "7");
-  f.host.Command(126);
+  f.host.Command(Command::Escape);
   EXPECT_EQ(f.host.focus, kDump);
   EXPECT_EQ(f.host.GetFieldText(308), "513");
   EXPECT_EQ(f.Contents(), (Bytes{0x01, 0x02}));

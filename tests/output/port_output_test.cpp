@@ -113,7 +113,7 @@ TEST_F(SendPort, DuringATransferTheKeysDoNothingAndSendToPortIsGreyed) {
   f.program.view.cursorOffset = 0;
   std::vector<bool> itemEnabled;
   f.host.onPump = [&] {
-    itemEnabled.push_back(f.host.MenuEnabled(501));
+    itemEnabled.push_back(f.host.MenuEnabled(Command::SendPort));
     KeyPress right;
     right.virtualKey = kKeyRight;
     f.host.SendKey(right);
@@ -126,7 +126,7 @@ TEST_F(SendPort, DuringATransferTheKeysDoNothingAndSendToPortIsGreyed) {
   EXPECT_EQ(lpt1->written, f.Contents());
   EXPECT_EQ(itemEnabled, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
-  EXPECT_TRUE(f.host.MenuEnabled(501));
+  EXPECT_TRUE(f.host.MenuEnabled(Command::SendPort));
   f.host.onPump = nullptr;
   KeyPress right;
   right.virtualKey = kKeyRight;

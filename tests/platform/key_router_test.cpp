@@ -11,23 +11,24 @@ namespace {
 // A window whose tables know Tab, Alt+h and Ctrl+X in every focus, and the Right arrow in the dump only.
 class TableWindow : public WindowProcedure {
  public:
-  std::vector<int> commands, chars;
+  std::vector<Command> commands;
+  std::vector<int> chars;
   void OnCreate() override {}
   void OnSize(int) override {}
   void OnPaint(DrawingContext&) override {}
   void OnChar(int character) override { chars.push_back(character); }
-  void OnCommand(int command) override { commands.push_back(command); }
+  void OnCommand(Command command) override { commands.push_back(command); }
   void OnVScroll(int, int) override {}
   void OnMouseDown(MouseButton, int, int, bool) override {}
   void OnDropFile(const std::string&) override {}
   bool OnClose() override { return true; }
   void OnEndSession() override {}
   void OnDestroy() override {}
-  std::optional<int> TranslateKey(const KeyPress& key, Focus focus) override {
-    if (key.virtualKey == kKeyTab && !key.shift) return 105;
-    if (key.alt && key.character == 'h') return 401;
-    if (!key.alt && key.character == 0x18) return 509;
-    if (focus.kind == Focus::Dump && key.virtualKey == kKeyRight && !key.ctrl) return 101;
+  std::optional<Command> TranslateKey(const KeyPress& key, Focus focus) override {
+    if (key.virtualKey == kKeyTab && !key.shift) return Command::Tab;
+    if (key.alt && key.character == 'h') return Command::Hexadecimal;
+    if (!key.alt && key.character == 0x18) return Command::Cut;
+    if (focus.kind == Focus::Dump && key.virtualKey == kKeyRight && !key.ctrl) return Command::MoveRight;
     return std::nullopt;
   }
 };
@@ -44,10 +45,13 @@ TEST(KeyRouter, TableOfTheFocusThenACharacterToTheDumpThenTheField) {
     Focus focus;
     KeyRoute route;
   } cases[] = {
-      {"a table key in the dump", Press(kKeyRight, -1), dump, {KeyRoute::Command, 101}},
-      {"a table key in a field", Press(kKeyTab, 9), field, {KeyRoute::Command, 105}},
-      {"a character accelerator wins over typing", Press('X', 0x18, true), dump, {KeyRoute::Command, 509}},
-      {"Alt and a letter of the table", Press('H', 'h', false, true), field, {KeyRoute::Command, 401}},
+      {"a table key in the dump", Press(kKeyRight, -1), dump, {KeyRoute::Command, 0, Command::MoveRight}},
+      {"a table key in a field", Press(kKeyTab, 9), field, {KeyRoute::Command, 0, Command::Tab}},
+      {"a character accelerator wins over typing", Press('X', 0x18, true), dump, {KeyRoute::Command, 0, Command::Cut}},
+      {"Alt and a letter of the table",
+       Press('H', 'h', false, true),
+       field,
+       {KeyRoute::Command, 0, Command::Hexadecimal}},
       {"a character to the dump", Press('A', 'a'), dump, {KeyRoute::Character, 'a'}},
       {"a code page 1252 byte to the dump", Press(kKeyNone, 0xE9), dump, {KeyRoute::Character, 0xE9}},
       {"Ctrl and a letter types its control code", Press('H', 0x08, true), dump, {KeyRoute::Character, 0x08}},
@@ -69,9 +73,11 @@ TEST(KeyRouter, TableOfTheFocusThenACharacterToTheDumpThenTheField) {
     KeyRoute route = RouteKey(window, c.key, c.focus);
     EXPECT_EQ(route.kind, c.route.kind) << c.name;
     EXPECT_EQ(route.value, c.route.value) << c.name;
+    EXPECT_EQ(route.command, c.route.command) << c.name;
     EXPECT_EQ(DeliverKey(window, route), c.route.kind == KeyRoute::Command || c.route.kind == KeyRoute::Character)
         << c.name;
-    EXPECT_EQ(window.commands, c.route.kind == KeyRoute::Command ? std::vector<int>{c.route.value} : std::vector<int>{})
+    EXPECT_EQ(window.commands,
+              c.route.kind == KeyRoute::Command ? std::vector<Command>{c.route.command} : std::vector<Command>{})
         << c.name;
     EXPECT_EQ(window.chars, c.route.kind == KeyRoute::Character ? std::vector<int>{c.route.value} : std::vector<int>{})
         << c.name;

@@ -45,12 +45,13 @@ using testing::WhenModalShows;
 class RecordingWindow : public WindowProcedure {
  public:
   explicit RecordingWindow(Host& host) : host_(host) {}
-  std::vector<int> sizes, chars, commands;
+  std::vector<int> sizes, chars;
+  std::vector<Command> commands;
   std::vector<std::string> drops;
   std::vector<std::pair<int, int>> scrolls;
   int paints = 0;
   std::function<void(DrawingContext&)> paint;
-  std::map<int, int> keysToCommands;  // virtual key -> command, in any focus
+  std::map<int, Command> keysToCommands;  // virtual key -> command, in any focus
 
   void OnCreate() override {}
   void OnSize(int sizeType) override { sizes.push_back(sizeType); }
@@ -59,7 +60,7 @@ class RecordingWindow : public WindowProcedure {
     if (paint) paint(dc);
   }
   void OnChar(int character) override { chars.push_back(character); }
-  void OnCommand(int command) override { commands.push_back(command); }
+  void OnCommand(Command command) override { commands.push_back(command); }
   void OnVScroll(int code, int thumb) override {
     scrolls.emplace_back(code, thumb);
     host_.SetScrollPosition(code == kScrollThumbTrack ? thumb : 1234);
@@ -69,7 +70,7 @@ class RecordingWindow : public WindowProcedure {
   bool OnClose() override { return true; }
   void OnEndSession() override {}
   void OnDestroy() override { host_.PostQuit(0); }
-  std::optional<int> TranslateKey(const KeyPress& key, Focus) override {
+  std::optional<Command> TranslateKey(const KeyPress& key, Focus) override {
     auto it = keysToCommands.find(key.virtualKey);
     if (it != keysToCommands.end() && !key.alt) return it->second;
     return std::nullopt;
@@ -268,7 +269,7 @@ TEST_F(QtHostWindow, MoveWindowSetsTheOuterFrameAndResizeKeepsThePixels) {
 }
 
 TEST_F(QtHostWindow, KeysGoToTheTablesFirstThenToTheDumpAsCharacters) {
-  window.keysToCommands = {{kKeyTab, 105}, {kKeyF3, 24332}};
+  window.keysToCommands = {{kKeyTab, Command::Tab}, {kKeyF3, Command::Open}};
   host.CreateField(300, Rect{10, 300, 60, 24}, FontKind::Oem);
   host.SetFocus(Focus{Focus::Dump, 0});
   QWidget* dump = host.frame()->dump();
@@ -277,7 +278,7 @@ TEST_F(QtHostWindow, KeysGoToTheTablesFirstThenToTheDumpAsCharacters) {
   QTest::keyClick(dump, Qt::Key_A);
   QTest::keyClick(dump, Qt::Key_X, Qt::ControlModifier);
   QTest::keyClick(dump, Qt::Key_Q, Qt::AltModifier);  // in no table, not a character for the dump
-  EXPECT_EQ(window.commands, (std::vector<int>{24332, 105}));
+  EXPECT_EQ(window.commands, (std::vector<Command>{Command::Open, Command::Tab}));
   EXPECT_EQ(window.chars, (std::vector<int>{'a', 0x18}));
   EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump, 0})) << "Tab moves the focus only when the program says";
 
@@ -295,7 +296,7 @@ TEST_F(QtHostWindow, KeysGoToTheTablesFirstThenToTheDumpAsCharacters) {
   EXPECT_EQ(host.GetFieldText(300), "132");
   EXPECT_EQ(window.chars.size(), 2u) << "typing into a field is not typing into the dump";
   QTest::keyClick(field, Qt::Key_Tab);
-  EXPECT_EQ(window.commands.back(), 105);
+  EXPECT_EQ(window.commands.back(), Command::Tab);
 }
 
 TEST(QtKeys, KeyEventsBecomeTheProgramsKeyPresses) {

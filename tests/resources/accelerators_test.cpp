@@ -38,8 +38,9 @@ struct KeyCase {
   int edit;  // the command in the edit table
 };
 
-std::string Describe(std::optional<int> command) {
-  return command ? std::to_string(*command) : "none";
+// The number a command is delivered with: the tables are checked against the literal numbers.
+std::string Describe(std::optional<Command> command) {
+  return command ? std::to_string(static_cast<int>(*command)) : "none";
 }
 
 void ExpectTables(const std::vector<KeyCase>& cases) {

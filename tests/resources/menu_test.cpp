@@ -71,7 +71,7 @@ TEST(MenuTest, ItemsCarryTheirCommands) {
         EXPECT_TRUE(item.text.empty());
         continue;
       }
-      commands.push_back(item.command);
+      commands.push_back(static_cast<int>(item.command));
     }
     EXPECT_EQ(commands, expected[i]) << menu[i].text;
   }
@@ -128,11 +128,11 @@ TEST(MenuTest, KeyTextsNameTheKeysThatRunTheItem) {
     for (const MenuItem& item : popup.items) {
       for (const KeyPress& key : KeysOf(item.keyText)) {
         SCOPED_TRACE(item.text + " " + item.keyText);
-        EXPECT_EQ(FindAccelerator(MainAccelerators(), key), std::optional<int>(item.command));
+        EXPECT_EQ(FindAccelerator(MainAccelerators(), key), std::optional<Command>(item.command));
         // Insert and Delete stay with a focused value field.
         const bool fieldEditing = !key.alt && (key.virtualKey == kKeyInsert || key.virtualKey == kKeyDelete);
         EXPECT_EQ(FindAccelerator(EditAccelerators(), key),
-                  fieldEditing ? std::nullopt : std::optional<int>(item.command));
+                  fieldEditing ? std::nullopt : std::optional<Command>(item.command));
       }
     }
   }

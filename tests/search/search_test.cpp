@@ -130,9 +130,9 @@ TEST_F(Search, OverlappingHitsComeOneStepApartThenNotFound) {
   Start(BytesOf("AAAA"));
   Find("AA");
   EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{0, 1, 2}));
-  // The cursor stays on the last hit, and the next Search Next (command 203) says it again at once.
+  // The cursor stays on the last hit, and the next Search Next says it again at once.
   EXPECT_EQ(program.view.cursorOffset, 2u);
-  host.Command(203);
+  host.Command(Command::SearchNext);
   EXPECT_EQ(host.messages.size(), 2u);
   EXPECT_TRUE(LastIsNotFound());
 }
@@ -423,14 +423,14 @@ TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLeng
     });
     ReplaceCommand(f.program);
     ASSERT_EQ(f.program.view.cursorOffset, 1u);
-    f.host.Command(127);
+    f.host.Command(Command::FixedLength);
     ASSERT_EQ(f.program.document.insertMode, 0);
     f.host.messages.clear();
     f.host.beeps.clear();
     const std::int64_t position = f.program.pattern.position;
 
     f.host.answers = {kAnswerYes};
-    f.host.Command(203);
+    f.host.Command(Command::SearchNext);
     EXPECT_EQ(f.Contents(), BytesOf(c.result));
     ASSERT_EQ(f.host.messages.size(), 1u);
     if (c.refused) {
@@ -454,7 +454,7 @@ TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLeng
     d.Ok();
   });
   SearchCommand(f.program);
-  f.host.Command(203);
+  f.host.Command(Command::SearchNext);
   EXPECT_EQ(f.program.view.cursorOffset, 3u);
   EXPECT_TRUE(f.host.messages.empty());
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "resources/accelerators.h"
 #include "resources/menu.h"
 #include "support/fixture.h"
 
@@ -21,47 +22,47 @@ constexpr int kU16Field = 312;
 TEST(BytesSwappedTest, TogglesTheCheckMarkAndTheValueFields) {
   ProgramFixture f;
   f.Start(Counting(64));
-  ASSERT_TRUE(f.host.MenuChecked(130));
+  ASSERT_TRUE(f.host.MenuChecked(Command::BytesSwapped));
   ASSERT_EQ(f.host.GetFieldText(kU16Field), "513");  // 01 02, least significant byte first
   const int sizesBefore = f.host.postedSizes;
 
-  f.host.Command(130);
+  f.host.Command(Command::BytesSwapped);
   EXPECT_EQ(f.program.settings.bytesSwapped, 0);
-  EXPECT_FALSE(f.host.MenuChecked(130));
+  EXPECT_FALSE(f.host.MenuChecked(Command::BytesSwapped));
   EXPECT_EQ(f.host.GetFieldText(kU16Field), "258");
   EXPECT_EQ(f.host.postedSizes, sizesBefore);
 
-  f.host.Command(130);
+  f.host.Command(Command::BytesSwapped);
   EXPECT_EQ(f.program.settings.bytesSwapped, 1);
-  EXPECT_TRUE(f.host.MenuChecked(130));
+  EXPECT_TRUE(f.host.MenuChecked(Command::BytesSwapped));
   EXPECT_EQ(f.host.GetFieldText(kU16Field), "513");
 }
 
 TEST(BytesSwappedTest, AnyNonZeroSettingCountsAsOn) {
   ProgramFixture f;
   f.Start(Counting(64), SettingsText({{"Byte Swapped", "7"}}));
-  f.host.Command(130);
+  f.host.Command(Command::BytesSwapped);
   EXPECT_EQ(f.program.settings.bytesSwapped, 0);
-  EXPECT_FALSE(f.host.MenuChecked(130));
+  EXPECT_FALSE(f.host.MenuChecked(Command::BytesSwapped));
 }
 
 // Decimal offsets and line numbers change the offset column; the cursor's line goes to the top and the
 // window fits itself again.
 TEST(OffsetDisplayTest, TogglesRewriteTheOffsetColumn) {
   const struct {
-    int command;
+    Command command;
     int Settings::*field;
     const char* shown;  // the top line's offset column, with the cursor on offset 40 (line 2)
   } cases[] = {
-      {405, &Settings::decimalAddresses, "00000032"},
-      {504, &Settings::lineNumbers, "00000002"},
+      {Command::DecimalOffset, &Settings::decimalAddresses, "00000032"},
+      {Command::LineNumbers, &Settings::lineNumbers, "00000002"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     ProgramFixture f;
     f.Start(Counting(200));
-    for (int i = 0; i < 2; ++i) f.host.Command(104);
-    for (int i = 0; i < 8; ++i) f.host.Command(101);
+    for (int i = 0; i < 2; ++i) f.host.Command(Command::MoveDown);
+    for (int i = 0; i < 8; ++i) f.host.Command(Command::MoveRight);
     ASSERT_EQ(f.program.view.cursorOffset, 40u);
     ASSERT_EQ(f.program.view.topLine, 0);
     const int sizesBefore = f.host.postedSizes;
@@ -85,7 +86,7 @@ TEST(OffsetDisplayTest, TogglesRewriteTheOffsetColumn) {
 TEST(OffsetDisplayTest, LineNumbersWinOverDecimalOffsets) {
   ProgramFixture f;
   f.Start(Counting(200), SettingsText({{"Decimal Addresses", "1"}}));
-  f.host.Command(504);
+  f.host.Command(Command::LineNumbers);
   EXPECT_EQ(f.host.RowText(1, 0, 8), "00000001");
 }
 
@@ -95,22 +96,22 @@ TEST(FontCommandsTest, ChooseTheFontAndReadItsMetricsAgain) {
   ASSERT_EQ(f.program.window.lineHeight, 12);
   const int sizesBefore = f.host.postedSizes;
 
-  f.host.Command(407);
+  f.host.Command(Command::AnsiFont);
   EXPECT_EQ(f.program.settings.fontNumber, 2);
   EXPECT_EQ(f.program.window.currentFont, FontKind::Ansi);
-  EXPECT_TRUE(f.host.MenuChecked(407));
-  EXPECT_FALSE(f.host.MenuChecked(406));
+  EXPECT_TRUE(f.host.MenuChecked(Command::AnsiFont));
+  EXPECT_FALSE(f.host.MenuChecked(Command::OemFont));
   EXPECT_EQ(f.program.window.lineHeight, 16);
   EXPECT_EQ(f.program.window.charWidth, 7);
   EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
   EXPECT_EQ(f.host.CellAt(0, 0).font, FontKind::Ansi);
   EXPECT_EQ(f.host.RowText(1, 0, 8), "00000010");
 
-  f.host.Command(406);
+  f.host.Command(Command::OemFont);
   EXPECT_EQ(f.program.settings.fontNumber, 1);
   EXPECT_EQ(f.program.window.currentFont, FontKind::Oem);
-  EXPECT_TRUE(f.host.MenuChecked(406));
-  EXPECT_FALSE(f.host.MenuChecked(407));
+  EXPECT_TRUE(f.host.MenuChecked(Command::OemFont));
+  EXPECT_FALSE(f.host.MenuChecked(Command::AnsiFont));
   EXPECT_EQ(f.program.window.lineHeight, 12);
   EXPECT_EQ(f.host.postedSizes, sizesBefore + 2);
   EXPECT_EQ(f.host.CellAt(0, 0).font, FontKind::Oem);
@@ -119,14 +120,14 @@ TEST(FontCommandsTest, ChooseTheFontAndReadItsMetricsAgain) {
 TEST(FontCommandsTest, TheCheckedFontStillRepaintsAndRepositions) {
   ProgramFixture f;
   f.Start(Counting(200));
-  for (int i = 0; i < 3; ++i) f.host.Command(104);
-  ASSERT_TRUE(f.host.MenuChecked(406));
+  for (int i = 0; i < 3; ++i) f.host.Command(Command::MoveDown);
+  ASSERT_TRUE(f.host.MenuChecked(Command::OemFont));
   const int sizesBefore = f.host.postedSizes;
   f.host.log.Clear();
 
-  f.host.Command(406);
+  f.host.Command(Command::OemFont);
 
-  EXPECT_TRUE(f.host.MenuChecked(406));
+  EXPECT_TRUE(f.host.MenuChecked(Command::OemFont));
   EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
   EXPECT_GE(f.host.log.paints, 1);
   EXPECT_EQ(f.program.view.topLine, 3);
@@ -137,15 +138,15 @@ TEST(WindowCommandsTest, NewWindowHelpAndExit) {
   ProgramFixture f;
   f.Start(Counting(16));
 
-  f.host.Command(505);
+  f.host.Command(Command::NewWindow);
   EXPECT_EQ(f.host.secondInstances, 1);
   EXPECT_TRUE(f.host.windowAlive);
 
-  f.host.Command(24343);
+  f.host.Command(Command::HelpContents);
   EXPECT_TRUE(f.host.helpOpen);
   EXPECT_FALSE(f.host.helpText.empty());
 
-  f.host.Command(24338);
+  f.host.Command(Command::Exit);
   EXPECT_FALSE(f.host.windowAlive);
   EXPECT_TRUE(f.host.messages.empty());
 }
@@ -157,7 +158,7 @@ TEST(WindowCommandsTest, ExitWithUnsavedChangesAsksAndCancelKeepsTheProgram) {
   ASSERT_TRUE(f.program.document.modified);
 
   f.host.answers.push_back(kAnswerCancel);
-  f.host.Command(24338);
+  f.host.Command(Command::Exit);
   EXPECT_EQ(f.host.messages.size(), 1u);
   EXPECT_TRUE(f.host.windowAlive);
   EXPECT_EQ(ReadFileBytes(f.filePath), Counting(16));
@@ -166,7 +167,7 @@ TEST(WindowCommandsTest, ExitWithUnsavedChangesAsksAndCancelKeepsTheProgram) {
 TEST(WindowCommandsTest, HelpDescribesEveryMenuItemAndTheSettingsFile) {
   ProgramFixture f;
   f.Start(Counting(16));
-  f.host.Command(24343);
+  f.host.Command(Command::HelpContents);
   const std::string& help = f.host.helpText;
   for (const resources::MenuPopup& popup : resources::MainMenu()) {
     for (const resources::MenuItem& item : popup.items) {
@@ -203,14 +204,29 @@ TEST(AboutTest, ShowsTheProductTextsUntilClosed) {
     d.Click(1);
     EXPECT_TRUE(d.Ended());
   });
-  f.host.Command(24346);
+  f.host.Command(Command::About);
   EXPECT_EQ(f.host.dialogsRun, std::vector<std::string>{"About"});
 
   f.host.ExpectDialog("About", [](ScriptedDialog& d) {
     d.Cancel();  // the close box
     EXPECT_TRUE(d.Ended());
   });
-  f.host.Command(24346);
+  f.host.Command(Command::About);
+}
+
+TEST(DispatchTest, EveryMenuItemAndKeyHasARow) {
+  for (const resources::MenuPopup& popup : resources::MainMenu()) {
+    for (const resources::MenuItem& item : popup.items) {
+      if (!item.separator) {
+        EXPECT_NE(FindCommand(item.command), nullptr) << item.text;
+      }
+    }
+  }
+  for (const auto* table : {&resources::MainAccelerators(), &resources::EditAccelerators()}) {
+    for (const resources::Accelerator& key : *table) EXPECT_NE(FindCommand(key.command), nullptr) << key.command;
+  }
+  // Port output has neither an item nor a key, yet has its row.
+  EXPECT_NE(FindCommand(Command::SendPort), nullptr);
 }
 
 TEST(DispatchTest, UnknownCommandsDoNothing) {
@@ -218,7 +234,8 @@ TEST(DispatchTest, UnknownCommandsDoNothing) {
   f.Start(Counting(16));
   const int sizesBefore = f.host.postedSizes;
   f.host.log.Clear();
-  for (int command : {0, 1, 2, 100, 113, 131, 400, 410, 515, 24335, 24347, 65535}) f.host.Command(command);
+  for (int number : {0, 1, 2, 100, 113, 131, 400, 410, 515, 24335, 24347, 65535})
+    f.host.Command(static_cast<Command>(number));
   EXPECT_TRUE(f.host.messages.empty());
   EXPECT_TRUE(f.host.dialogsRun.empty());
   EXPECT_EQ(f.host.postedSizes, sizesBefore);
@@ -238,7 +255,7 @@ TEST(DispatchTest, KeysFollowTheFocus) {
   alt3.alt = true;
   f.host.SendKey(alt3);
   EXPECT_EQ(f.program.settings.lineNumbers, 1);
-  EXPECT_TRUE(f.host.MenuChecked(504));
+  EXPECT_TRUE(f.host.MenuChecked(Command::LineNumbers));
 
   f.host.focus = Focus{Focus::Field, 300};
   KeyPress right;
@@ -262,12 +279,20 @@ TEST(DispatchTest, KeysFollowTheFocus) {
 
 TEST(DispatchTest, DialogCommandsOpenTheirDialogs) {
   const struct {
-    int command;
+    Command command;
     const char* dialog;
   } cases[] = {
-      {240, "Goto"},     {201, "Find"},     {204, "Replace"},  {408, "BlockFill"},    {409, "BlockDelete"},
-      {500, "HexPrint"}, {506, "HexPrint"}, {501, "SendPort"}, {301, "ASCII_Export"}, {503, "SetDisplayWidth"},
-      {24346, "About"},
+      {Command::Goto, "Goto"},
+      {Command::Search, "Find"},
+      {Command::Replace, "Replace"},
+      {Command::BlockFill, "BlockFill"},
+      {Command::BlockDelete, "BlockDelete"},
+      {Command::Print, "HexPrint"},
+      {Command::PrintToFile, "HexPrint"},
+      {Command::SendPort, "SendPort"},
+      {Command::Export, "ASCII_Export"},
+      {Command::SetDisplayWidth, "SetDisplayWidth"},
+      {Command::About, "About"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -284,42 +309,42 @@ TEST(DispatchTest, CommandsReachTheirOwners) {
   ProgramFixture f;
   f.Start(Counting(8), SettingsText({{"Insert Mode", "1"}}));
 
-  f.host.Command(110);  // Insert Byte
+  f.host.Command(Command::InsertByte);  // Insert Byte
   EXPECT_EQ(f.Contents(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8}));
-  f.host.Command(128);  // Delete Byte
+  f.host.Command(Command::DeleteByte);  // Delete Byte
   EXPECT_EQ(f.Contents(), Counting(8));
 
-  f.host.Command(101);
-  f.host.Command(511);  // selection 1 to 2
-  f.host.Command(101);
-  f.host.Command(512);
+  f.host.Command(Command::MoveRight);
+  f.host.Command(Command::MarkStart);  // selection 1 to 2
+  f.host.Command(Command::MoveRight);
+  f.host.Command(Command::MarkEnd);
   EXPECT_EQ(f.program.selection.start, 1u);
   EXPECT_EQ(f.program.selection.end, 2u);
-  f.host.Command(514);  // Boolean Not
+  f.host.Command(Command::BooleanNot);  // Boolean Not
   EXPECT_EQ(f.Contents(), (Bytes{1, 0xFD, 0xFC, 4, 5, 6, 7, 8}));
-  f.host.Command(502);  // Copy
+  f.host.Command(Command::Copy);  // Copy
   EXPECT_EQ(f.host.GetClipboardData(f.program.clipboardFormat), (Bytes{2, 0, 0, 0, 0xFD, 0xFC}));
-  f.host.Command(513);  // Checksum
+  f.host.Command(Command::Checksum);  // Checksum
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Checksum");
 
-  f.host.Command(127);  // Fixed Length on
+  f.host.Command(Command::FixedLength);  // Fixed Length on
   EXPECT_EQ(f.program.document.insertMode, 0);
-  EXPECT_TRUE(f.host.MenuChecked(127));
-  f.host.Command(112);  // Toggle Edit Mode
+  EXPECT_TRUE(f.host.MenuChecked(Command::FixedLength));
+  f.host.Command(Command::ToggleEditMode);  // Toggle Edit Mode
   EXPECT_EQ(f.program.settings.asciiMode, 1);
 
-  f.host.Command(105);  // Tab: to the S8 field
+  f.host.Command(Command::Tab);  // Tab: to the S8 field
   EXPECT_EQ(f.host.focus, (Focus{Focus::Field, 300}));
-  f.host.Command(126);  // Escape: back to the dump
+  f.host.Command(Command::Escape);  // Escape: back to the dump
   EXPECT_EQ(f.host.focus, (Focus{Focus::Dump, 0}));
 
-  f.host.Command(109);  // end of file
+  f.host.Command(Command::GotoEnd);  // end of file
   EXPECT_EQ(f.program.view.cursorOffset, 7u);
-  f.host.Command(108);  // start of file
+  f.host.Command(Command::GotoStart);  // start of file
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
 
-  f.host.Command(24333);  // Save
+  f.host.Command(Command::Save);  // Save
   EXPECT_EQ(ReadFileBytes(f.filePath), (Bytes{1, 0xFD, 0xFC, 4, 5, 6, 7, 8}));
 }
 

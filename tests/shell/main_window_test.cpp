@@ -75,26 +75,31 @@ TEST(ShellStartUp, RunProgramLoopsUntilTheWindowClosesAndReturnsZero) {
 TEST(ShellWindow, CreationSetsFieldsScrollRangeCheckMarksAndClipboardFormat) {
   struct Case {
     std::string settings;
-    std::vector<int> checked, unchecked;
+    std::vector<Command> checked, unchecked;
     FontKind font;
   } cases[] = {
-      {"", {127, 130, 406, 401}, {504, 405, 407, 402, 403, 404}, FontKind::Oem},
+      {"",
+       {Command::FixedLength, Command::BytesSwapped, Command::OemFont, Command::Hexadecimal},
+       {Command::LineNumbers, Command::DecimalOffset, Command::AnsiFont, Command::Octal, Command::Binary,
+        Command::Decimal},
+       FontKind::Oem},
       {SettingsText({{"Line Numbers", "1"},
                      {"Insert Mode", "1"},
                      {"Byte Swapped", "0"},
                      {"Decimal Addresses", "1"},
                      {"Font Number", "2"},
                      {"Base", "2"}}),
-       {504, 405, 407, 403},
-       {127, 130, 406, 401, 402, 404},
+       {Command::LineNumbers, Command::DecimalOffset, Command::AnsiFont, Command::Binary},
+       {Command::FixedLength, Command::BytesSwapped, Command::OemFont, Command::Hexadecimal, Command::Octal,
+        Command::Decimal},
        FontKind::Ansi},
-      {SettingsText({{"Font Number", "7"}}), {407}, {406}, FontKind::Ansi},
+      {SettingsText({{"Font Number", "7"}}), {Command::AnsiFont}, {Command::OemFont}, FontKind::Ansi},
   };
   for (const Case& c : cases) {
     ProgramFixture f;
     f.Start({1}, c.settings);
-    for (int id : c.checked) EXPECT_TRUE(f.host.MenuChecked(id)) << id << " with " << c.settings;
-    for (int id : c.unchecked) EXPECT_FALSE(f.host.MenuChecked(id)) << id << " with " << c.settings;
+    for (Command id : c.checked) EXPECT_TRUE(f.host.MenuChecked(id)) << id << " with " << c.settings;
+    for (Command id : c.unchecked) EXPECT_FALSE(f.host.MenuChecked(id)) << id << " with " << c.settings;
     EXPECT_EQ(f.host.scrollMin, 0);
     EXPECT_EQ(f.host.scrollMax, 10000);
     ASSERT_EQ(f.host.fields.size(), 8u);

@@ -173,7 +173,7 @@ class Session {
       if (Chance(3)) d.Click(Pick({107, 108}));
       Finish(d);
     });
-    Run(240);
+    Run(Command::Goto);
   }
 
   void BlockFill() {
@@ -183,7 +183,7 @@ class Session {
       if (Chance(2)) d.Click(112 + static_cast<int>(Below(10)));
       Finish(d);
     });
-    Run(408);
+    Run(Command::BlockFill);
   }
 
   void BlockDelete() {
@@ -191,7 +191,7 @@ class Session {
       RangeRows(d, 103);
       Finish(d);
     });
-    Run(409);
+    Run(Command::BlockDelete);
   }
 
   void PrintToFile() {
@@ -201,7 +201,7 @@ class Session {
       Finish(d);
       if (Accepted(d)) QueueOutputFile("dump");
     });
-    Run(506);
+    Run(Command::PrintToFile);
   }
 
   void Export() {
@@ -221,7 +221,7 @@ class Session {
         f.host.ExpectDialog("Export_Exists", [choice](ScriptedDialog& e) { e.Command(choice); });
       }
     });
-    Run(301);
+    Run(Command::Export);
   }
 
   void SearchControls(ScriptedDialog& d) {
@@ -239,7 +239,7 @@ class Session {
       SearchControls(d);
       Finish(d);
     });
-    Run(201);
+    Run(Command::Search);
   }
 
   void Replace() {
@@ -251,7 +251,7 @@ class Session {
       Finish(d);
       if (Accepted(d) && d.Checked(124)) QueueReplaceAnswers();
     });
-    Run(204);
+    Run(Command::Replace);
     f.host.answers.clear();
   }
 
@@ -264,7 +264,7 @@ class Session {
   // Search Next repeats a prompted replacing too.
   void SearchNext() {
     QueueReplaceAnswers();
-    f.host.Command(203);
+    f.host.Command(Command::SearchNext);
     f.host.answers.clear();
   }
 
@@ -273,7 +273,7 @@ class Session {
       d.Type(101, Chance(6) ? Number() : std::to_string(Below(80) + 1));
       Finish(d);
     });
-    Run(503);
+    Run(Command::SetDisplayWidth);
   }
 
   void New() {
@@ -292,12 +292,12 @@ class Session {
         f.host.printers.push_back(printer);
       }
     });
-    Run(500);
+    Run(Command::Print);
   }
 
   void SaveSelection() {
     if (f.program.selection.NonEmpty()) f.host.saveChoices.push_back(FileChoice{f.host.Path("selection.bin"), ""});
-    f.host.Command(507);
+    f.host.Command(Command::SaveSelection);
   }
 
   // Another file, the selection or an output written earlier among them, or one that is empty or missing.
@@ -381,7 +381,7 @@ class Session {
   }
 
   // A command whose dialog may not open: refusals (a FIXED length file, an empty document) come first.
-  void Run(int command) {
+  void Run(Command command) {
     f.host.Command(command);
     f.host.ForgetDialogScripts();
   }
@@ -415,7 +415,7 @@ class Session {
       return "resize";
     }
     if (roll < 65) {
-      f.host.Command(Pick({511, 512}));
+      f.host.Command(Pick({Command::MarkStart, Command::MarkEnd}));
       return "mark";
     }
     struct Named {
@@ -445,9 +445,10 @@ class Session {
       (this->*c.run)();
       return c.name;
     }
-    const int command = Pick({513, 514, 502, 509, 510, 130});
+    const Command command = Pick(
+        {Command::Checksum, Command::BooleanNot, Command::Copy, Command::Cut, Command::Paste, Command::BytesSwapped});
     f.host.Command(command);
-    return "command " + std::to_string(command);
+    return "command " + std::to_string(static_cast<int>(command));
   }
 };
 

@@ -115,7 +115,7 @@ TEST(ShellSettings, ASettingsFileThatIsALinkStaysALink) {
   std::filesystem::create_symlink(kept, f.host.SettingsPath());
   f.Start({1});
   ASSERT_EQ(f.program.settings.currentBase, kBinary);
-  f.host.Command(404);
+  f.host.Command(Command::Decimal);
 
   ASSERT_TRUE(f.host.CloseWindow());
   EXPECT_TRUE(std::filesystem::is_symlink(f.host.SettingsPath()));
@@ -130,7 +130,7 @@ TEST(ShellSettings, ALinkToASettingsFileNotYetMadeIsWrittenThrough) {
     std::filesystem::create_directory(f.host.Path("dotfiles"));
     std::filesystem::create_symlink(kept, f.host.SettingsPath());
     f.Start({1});
-    f.host.Command(404);
+    f.host.Command(Command::Decimal);
     ASSERT_TRUE(f.host.CloseWindow());
     EXPECT_TRUE(std::filesystem::is_symlink(f.host.SettingsPath())) << kept;
     EXPECT_NE(ReadFileText(f.host.Path(kept)).find("Base=3\n"), std::string::npos) << kept;

@@ -324,7 +324,7 @@ void TestHost::Scroll(int code, int thumb) {
   Pump();
 }
 
-void TestHost::Command(int command) {
+void TestHost::Command(tabulon::Command command) {
   if (procedure_) procedure_->OnCommand(command);
   Pump();
 }
@@ -356,11 +356,11 @@ std::string TestHost::GetFieldText(int id) const {
   return it == fields.end() ? std::string() : it->second.text;
 }
 
-bool TestHost::MenuChecked(int command) const {
+bool TestHost::MenuChecked(tabulon::Command command) const {
   auto it = checked.find(command);
   return it != checked.end() && it->second;
 }
-bool TestHost::MenuEnabled(int command) const {
+bool TestHost::MenuEnabled(tabulon::Command command) const {
   auto it = enabled.find(command);
   return it == enabled.end() || it->second;
 }

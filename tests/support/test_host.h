@@ -7,11 +7,21 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/host.h"
+
+namespace tabulon {
+
+// A command in a test's messages: by the number it is delivered with.
+inline std::ostream& operator<<(std::ostream& os, Command command) {
+  return os << static_cast<int>(command);
+}
+
+}  // namespace tabulon
 
 namespace tabulon::testing {
 
@@ -214,7 +224,7 @@ class TestHost : public Host {
   void TypeText(const std::string& cp1252);  // characters to the window with the focus
   void MouseDown(MouseButton button, int x, int y, bool ctrl = false);
   void Scroll(int code, int thumb = 0);
-  void Command(int command);
+  void Command(tabulon::Command command);
   void Resize(Size client, int sizeType = kSizeRestored);
   // Closes the window as its close box does; true when it closed.
   bool CloseWindow();
@@ -245,11 +255,11 @@ class TestHost : public Host {
     std::size_t caret = 0;  // the text cursor, before the character of this index
   };
   std::map<int, Field> fields;
-  bool fieldTextSelected = false;  // a field given the focus has its text selected, as in the real host
-  std::map<int, bool> checked;     // menu check marks by command
-  std::map<int, bool> enabled;     // menu items greyed (false) or not
-  bool MenuChecked(int command) const;
-  bool MenuEnabled(int command) const;
+  bool fieldTextSelected = false;            // a field given the focus has its text selected, as in the real host
+  std::map<tabulon::Command, bool> checked;  // menu check marks by command
+  std::map<tabulon::Command, bool> enabled;  // menu items greyed (false) or not
+  bool MenuChecked(tabulon::Command command) const;
+  bool MenuEnabled(tabulon::Command command) const;
   int postedSizes = 0;
   std::string directory;  // a temporary folder of this host, removed with it
   std::string Path(const std::string& name) const { return directory + "/" + name; }
@@ -280,8 +290,8 @@ class TestHost : public Host {
   void MoveField(int id, Rect place) override;
   void SetFieldText(int id, const std::string& text) override;
   std::string GetFieldText(int id) const override;
-  void CheckMenuItem(int command, bool on) override { checked[command] = on; }
-  void EnableMenuItem(int command, bool on) override { enabled[command] = on; }
+  void CheckMenuItem(tabulon::Command command, bool on) override { checked[command] = on; }
+  void EnableMenuItem(tabulon::Command command, bool on) override { enabled[command] = on; }
   int MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override;
   void Beep(BeepKind kind) override { beeps.push_back(kind); }
   int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) override;

@@ -18,8 +18,8 @@ Bytes Counting(std::size_t size) {
 
 // The cursor on offset 50 with the top line still 0: three lines down and two bytes right in Hex.
 void MoveCursorTo50(ProgramFixture& f) {
-  for (int i = 0; i < 3; ++i) f.host.Command(104);
-  for (int i = 0; i < 2; ++i) f.host.Command(101);
+  for (int i = 0; i < 3; ++i) f.host.Command(Command::MoveDown);
+  for (int i = 0; i < 2; ++i) f.host.Command(Command::MoveRight);
   ASSERT_EQ(f.program.view.cursorOffset, 50u);
   ASSERT_EQ(f.program.view.topLine, 0);
 }
@@ -30,14 +30,14 @@ std::string StatusDigits(ProgramFixture& f) {
 
 TEST(SwitchBaseTest, KeepsTheCursorOnItsByteWithItsLineAtTheTop) {
   const struct {
-    int command;
+    Command command;
     int line;            // of offset 50 in that base
     const char* offset;  // the offset column of the top line
     const char* cell;    // the cursor byte's cell
   } cases[] = {
-      {402, 4, "000000060", "062"},       // 12 bytes a line, octal offsets
-      {403, 12, "00000030", "00110010"},  // 4 bytes a line
-      {404, 5, "00000032", "050"},        // 10 bytes a line
+      {Command::Octal, 4, "000000060", "062"},        // 12 bytes a line, octal offsets
+      {Command::Binary, 12, "00000030", "00110010"},  // 4 bytes a line
+      {Command::Decimal, 5, "00000032", "050"},       // 10 bytes a line
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -48,7 +48,7 @@ TEST(SwitchBaseTest, KeepsTheCursorOnItsByteWithItsLineAtTheTop) {
 
     f.host.Command(c.command);
 
-    EXPECT_EQ(f.program.settings.currentBase, c.command - 401);
+    EXPECT_EQ(BaseCommand(f.program.settings.currentBase), c.command);
     EXPECT_EQ(f.program.view.cursorOffset, 50u);
     EXPECT_EQ(f.program.view.topLine, c.line);
     EXPECT_EQ(f.program.view.cursorRow, c.line);
@@ -59,7 +59,8 @@ TEST(SwitchBaseTest, KeepsTheCursorOnItsByteWithItsLineAtTheTop) {
     const int column = DigitColumn(f.program.layout(), f.program.view.cursorColumn);
     EXPECT_EQ(f.host.RowText(0, column, static_cast<int>(std::string(c.cell).size())), c.cell);
     EXPECT_EQ(f.host.CellAt(column, 0).background, kRed);
-    for (int item = 401; item <= 404; ++item) EXPECT_EQ(f.host.MenuChecked(item), item == c.command) << item;
+    for (int base = kHex; base <= kDecimal; ++base)
+      EXPECT_EQ(f.host.MenuChecked(BaseCommand(base)), BaseCommand(base) == c.command) << base;
   }
 }
 
@@ -71,14 +72,14 @@ TEST(SwitchBaseTest, TheCurrentBaseStillResetsDigitsAndRepositions) {
   ASSERT_EQ(StatusDigits(f), "[3 ]");
   const int sizesBefore = f.host.postedSizes;
 
-  f.host.Command(401);
+  f.host.Command(Command::Hexadecimal);
 
   EXPECT_EQ(StatusDigits(f), "[  ]");
   EXPECT_EQ(f.program.view.cursorOffset, 50u);
   EXPECT_EQ(f.program.view.topLine, 3);
   EXPECT_EQ(f.host.RowText(0, 0, 8), "00000030");
   EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
-  EXPECT_TRUE(f.host.MenuChecked(401));
+  EXPECT_TRUE(f.host.MenuChecked(Command::Hexadecimal));
   // The byte was not written by the abandoned digit.
   EXPECT_EQ(f.Contents()[50], 50);
 }
@@ -86,10 +87,11 @@ TEST(SwitchBaseTest, TheCurrentBaseStillResetsDigitsAndRepositions) {
 TEST(SwitchBaseTest, MenuChecksFollowTheBase) {
   ProgramFixture f;
   f.Start(Counting(16), SettingsText({{"Base", "2"}}));
-  EXPECT_TRUE(f.host.MenuChecked(403));
-  f.host.Command(404);
-  f.host.Command(402);
-  for (int item = 401; item <= 404; ++item) EXPECT_EQ(f.host.MenuChecked(item), item == 402) << item;
+  EXPECT_TRUE(f.host.MenuChecked(Command::Binary));
+  f.host.Command(Command::Decimal);
+  f.host.Command(Command::Octal);
+  for (int base = kHex; base <= kDecimal; ++base)
+    EXPECT_EQ(f.host.MenuChecked(BaseCommand(base)), base == kOctal) << base;
 }
 
 TEST(SetDisplayWidthTest, AcceptsUpToEightyAndRefitsTheWindow) {
@@ -105,7 +107,7 @@ TEST(SetDisplayWidthTest, AcceptsUpToEightyAndRefitsTheWindow) {
     d.Ok();
     EXPECT_TRUE(d.Ended());
   });
-  f.host.Command(503);
+  f.host.Command(Command::SetDisplayWidth);
 
   EXPECT_TRUE(f.host.messages.empty());
   EXPECT_EQ(f.program.dialogResult, 1);
@@ -129,7 +131,7 @@ TEST(SetDisplayWidthTest, AcceptsUpToEightyAndRefitsTheWindow) {
     EXPECT_EQ(d.Text(101), "80");
     d.Cancel();
   });
-  f.host.Command(503);
+  f.host.Command(Command::SetDisplayWidth);
 }
 
 TEST(SetDisplayWidthTest, OnlyTheCurrentBaseChanges) {
@@ -140,14 +142,14 @@ TEST(SetDisplayWidthTest, OnlyTheCurrentBaseChanges) {
     d.Type(101, " 20 bytes");  // the leading number counts
     d.Ok();
   });
-  f.host.Command(503);
+  f.host.Command(Command::SetDisplayWidth);
   EXPECT_EQ(f.program.layouts[kOctal].bytesPerLine, 20);
   EXPECT_EQ(f.program.layouts[kHex].bytesPerLine, 16);
   EXPECT_EQ(f.program.layouts[kBinary].bytesPerLine, 4);
   EXPECT_EQ(f.program.layouts[kDecimal].bytesPerLine, 10);
   EXPECT_EQ(f.host.RowText(1, 0, 9), "000000024");
 
-  f.host.Command(401);
+  f.host.Command(Command::Hexadecimal);
   EXPECT_EQ(f.host.RowText(1, 0, 8), "00000010");
 }
 
@@ -172,7 +174,7 @@ TEST(SetDisplayWidthTest, RefusesWidthsOutsideOneToEightyAndStaysOpen) {
       EXPECT_EQ(d.Text(101), c.typed);
       d.Cancel();
     });
-    f.host.Command(503);
+    f.host.Command(Command::SetDisplayWidth);
 
     ASSERT_EQ(f.host.messages.size(), 1u);
     EXPECT_EQ(f.host.messages[0].text, c.message);
@@ -198,7 +200,7 @@ TEST(SetDisplayWidthTest, CancelChangesNothingAndKeepsTheWindowWhereItWas) {
     d.Type(101, "8");
     d.Cancel();
   });
-  f.host.Command(503);
+  f.host.Command(Command::SetDisplayWidth);
 
   EXPECT_EQ(f.program.dialogResult, 2);
   EXPECT_EQ(f.program.layouts[kHex].bytesPerLine, 16);

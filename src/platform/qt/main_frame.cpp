@@ -309,8 +309,7 @@ void MainFrame::BuildMenu(const std::vector<resources::MenuPopup>& menu) {
       QString text = QString::fromStdString(item.text);
       if (!item.keyText.empty()) text += QLatin1Char('\t') + QString::fromStdString(item.keyText);
       QAction* action = qmenu->addAction(text);
-      int command = item.command;
-      action->setData(command);
+      const Command command = item.command;
       actions_[command] = action;
       connect(action, &QAction::triggered, this, [this, action, command] {
         // Qt toggles a checkable item by itself; the check marks are the program's to set.
@@ -331,12 +330,12 @@ void MainFrame::LeaveMenuBar() {
   if (menuBar()->hasFocus()) dump_->setFocus(Qt::OtherFocusReason);
 }
 
-QAction* MainFrame::ActionFor(int command) const {
+QAction* MainFrame::ActionFor(Command command) const {
   auto it = actions_.find(command);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-void MainFrame::CheckItem(int command, bool checked) {
+void MainFrame::CheckItem(Command command, bool checked) {
   checked_[command] = checked;
   if (QAction* action = ActionFor(command)) {
     action->setCheckable(true);
@@ -344,7 +343,7 @@ void MainFrame::CheckItem(int command, bool checked) {
   }
 }
 
-void MainFrame::EnableItem(int command, bool enabled) {
+void MainFrame::EnableItem(Command command, bool enabled) {
   if (QAction* action = ActionFor(command)) action->setEnabled(enabled);
 }
 

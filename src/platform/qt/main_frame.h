@@ -109,9 +109,9 @@ class MainFrame : public QMainWindow {
   void BuildMenu(const std::vector<resources::MenuPopup>& menu);
   // The key filter must be the application's newest, so that it sees keys before the menu bar's own.
   void InstallKeyRouter();
-  QAction* ActionFor(int command) const;
-  void CheckItem(int command, bool checked);
-  void EnableItem(int command, bool enabled);
+  QAction* ActionFor(Command command) const;
+  void CheckItem(Command command, bool checked);
+  void EnableItem(Command command, bool enabled);
 
   void AddField(int id, Rect place, FontKind font);
   QLineEdit* Field(int id) const;
@@ -144,8 +144,8 @@ class MainFrame : public QMainWindow {
   WindowProcedure& procedure_;
   DumpWidget* dump_ = nullptr;
   QScrollBar* scrollBar_ = nullptr;
-  std::map<int, QAction*> actions_;
-  std::map<int, bool> checked_;
+  std::map<Command, QAction*> actions_;
+  std::map<Command, bool> checked_;
   std::map<int, QLineEdit*> fields_;
   int scrollPosition_ = 0;
   bool created_ = false;

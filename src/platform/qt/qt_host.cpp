@@ -244,11 +244,11 @@ std::string QtHost::GetFieldText(int id) const {
   return field ? ToCp1252(field->text()) : std::string();
 }
 
-void QtHost::CheckMenuItem(int command, bool checked) {
+void QtHost::CheckMenuItem(Command command, bool checked) {
   if (frame_) frame_->CheckItem(command, checked);
 }
 
-void QtHost::EnableMenuItem(int command, bool enabled) {
+void QtHost::EnableMenuItem(Command command, bool enabled) {
   if (frame_) frame_->EnableItem(command, enabled);
 }
 

@@ -49,8 +49,8 @@ class QtHost : public Host {
   void MoveField(int id, Rect place) override;
   void SetFieldText(int id, const std::string& text) override;
   std::string GetFieldText(int id) const override;
-  void CheckMenuItem(int command, bool checked) override;
-  void EnableMenuItem(int command, bool enabled) override;
+  void CheckMenuItem(Command command, bool checked) override;
+  void EnableMenuItem(Command command, bool enabled) override;
   int MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override;
   void Beep(BeepKind kind) override;
   int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) override;

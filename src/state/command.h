@@ -1,0 +1,84 @@
+// Every command the main window carries out, by the number the menu, the accelerator tables and the
+// host deliver it with.
+#pragma once
+
+namespace tabulon {
+
+enum class Command : int {
+  // The cursor; Reposition takes these numbers as its move codes.
+  MoveRight = 101,
+  MoveLeft = 102,
+  MoveUp = 103,
+  MoveDown = 104,
+  PageUp = 106,
+  PageDown = 107,
+  GotoStart = 108,
+  GotoEnd = 109,
+  MarkStart = 511,
+  MarkEnd = 512,
+  Goto = 240,
+
+  // The value fields and the keyboard focus.
+  Tab = 105,
+  Enter = 111,
+  Escape = 126,
+
+  // Byte entry.
+  InsertByte = 110,
+  ToggleEditMode = 112,
+  FixedLength = 127,
+  DeleteByte = 128,
+  Backspace = 129,
+
+  // Blocks and the clipboard.
+  BlockFill = 408,
+  BlockDelete = 409,
+  Checksum = 513,
+  BooleanNot = 514,
+  Copy = 502,
+  Cut = 509,
+  Paste = 510,
+
+  // Search.
+  Search = 201,
+  SearchNext = 203,
+  Replace = 204,
+
+  // Output.
+  Print = 500,
+  SendPort = 501,
+  PrintToFile = 506,
+  Export = 301,
+
+  // Files.
+  SaveSelection = 507,
+  New = 508,
+  Open = 24332,
+  Save = 24333,
+  SaveAs = 24334,
+
+  // Layout and display options; the four bases follow each other in DisplayBase order.
+  Hexadecimal = 401,
+  Octal = 402,
+  Binary = 403,
+  Decimal = 404,
+  DecimalOffset = 405,
+  OemFont = 406,
+  AnsiFont = 407,
+  SetDisplayWidth = 503,
+  LineNumbers = 504,
+  BytesSwapped = 130,
+
+  // The program and its window.
+  NewWindow = 505,
+  Exit = 24338,
+  HelpContents = 24343,
+  About = 24346,
+};
+
+// The menu item of a base: Hexadecimal + the base's index.
+constexpr Command BaseCommand(int base) {
+  return static_cast<Command>(static_cast<int>(Command::Hexadecimal) + base);
+}
+
+}  // namespace tabulon
