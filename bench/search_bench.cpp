@@ -1,10 +1,22 @@
-// Searching grows with the document: a scan through 64 MiB without a hit, and replace-all runs.
+// Searching and replacing grow with the document. Every figure is set beside a reference measured in
+// the same run on the same bytes: `grep -F` run as a whole process on the document's file (a pattern the
+// file does not hold, so both read it whole), memrchr + memcmp for backward scans, and Python's
+// bytes.replace and a one-pass memmem replace for replace-all. The counters vs_* are the time of one run
+// over the reference's: below 1 is faster.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 
+#include "document/files.h"
 #include "search/engine.h"
 #include "support/fixture.h"
 
@@ -13,91 +25,363 @@ namespace {
 
 using testing::ProgramFixture;
 
-Bytes RandomBytes(std::size_t size) {
-  Bytes bytes(size);
+constexpr std::size_t kScanSize = 256u << 20;
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The output of a shell command, or "" when it cannot run.
+std::string CommandOutput(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  std::array<char, 256> buffer{};
+  while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) out += buffer.data();
+  pclose(pipe);
+  return out;
+}
+
+// The best of three runs of a whole command.
+double BestOfThree(const std::string& command) {
+  double best = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return 0;  // grep says 1 for no line
+    best = i == 0 ? s : std::min(best, s);
+  }
+  return best;
+}
+
+std::uint32_t Next(std::uint32_t& state) {
+  state = state * 1664525u + 1013904223u;
+  return state >> 8;
+}
+
+// Random bytes in which `pattern` (also with its letters in either case) does not occur.
+Bytes RandomWithout(const Bytes& pattern) {
+  Bytes bytes(kScanSize);
   std::uint32_t state = 12345;
-  for (auto& b : bytes) {
-    state = state * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(state >> 24);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(Next(state) >> 16);
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if ((bytes[i] | 0x20) == (pattern[0] | 0x20) && (bytes[i + 1] | 0x20) == (pattern[1] | 0x20)) bytes[i + 1] = '#';
+  return bytes;
+}
+
+// English-like text: common words, capitals after a full stop, line breaks. It has no letter z, so a
+// pattern with one is absent, while its first bytes are as frequent as text makes them.
+Bytes TextLike() {
+  static const char* const kWords[] = {
+      "the",   "of",    "and",   "to",     "a",     "in",    "is",    "it",     "you",  "that",  "he",
+      "was",   "for",   "on",    "are",    "with",  "as",    "his",   "they",   "be",   "at",    "one",
+      "have",  "this",  "from",  "or",     "had",   "by",    "hot",   "word",   "but",  "what",  "some",
+      "we",    "can",   "out",   "other",  "were",  "all",   "there", "when",   "up",   "use",   "your",
+      "how",   "said",  "an",    "each",   "she",   "which", "do",    "their",  "time", "if",    "will",
+      "way",   "about", "many",  "then",   "them",  "write", "would", "like",   "so",   "these", "her",
+      "long",  "make",  "thing", "see",    "him",   "two",   "has",   "look",   "more", "day",   "could",
+      "go",    "come",  "did",   "number", "sound", "no",    "most",  "people", "my",   "over",  "know",
+      "water", "than",  "call",  "first",  "who",   "may",   "down",  "side",   "been", "now",   "find",
+      "the",   "the",   "then",  "there",  "these", "those", "they",  "thee",   "tea",  "ten",   "tree"};
+  constexpr std::size_t kCount = sizeof(kWords) / sizeof(kWords[0]);
+  Bytes bytes;
+  bytes.reserve(kScanSize + 16);
+  std::uint32_t state = 777;
+  bool capital = true;
+  std::size_t column = 0;
+  while (bytes.size() < kScanSize) {
+    const std::uint32_t r = Next(state);
+    // Skewed towards the first words, as word frequencies are.
+    const std::size_t index = (static_cast<std::uint64_t>(r & 0xFFFF) * (r & 0xFFFF) >> 32) * kCount >> 16;
+    const char* word = kWords[std::min(index, kCount - 1)];
+    for (std::size_t i = 0; word[i] && bytes.size() < kScanSize; ++i, ++column) {
+      const char c = capital && i == 0 ? static_cast<char>(word[i] - 32) : word[i];
+      bytes.push_back(static_cast<std::uint8_t>(c));
+    }
+    capital = (r >> 16) % 11 == 0;
+    const char* gap = capital ? ". " : (r >> 20) % 9 == 0 ? ", " : " ";
+    if (column > 70) {
+      gap = capital ? ".\r\n" : "\r\n";
+      column = 0;
+    }
+    for (const char* g = gap; *g && bytes.size() < kScanSize; ++g, ++column)
+      bytes.push_back(static_cast<std::uint8_t>(*g));
   }
   return bytes;
 }
 
-std::unique_ptr<ProgramFixture> StartOn(const Bytes& bytes, bool insertable) {
-  auto f = std::make_unique<ProgramFixture>();
-  f->Start(bytes, insertable ? testing::SettingsText({{"Insert Mode", "1"}}) : "");
-  return f;
+enum Data { kRandom = 0, kText = 1 };
+
+// One program per kind of data, started on its file, kept for the whole run.
+ProgramFixture& Loaded(Data data) {
+  static std::map<Data, std::unique_ptr<ProgramFixture>> loaded;
+  auto& f = loaded[data];
+  if (!f) {
+    f = std::make_unique<ProgramFixture>();
+    f->Start(data == kRandom ? RandomWithout({'n', 'e', 'e', 'd', 'l', 'e', '!'}) : TextLike());
+  }
+  return *f;
 }
 
-// A text pattern that the random document does not hold; `format` and `caseSensitive` choose the
-// exact comparison or the one that folds a to z.
-void ScanWithoutHit(benchmark::State& state, bool folded) {
-  constexpr std::size_t kSize = 64u << 20;
-  Bytes bytes = RandomBytes(kSize);
-  const Bytes pattern = {'n', 'e', 'e', 'd', 'l', 'e', '!', '!'};
-  // Break every near occurrence, so that the run truly ends without a hit.
-  for (std::size_t i = 0; i + 1 < kSize; ++i)
-    if ((bytes[i] | 0x20) == 'n' && (bytes[i + 1] | 0x20) == 'e') bytes[i + 1] = 0;
-  auto f = StartOn(bytes, false);
-  f->program.search.format = kFormatText;
-  f->program.search.caseSensitive = !folded;
-  f->program.pattern.replaceMode = false;
+struct Mode {
+  const char* name;
+  bool caseSensitive;
+  bool unicode;  // the pattern as 16-bit units, low byte first
+  bool backward;
+};
+
+Bytes PatternFor(Data data, const Mode& mode) {
+  const std::string text =
+      data == kRandom ? (mode.caseSensitive ? "needle!" : "NeeDle!") : (mode.caseSensitive ? "the zebra" : "The Zebra");
+  Bytes pattern;
+  for (char c : text) {
+    pattern.push_back(static_cast<std::uint8_t>(c));
+    if (mode.unicode) pattern.push_back(0);
+  }
+  return pattern;
+}
+
+// grep -c -F (-i for case off) over the document's file, as a whole process.
+double GrepSeconds(Data data, const Mode& mode) {
+  static std::map<std::string, double> measured;
+  const Bytes pattern = PatternFor(data, mode);
+  std::string key(pattern.begin(), pattern.end());
+  key.push_back(static_cast<char>('0' + data));
+  auto found = measured.find(key);
+  if (found != measured.end()) return found->second;
+  ProgramFixture& f = Loaded(data);
+  const std::string patternFile = f.host.Path("pattern.bin");
+  testing::WriteFileBytes(patternFile, pattern);
+  const std::string command = std::string("LC_ALL=C grep -a -c -F ") + (mode.caseSensitive ? "" : "-i ") + "-f '" +
+                              patternFile + "' '" + f.filePath + "' >/dev/null";
+  const double seconds = CommandOutput(std::string("LC_ALL=C grep -a -c -F ") + (mode.caseSensitive ? "" : "-i ") +
+                                       "-f '" + patternFile + "' '" + f.filePath + "'") == "0\n"
+                             ? BestOfThree(command)
+                             : 0;
+  return measured[key] = seconds;
+}
+
+// memrchr for the first byte and memcmp for the rest, from the end to the start: the reference of a
+// backward scan.
+std::size_t MemrchrScan(const std::uint8_t* bytes, std::size_t size, const Bytes& pattern) {
+  std::size_t end = size - pattern.size() + 1;  // windows start below end
+  while (end > 0) {
+    const void* found = memrchr(bytes, pattern[0], end);
+    if (!found) return SIZE_MAX;
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes);
+    if (std::memcmp(bytes + at, pattern.data(), pattern.size()) == 0) return at;
+    end = at;
+  }
+  return SIZE_MAX;
+}
+
+double MemrchrSeconds(Data data, const Mode& mode) {
+  static std::map<std::string, double> measured;
+  const Bytes pattern = PatternFor(data, mode);
+  std::string key(pattern.begin(), pattern.end());
+  key.push_back(static_cast<char>('0' + data));
+  auto found = measured.find(key);
+  if (found != measured.end()) return found->second;
+  const Document& d = Loaded(data).program.document;
+  double best = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(MemrchrScan(d.bytes(), d.size, pattern));
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    best = i == 0 ? s : std::min(best, s);
+  }
+  return measured[key] = best;
+}
+
+void Scan(benchmark::State& state, Data data, Mode mode) {
+  ProgramFixture& f = Loaded(data);
+  Program& program = f.program;
+  program.search.format = kFormatText;
+  program.search.caseSensitive = mode.caseSensitive;
+  program.search.direction = mode.backward ? kBackward : kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  program.pattern.replaceMode = false;
+  const Bytes pattern = PatternFor(data, mode);
+  double seconds = 0;
   for (auto _ : state) {
-    BeginSearch(f->program, pattern, pattern);
-    if (f->host.messages.size() != 1 || f->host.messages[0].text != "Not Found!") state.SkipWithError("hit");
-    f->host.messages.clear();
+    f.host.messages.clear();
+    auto start = std::chrono::steady_clock::now();
+    BeginSearch(program, pattern, pattern);
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+    if (f.host.messages.size() != 1 || f.host.messages[0].text != "Not Found!") {
+      state.SkipWithError("the pattern was found");
+      return;
+    }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  const double perRun = seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * program.document.size));
+  if (const double grep = GrepSeconds(data, mode); grep > 0) state.counters["vs_grep"] = perRun / grep;
+  if (mode.backward) state.counters["vs_memrchr"] = perRun / MemrchrSeconds(data, mode);
 }
 
-void BM_ScanWithoutHitExact(benchmark::State& state) {
-  ScanWithoutHit(state, false);
-}
-void BM_ScanWithoutHitCaseInsensitive(benchmark::State& state) {
-  ScanWithoutHit(state, true);
-}
-BENCHMARK(BM_ScanWithoutHitExact)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanWithoutHitCaseInsensitive)->Unit(benchmark::kMillisecond);
+constexpr Mode kExact{"exact", true, false, false};
+constexpr Mode kFolded{"case off", false, false, false};
+constexpr Mode kUnicodeExact{"unicode", true, true, false};
+constexpr Mode kUnicodeFolded{"unicode case off", false, true, false};
+constexpr Mode kBackwardExact{"backward", true, false, true};
+constexpr Mode kBackwardFolded{"backward case off", false, false, true};
 
-// "AB" every 16 bytes, replaced without asking by a replacement of `newLength` bytes.
-void ReplaceAll(benchmark::State& state, std::size_t newLength) {
-  const auto size = static_cast<std::size_t>(state.range(0));
-  Bytes bytes(size, '.');
-  for (std::size_t i = 0; i + 1 < size; i += 16) {
-    bytes[i] = 'A';
-    bytes[i + 1] = 'B';
+#define TABULON_SCAN(name, data, mode)      \
+  void BM_##name(benchmark::State& state) { \
+    Scan(state, data, mode);                \
+  }                                         \
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+TABULON_SCAN(ScanRandomExact, kRandom, kExact);
+TABULON_SCAN(ScanRandomCaseOff, kRandom, kFolded);
+TABULON_SCAN(ScanRandomUnicode, kRandom, kUnicodeExact);
+TABULON_SCAN(ScanRandomUnicodeCaseOff, kRandom, kUnicodeFolded);
+TABULON_SCAN(ScanRandomBackward, kRandom, kBackwardExact);
+TABULON_SCAN(ScanRandomBackwardCaseOff, kRandom, kBackwardFolded);
+TABULON_SCAN(ScanTextExact, kText, kExact);
+TABULON_SCAN(ScanTextCaseOff, kText, kFolded);
+TABULON_SCAN(ScanTextUnicode, kText, kUnicodeExact);
+TABULON_SCAN(ScanTextUnicodeCaseOff, kText, kUnicodeFolded);
+TABULON_SCAN(ScanTextBackward, kText, kBackwardExact);
+TABULON_SCAN(ScanTextBackwardCaseOff, kText, kBackwardFolded);
+
+// Replace-all without a prompt: "AB" every 25 bytes, 10 M hits in 256 MiB (fewer for a smaller
+// size), among lower-case letters that no case folding turns into either byte. The hits stand far
+// enough from the end that a longer replacement still takes every one before the old bound.
+struct ReplaceData {
+  std::unique_ptr<ProgramFixture> fixture;
+  std::size_t hits = 0;
+  std::map<std::size_t, double> python;  // by replacement length
+  std::map<std::size_t, double> memmem;
+};
+
+ReplaceData& ReplaceFile(std::size_t size) {
+  static std::map<std::size_t, ReplaceData> files;
+  ReplaceData& r = files[size];
+  if (!r.fixture) {
+    Bytes bytes(size);
+    std::uint32_t state = 99;
+    for (auto& b : bytes) b = static_cast<std::uint8_t>('c' + (Next(state) >> 8) % 24);
+    for (std::size_t i = 0; i + 1 < size - size / 16 && r.hits < 10'000'000; i += 25, ++r.hits) {
+      bytes[i] = 'A';
+      bytes[i + 1] = 'B';
+    }
+    r.fixture = std::make_unique<ProgramFixture>();
+    r.fixture->Start(bytes, testing::SettingsText({{"Insert Mode", "1"}}));
   }
-  auto f = StartOn(bytes, true);
-  f->program.search.format = kFormatText;
-  f->program.search.promptToReplace = false;
+  return r;
+}
+
+// Python's bytes.replace on the file's bytes, timed inside the interpreter (best of three).
+double PythonSeconds(ReplaceData& r, std::size_t newLength) {
+  auto found = r.python.find(newLength);
+  if (found != r.python.end()) return found->second;
+  const std::string script =
+      "import sys,time\n"
+      "d=open(sys.argv[1],'rb').read()\n"
+      "b=min((lambda t:(d.replace(b'AB',b'" +
+      std::string(newLength, 'x') +
+      "'),time.perf_counter()-t)[1])(time.perf_counter()) for _ in range(3))\n"
+      "print(b)\n";
+  const std::string scriptPath = r.fixture->host.Path("replace.py");
+  testing::WriteFileText(scriptPath, script);
+  const std::string out = CommandOutput("python3 '" + scriptPath + "' '" + r.fixture->filePath + "'");
+  return r.python[newLength] = out.empty() ? 0 : std::atof(out.c_str());
+}
+
+// The plain one-pass replace: memmem to each hit, the run before it and the replacement appended to
+// an output sized for the worst case.
+std::size_t MemmemReplace(const std::uint8_t* bytes, std::size_t size, const Bytes& pattern, const Bytes& replacement,
+                          std::uint8_t* out) {
+  std::uint8_t* o = out;
+  const std::uint8_t* in = bytes;
+  const std::uint8_t* end = bytes + size;
+  while (in < end) {
+    const void* hit = memmem(in, static_cast<std::size_t>(end - in), pattern.data(), pattern.size());
+    const auto* h = hit ? static_cast<const std::uint8_t*>(hit) : end;
+    std::memcpy(o, in, static_cast<std::size_t>(h - in));
+    o += h - in;
+    if (!hit) break;
+    std::memcpy(o, replacement.data(), replacement.size());
+    o += replacement.size();
+    in = h + pattern.size();
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+double MemmemSeconds(ReplaceData& r, std::size_t newLength) {
+  auto found = r.memmem.find(newLength);
+  if (found != r.memmem.end()) return found->second;
+  const Document& d = r.fixture->program.document;
   const Bytes pattern = {'A', 'B'};
   const Bytes replacement(newLength, 'x');
-  for (auto _ : state) {
-    state.PauseTiming();
-    Document& d = f->program.document;
-    if (d.size != size) {
-      if (d.size < size)
-        InsertBytes(f->program, d.size, static_cast<std::uint32_t>(size - d.size), bytes.data());
-      else
-        DeleteBytes(f->program, static_cast<std::uint32_t>(size), d.size - static_cast<std::uint32_t>(size));
-    }
-    WriteBytes(f->program, 0, {bytes.data(), size});
-    f->program.view.cursorOffset = 0;
-    f->program.pattern.replaceMode = true;
-    state.ResumeTiming();
-    BeginSearch(f->program, pattern, replacement);
+  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[d.size / 2 * std::max<std::size_t>(newLength, 2) + 2]);
+  double best = 0;
+  for (int i = 0; i < 3; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(MemmemReplace(d.bytes(), d.size, pattern, replacement, out.get()));
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    best = i == 0 ? s : std::min(best, s);
   }
-  state.counters["hits"] = static_cast<double>(size / 16);
+  return r.memmem[newLength] = best;
+}
+
+void ReplaceAll(benchmark::State& state, std::size_t newLength) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  ReplaceData& r = ReplaceFile(size);
+  ProgramFixture& f = *r.fixture;
+  Program& program = f.program;
+  const double python = PythonSeconds(r, newLength);
+  const double memmem = MemmemSeconds(r, newLength);
+  program.search.format = kFormatText;
+  program.search.caseSensitive = false;  // the dialog's default
+  program.search.promptToReplace = false;
+  program.search.direction = kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  const Bytes pattern = {'A', 'B'};
+  const Bytes replacement(newLength, 'x');
+  const std::size_t expected = size + r.hits * newLength - r.hits * 2;
+  double seconds = 0;
+  for (auto _ : state) {
+    if (!LoadDocument(program, f.filePath)) {
+      state.SkipWithError("cannot reload the file");
+      return;
+    }
+    program.view.cursorOffset = 0;
+    program.pattern.replaceMode = true;
+    auto start = std::chrono::steady_clock::now();
+    BeginSearch(program, pattern, replacement);
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    state.SetIterationTime(s);
+    seconds += s;
+    if (program.document.size != expected || !f.host.messages.empty()) {
+      state.SkipWithError("the replace did not take every hit");
+      return;
+    }
+  }
+  const double perRun = seconds / static_cast<double>(state.iterations());
+  state.counters["hits"] = static_cast<double>(r.hits);
+  if (python > 0) state.counters["vs_python"] = perRun / python;
+  state.counters["vs_memmem"] = perRun / memmem;
+  state.counters["python_ms"] = python * 1000;
+  state.counters["memmem_ms"] = memmem * 1000;
 }
 
 void BM_ReplaceAllSameLength(benchmark::State& state) {
   ReplaceAll(state, 2);
 }
+void BM_ReplaceAllLonger(benchmark::State& state) {
+  ReplaceAll(state, 3);
+}
 void BM_ReplaceAllShorter(benchmark::State& state) {
   ReplaceAll(state, 1);
 }
-BENCHMARK(BM_ReplaceAllSameLength)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceAllShorter)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllSameLength)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReplaceAllLonger)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ReplaceAllShorter)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace tabulon

@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "navigation/cursor.h"
+#include "search/finder.h"
 #include "shell/program.h"
 
 namespace tabulon {
@@ -12,48 +13,23 @@ namespace {
 
 constexpr std::size_t kStoreSize = sizeof(SearchPattern{}.pattern);
 
-std::uint8_t UpperAscii(std::uint8_t b) {
-  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 32) : b;
-}
-
-bool FoldedEqual(const std::uint8_t* window, const std::uint8_t* pattern, std::int64_t n) {
-  for (std::int64_t i = 0; i < n; ++i)
-    if (UpperAscii(window[i]) != UpperAscii(pattern[i])) return false;
-  return true;
-}
-
 // One scan: the windows from one step past `position` up to the bound. Returns the hit, or -1.
 // `position` ends on the last window tested, also when that window lay outside the document and so
 // was not compared.
-std::int64_t Scan(Program& program) {
+std::int64_t Scan(Program& program, const Finder& finder) {
   SearchPattern& p = program.pattern;
   const std::int64_t n = p.patternLength;
   const std::int64_t size = program.document.size;
   const std::uint8_t* bytes = program.document.bytes();
-  const std::uint8_t* pattern = p.pattern;
-  const bool fold = program.search.format == kFormatText && !program.search.caseSensitive;
 
   if (p.step > 0) {
     const std::int64_t first = p.position + 1;
     const std::int64_t last = p.bound - n + 1;  // the last window that still ends within the bound
     if (first > last) return -1;
     // Only windows wholly inside the document are compared.
-    const std::int64_t from = std::max<std::int64_t>(first, 0);
-    const std::int64_t to = std::min(last, size - n);
     if (bytes != nullptr) {
-      if (fold) {
-        for (std::int64_t c = from; c <= to; ++c)
-          if (FoldedEqual(bytes + c, pattern, n)) return p.position = c;
-      } else {
-        std::int64_t c = from;
-        while (c <= to) {
-          const void* found = std::memchr(bytes + c, pattern[0], static_cast<std::size_t>(to - c + 1));
-          if (found == nullptr) break;
-          c = static_cast<const std::uint8_t*>(found) - bytes;
-          if (std::memcmp(bytes + c, pattern, static_cast<std::size_t>(n)) == 0) return p.position = c;
-          ++c;
-        }
-      }
+      const std::int64_t hit = finder.Forward(bytes, std::max<std::int64_t>(first, 0), std::min(last, size - n));
+      if (hit >= 0) return p.position = hit;
     }
     p.position = last;
     return -1;
@@ -62,15 +38,9 @@ std::int64_t Scan(Program& program) {
   const std::int64_t first = p.position - 1;
   const std::int64_t last = p.bound;  // the first offset a window may cover
   if (first < last) return -1;
-  const std::int64_t from = std::min(first, size - n);
-  const std::int64_t to = std::max<std::int64_t>(last, 0);
   if (bytes != nullptr) {
-    for (std::int64_t c = from; c >= to; --c) {
-      const bool equal =
-          fold ? FoldedEqual(bytes + c, pattern, n)
-               : bytes[c] == pattern[0] && std::memcmp(bytes + c, pattern, static_cast<std::size_t>(n)) == 0;
-      if (equal) return p.position = c;
-    }
+    const std::int64_t hit = finder.Backward(bytes, std::min(first, size - n), std::max<std::int64_t>(last, 0));
+    if (hit >= 0) return p.position = hit;
   }
   p.position = last;
   return -1;
@@ -153,12 +123,14 @@ void SearchNext(Program& program) {
     return;
   }
 
+  const Finder finder(p.pattern, static_cast<std::uint32_t>(p.patternLength),
+                      program.search.format == kFormatText && !program.search.caseSensitive);
   int hits = 0;
   bool replace = true;
   bool firstScan = true;
   for (;;) {
     if (firstScan) host.SetWaitCursor(true);
-    const std::int64_t hit = Scan(program);
+    const std::int64_t hit = Scan(program, finder);
     if (firstScan) host.SetWaitCursor(false);
     firstScan = false;
 

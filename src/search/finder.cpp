@@ -1,0 +1,164 @@
+#include "search/finder.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tabulon {
+namespace {
+
+std::uint8_t UpperAscii(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 32) : b;
+}
+
+bool IsLetter(std::uint8_t b) {
+  return UpperAscii(b) >= 'A' && UpperAscii(b) <= 'Z';
+}
+
+// How often a byte turns up in the files a hex editor meets (text, code, tables of numbers): a rough
+// order, enough to pick anchors that rarely occur.
+constexpr std::array<std::uint8_t, 256> kFrequency = [] {
+  std::array<std::uint8_t, 256> f{};
+  for (int b = 0; b < 256; ++b) f[b] = b < 0x20 ? 15 : b < 0x80 ? 12 : 10;
+  for (int b = 'A'; b <= 'Z'; ++b) f[b] = 20;
+  for (int b = 'a'; b <= 'z'; ++b) f[b] = 35;
+  for (int b = '0'; b <= '9'; ++b) f[b] = 30;
+  for (unsigned char b : {'c', 'u', 'm', 'w', 'f', 'g', 'y', 'p', 'b'}) f[b] = 45;
+  for (unsigned char b : {'d', 'l'}) f[b] = 55;
+  for (unsigned char b : {'s', 'h', 'r'}) f[b] = 65;
+  for (unsigned char b : {'a', 'o', 'i', 'n'}) f[b] = 70;
+  f['t'] = 75;
+  f['e'] = 80;
+  f[' '] = 90;
+  f['\n'] = f['\r'] = 50;
+  f[','] = f['.'] = f['-'] = 30;
+  f[0x00] = 100;
+  f[0xFF] = 60;
+  return f;
+}();
+
+int Frequency(std::uint8_t b, bool fold) {
+  if (fold && IsLetter(b)) return kFrequency[UpperAscii(b)] + kFrequency[UpperAscii(b) | 0x20];
+  return kFrequency[b];
+}
+
+int CountTrailingZeros(std::uint32_t mask) {
+  return __builtin_ctz(mask);
+}
+
+int HighestBit(std::uint32_t mask) {
+  return 31 - __builtin_clz(mask);
+}
+
+}  // namespace
+
+Finder::Finder(const std::uint8_t* pattern, std::uint32_t length, bool fold)
+    : pattern_(pattern), length_(length), fold_(fold) {
+  for (std::uint32_t k = 0; k < length; ++k) folded_pattern_[k] = fold ? UpperAscii(pattern[k]) : pattern[k];
+  // The rarest byte first, then the rarest other position, preferring another byte value.
+  std::uint32_t first = 0;
+  for (std::uint32_t k = 1; k < length; ++k)
+    if (Frequency(pattern[k], fold) < Frequency(pattern[first], fold)) first = k;
+  std::uint32_t second = first;
+  int best = 1 << 20;
+  for (std::uint32_t k = 0; k < length; ++k) {
+    if (k == first) continue;
+    const int score = Frequency(pattern[k], fold) * 2 + (folded_pattern_[k] == folded_pattern_[first] ? 1000 : 0);
+    if (score < best) {
+      best = score;
+      second = k;
+    }
+  }
+  const std::uint32_t anchors[2] = {first, second};
+  for (int a = 0; a < 2; ++a) {
+    const std::uint8_t b = pattern[anchors[a]];
+    at_[a] = anchors[a];
+    ignore_[a] = fold && IsLetter(b) ? 0x20 : 0;
+    want_[a] = static_cast<std::uint8_t>(b | ignore_[a]);
+  }
+}
+
+bool Finder::Matches(const std::uint8_t* window) const {
+  return MatchesStart(window, length_);
+}
+
+bool Finder::MatchesStart(const std::uint8_t* bytes, std::uint32_t count) const {
+  if (!fold_) return std::memcmp(bytes, pattern_, count) == 0;
+  for (std::uint32_t k = 0; k < count; ++k)
+    if (UpperAscii(bytes[k]) != folded_pattern_[k]) return false;
+  return true;
+}
+
+std::int64_t Finder::Forward(const std::uint8_t* bytes, std::int64_t first, std::int64_t last) const {
+  if (first > last) return -1;
+  if (length_ == 1 && ignore_[0] == 0) {
+    const void* found = std::memchr(bytes + first, pattern_[0], static_cast<std::size_t>(last - first + 1));
+    return found ? static_cast<const std::uint8_t*>(found) - bytes : -1;
+  }
+  const std::uint8_t* a0 = bytes + at_[0];
+  const std::uint8_t* a1 = bytes + at_[1];
+  std::int64_t c = first;
+#if defined(__SSE2__)
+  const __m128i ignore0 = _mm_set1_epi8(static_cast<char>(ignore_[0]));
+  const __m128i ignore1 = _mm_set1_epi8(static_cast<char>(ignore_[1]));
+  const __m128i want0 = _mm_set1_epi8(static_cast<char>(want_[0]));
+  const __m128i want1 = _mm_set1_epi8(static_cast<char>(want_[1]));
+  auto anchors16 = [&](std::int64_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a0 + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + at));
+    const __m128i both =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, ignore0), want0), _mm_cmpeq_epi8(_mm_or_si128(y, ignore1), want1));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
+  };
+  for (; c + 31 <= last; c += 32) {
+    std::uint32_t mask = anchors16(c) | anchors16(c + 16) << 16;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::int64_t at = c + CountTrailingZeros(mask);
+      if (Matches(bytes + at)) return at;
+    }
+  }
+#endif
+  for (; c <= last; ++c)
+    if ((a0[c] | ignore_[0]) == want_[0] && (a1[c] | ignore_[1]) == want_[1] && Matches(bytes + c)) return c;
+  return -1;
+}
+
+std::int64_t Finder::Backward(const std::uint8_t* bytes, std::int64_t first, std::int64_t last) const {
+  if (first < last) return -1;
+  if (length_ == 1 && ignore_[0] == 0) {
+    const void* found = memrchr(bytes + last, pattern_[0], static_cast<std::size_t>(first - last + 1));
+    return found ? static_cast<const std::uint8_t*>(found) - bytes : -1;
+  }
+  const std::uint8_t* a0 = bytes + at_[0];
+  const std::uint8_t* a1 = bytes + at_[1];
+  std::int64_t c = first;
+#if defined(__SSE2__)
+  const __m128i ignore0 = _mm_set1_epi8(static_cast<char>(ignore_[0]));
+  const __m128i ignore1 = _mm_set1_epi8(static_cast<char>(ignore_[1]));
+  const __m128i want0 = _mm_set1_epi8(static_cast<char>(want_[0]));
+  const __m128i want1 = _mm_set1_epi8(static_cast<char>(want_[1]));
+  auto anchors16 = [&](std::int64_t at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a0 + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + at));
+    const __m128i both =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, ignore0), want0), _mm_cmpeq_epi8(_mm_or_si128(y, ignore1), want1));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
+  };
+  for (; c - 31 >= last; c -= 32) {
+    const std::int64_t base = c - 31;
+    std::uint32_t mask = anchors16(base) | anchors16(base + 16) << 16;
+    while (mask != 0) {
+      const int k = HighestBit(mask);
+      if (Matches(bytes + base + k)) return base + k;
+      mask &= ~(1u << k);
+    }
+  }
+#endif
+  for (; c >= last; --c)
+    if ((a0[c] | ignore_[0]) == want_[0] && (a1[c] | ignore_[1]) == want_[1] && Matches(bytes + c)) return c;
+  return -1;
+}
+
+}  // namespace tabulon
