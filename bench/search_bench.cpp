@@ -2,13 +2,15 @@
 // the same run on the same bytes: `grep -F` run as a whole process on the document's file (a pattern the
 // file does not hold, so both read it whole), memrchr + memcmp for backward scans, and Python's
 // bytes.replace and a one-pass memmem replace for replace-all. The counters vs_* are the time of one run
-// over the reference's: below 1 is faster.
+// over the reference's: below 1 is faster. The machine is shared, so every time is the processor time
+// of the work (of the thread, or of the child process with its own children), not the time on the clock.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +29,17 @@ using testing::ProgramFixture;
 
 constexpr std::size_t kScanSize = 256u << 20;
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ChildrenSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The output of a shell command, or "" when it cannot run.
@@ -46,9 +57,9 @@ std::string CommandOutput(const std::string& command) {
 double BestOfThree(const std::string& command) {
   double best = 0;
   for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ChildrenSeconds();
     const int status = std::system(command.c_str());
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    const double s = ChildrenSeconds() - start;
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return 0;  // grep says 1 for no line
     best = i == 0 ? s : std::min(best, s);
   }
@@ -186,9 +197,9 @@ double MemrchrSeconds(Data data, const Mode& mode) {
   const Document& d = Loaded(data).program.document;
   double best = 0;
   for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     benchmark::DoNotOptimize(MemrchrScan(d.bytes(), d.size, pattern));
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
   return measured[key] = best;
@@ -207,9 +218,11 @@ void Scan(benchmark::State& state, Data data, Mode mode) {
   double seconds = 0;
   for (auto _ : state) {
     f.host.messages.clear();
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     BeginSearch(program, pattern, pattern);
-    seconds += Seconds(std::chrono::steady_clock::now() - start);
+    const double s = ThreadSeconds() - start;
+    state.SetIterationTime(s);
+    seconds += s;
     if (f.host.messages.size() != 1 || f.host.messages[0].text != "Not Found!") {
       state.SkipWithError("the pattern was found");
       return;
@@ -232,7 +245,7 @@ constexpr Mode kBackwardFolded{"backward case off", false, false, true};
   void BM_##name(benchmark::State& state) { \
     Scan(state, data, mode);                \
   }                                         \
-  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseRealTime()
+  BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 TABULON_SCAN(ScanRandomExact, kRandom, kExact);
 TABULON_SCAN(ScanRandomCaseOff, kRandom, kFolded);
@@ -283,7 +296,7 @@ double PythonSeconds(ReplaceData& r, std::size_t newLength) {
       "d=open(sys.argv[1],'rb').read()\n"
       "b=min((lambda t:(d.replace(b'AB',b'" +
       std::string(newLength, 'x') +
-      "'),time.perf_counter()-t)[1])(time.perf_counter()) for _ in range(3))\n"
+      "'),time.process_time()-t)[1])(time.process_time()) for _ in range(3))\n"
       "print(b)\n";
   const std::string scriptPath = r.fixture->host.Path("replace.py");
   testing::WriteFileText(scriptPath, script);
@@ -320,9 +333,9 @@ double MemmemSeconds(ReplaceData& r, std::size_t newLength) {
   std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[d.size / 2 * std::max<std::size_t>(newLength, 2) + 2]);
   double best = 0;
   for (int i = 0; i < 3; ++i) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     benchmark::DoNotOptimize(MemmemReplace(d.bytes(), d.size, pattern, replacement, out.get()));
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
   return r.memmem[newLength] = best;
@@ -352,9 +365,9 @@ void ReplaceAll(benchmark::State& state, std::size_t newLength) {
     }
     program.view.cursorOffset = 0;
     program.pattern.replaceMode = true;
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     BeginSearch(program, pattern, replacement);
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    const double s = ThreadSeconds() - start;
     state.SetIterationTime(s);
     seconds += s;
     if (program.document.size != expected || !f.host.messages.empty()) {
