@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "shell/program.h"
@@ -126,6 +127,115 @@ void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t le
     Changed(program, {at, count, count});
   }
   d.modified = true;
+}
+
+namespace {
+
+// The forward run written into `out` from `in` (the same block when the run does not lengthen the
+// document: what is written then never overtakes what is still to be read). The document of the
+// moment is out[0, len) followed by in[from, size).
+std::uint32_t BuildForward(const ReplaceRun& run, const std::uint8_t* in, std::uint32_t size, std::uint8_t* out) {
+  const auto n = static_cast<std::uint32_t>(run.pattern.size());
+  const auto m = static_cast<std::uint32_t>(run.replacement.size());
+  std::uint64_t len = 0;
+  std::uint64_t from = 0;
+  for (const std::uint32_t h : run.hits) {
+    if (h >= len) {
+      // The window lies in what is still to be read: the run before it goes over first.
+      const std::uint64_t gap = h - len;
+      if (out + len != in + from) std::memmove(out + len, in + from, gap);
+      from += gap + n;
+      len = h + m;
+    } else if (h + n >= len) {
+      // It begins in what was written and ends in what is still to be read.
+      from += h + n - len;
+      len = h + m;
+    } else {
+      // It lies inside what was written (only a longer replacement can hold a hit): the rest stays.
+      const std::uint64_t rest = len - h - n;
+      std::memmove(out + h + m, out + h + n, rest);
+      len = h + m + rest;
+    }
+    if (m > 0) std::memcpy(out + h, run.replacement.data(), m);
+  }
+  if (out + len != in + from) std::memmove(out + len, in + from, size - from);
+  return static_cast<std::uint32_t>(len + (size - from));
+}
+
+// The backward run: what stands above the hit met last is built downward from `end` in `out`, while
+// below it the document is still the old one, in[0, below). The two are joined at the end.
+std::uint32_t BuildBackward(const ReplaceRun& run, const std::uint8_t* in, std::uint32_t size, std::uint8_t* out,
+                            std::uint64_t end) {
+  const auto n = static_cast<std::uint32_t>(run.pattern.size());
+  const auto m = static_cast<std::uint32_t>(run.replacement.size());
+  std::uint64_t below = size;
+  std::uint64_t top = end;  // out[top, end) is built
+  for (const std::uint32_t h : run.hits) {
+    if (h + n <= below) {
+      const std::uint64_t gap = below - h - n;
+      top -= gap;
+      std::memmove(out + top, in + h + n, gap);
+    } else {
+      top += h + n - below;  // the window took the first bytes of what was built
+    }
+    top -= m;
+    if (m > 0) std::memcpy(out + top, run.replacement.data(), m);
+    below = h;
+  }
+  if (out != in) std::memcpy(out, in, below);
+  if (top != below) std::memmove(out + below, out + top, end - top);
+  return static_cast<std::uint32_t>(below + (end - top));
+}
+
+}  // namespace
+
+bool ReplaceHits(Program& program, const ReplaceRun& run) {
+  Document& d = program.document;
+  if (run.hits.empty()) return true;
+  const std::uint64_t n = run.pattern.size();
+  const std::uint64_t m = run.replacement.size();
+  if (n == 0 || !d.block.valid()) return false;
+  std::uint64_t size = d.size;
+  std::uint64_t highest = 0;  // the end of the highest window, for a run that keeps the length
+  for (std::size_t k = 0; k < run.hits.size(); ++k) {
+    const std::uint64_t h = run.hits[k];
+    if (k > 0 && (run.backward ? h >= run.hits[k - 1] : h <= run.hits[k - 1])) return false;
+    if (h + n > size) return false;
+    size = size - n + m;
+    highest = std::max(highest, h + n);
+  }
+  if (size > UINT32_MAX) return false;
+  const auto oldSize = d.size;
+  const auto newSize = static_cast<std::uint32_t>(size);
+
+  if (m <= n) {
+    std::uint8_t* bytes = d.block.data();
+    if (run.backward)
+      BuildBackward(run, bytes, oldSize, bytes, oldSize);
+    else
+      BuildForward(run, bytes, oldSize, bytes);
+  } else {
+    std::uint64_t capacity = d.capacity;
+    if (newSize > capacity) capacity = (static_cast<std::uint64_t>(newSize) / kBlockUnit + 1) * kBlockUnit;
+    if (capacity > UINT32_MAX) return false;
+    // Taken as a growth from nothing, so that it fails where any growth of the block fails.
+    ByteBlock block;
+    if (!block.Resize(static_cast<std::size_t>(capacity))) return false;
+    if (run.backward)
+      BuildBackward(run, d.block.data(), oldSize, block.data(), newSize);
+    else
+      BuildForward(run, d.block.data(), oldSize, block.data());
+    d.block = std::move(block);
+    d.capacity = static_cast<std::uint32_t>(capacity);
+  }
+  d.size = newSize;
+  const std::uint32_t offset = run.backward ? run.hits.back() : run.hits.front();
+  if (m == n)
+    Changed(program,
+            {offset, static_cast<std::uint32_t>(highest - offset), static_cast<std::uint32_t>(highest - offset), &run});
+  else
+    Changed(program, {offset, oldSize - offset, newSize - offset, &run});
+  return true;
 }
 
 }  // namespace tabulon

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tabulon {
 
@@ -50,13 +51,30 @@ class ByteBlock {
   std::size_t length_ = 0;
 };
 
+// A replace run as one change: at each hit in turn, the pattern's bytes there gave way to the
+// replacement. A hit is an offset of the document as the hits before it had left it (where the cursor
+// showed it): rising in a forward run, falling in a backward one, each window inside the document of
+// its moment. So the run can be taken back in one pass from the hits alone: every hit removed
+// pattern.size() bytes (the pattern itself unless `removed` holds them) and put the replacement in.
+struct ReplaceRun {
+  std::vector<std::uint32_t> hits;
+  std::vector<std::uint8_t> pattern;
+  std::vector<std::uint8_t> replacement;
+  bool backward = false;
+  // When the hits may differ from the pattern (letters compared without case): the bytes each hit
+  // removed, pattern.size() a hit, in the order of the hits; else empty.
+  std::vector<std::uint8_t> removed;
+};
+
 // One change of the document's bytes: at `offset`, `removed` bytes gave way to `inserted` new ones,
 // which stand at offset .. offset + inserted - 1 once the change is made. A write in place has
-// removed == inserted.
+// removed == inserted. A replace run is told once, as the span from its lowest hit that it changed,
+// with `run` naming its hits; every other change has no run.
 struct ByteChange {
   std::uint32_t offset = 0;
   std::uint32_t removed = 0;
   std::uint32_t inserted = 0;
+  const ReplaceRun* run = nullptr;
   friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
 
@@ -96,5 +114,10 @@ void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count);
 // `repeat` copies of the pattern from `at`; marks the document changed even when that is nothing.
 void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
                  std::uint32_t repeat);
+// Makes the whole run in one pass over the document: in place when the replacement is not longer than
+// the pattern, else into one new block of the final size (its capacity by the rule of EnsureCapacity,
+// never below the old one). False, with nothing changed, when that block cannot be had or the hits do
+// not describe a run over this document.
+bool ReplaceHits(Program& program, const ReplaceRun& run);
 
 }  // namespace tabulon

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "document/document.h"
 #include "navigation/cursor.h"
@@ -12,6 +14,10 @@ namespace tabulon {
 namespace {
 
 constexpr std::size_t kStoreSize = sizeof(SearchPattern{}.pattern);
+
+bool Folds(const Program& program) {
+  return program.search.format == kFormatText && !program.search.caseSensitive;
+}
 
 // One scan: the windows from one step past `position` up to the bound. Returns the hit, or -1.
 // `position` ends on the last window tested, also when that window lay outside the document and so
@@ -50,6 +56,29 @@ void ShowNotFound(Program& program) {
   program.host.MessageBox("Not Found!", "Search", {MessageIcon::Warning, MessageButtons::Ok, true});
 }
 
+void ShowNotEnoughMemory(Program& program) {
+  program.host.Beep(BeepKind::Warning);
+  program.host.MessageBox("Not enough memory available!", "Search & Replace",
+                          {MessageIcon::Warning, MessageButtons::Ok, true});
+}
+
+// After the document has become shorter, the cursor and the selection reach no further than its last
+// byte.
+void ClampToLastByte(Program& program) {
+  const std::uint32_t size = program.document.size;
+  const std::uint32_t lastByte = size == 0 ? 0 : size - 1;
+  Selection& s = program.selection;
+  if (s.start > lastByte) s.start = lastByte;
+  if (s.end > lastByte) s.end = lastByte;
+  if (program.view.cursorOffset > lastByte) Reposition(program, kMoveTo, lastByte);
+}
+
+// A replacement the per-hit run made, kept so that the run can be taken back.
+struct Made {
+  std::uint32_t at;
+  Bytes removed;
+};
+
 // Replaces the hit at h. False when the document could not grow: then nothing has changed.
 bool Replace(Program& program, std::uint32_t h) {
   const SearchPattern& p = program.pattern;
@@ -59,15 +88,180 @@ bool Replace(Program& program, std::uint32_t h) {
   if (!ReplaceBytes(program, h, n, {p.replacement, m})) return false;
   program.document.modified = true;
   program.host.Invalidate(true);
+  if (m < n) ClampToLastByte(program);
+  return true;
+}
 
-  if (m < n) {
-    const std::uint32_t size = program.document.size;
-    const std::uint32_t lastByte = size == 0 ? 0 : size - 1;
-    Selection& s = program.selection;
-    if (s.start > lastByte) s.start = lastByte;
-    if (s.end > lastByte) s.end = lastByte;
-    if (program.view.cursorOffset > lastByte) Reposition(program, kMoveTo, lastByte);
+// Takes back the replacements of a run, the last first. The document was as long before each of them,
+// and a block never shrinks, so this needs no memory.
+void TakeBack(Program& program, const std::vector<Made>& made) {
+  const auto m = static_cast<std::uint32_t>(program.pattern.replacementLength);
+  for (auto it = made.rbegin(); it != made.rend(); ++it) ReplaceBytes(program, it->at, m, it->removed);
+}
+
+// The hits of a forward run without a prompt, found over the document as it stands, with each
+// replacement made only in thought: what has been passed is out[0, len) (of which only the last
+// replacement, from the last hit on, can still be looked at), followed by the old bytes from `in`.
+// False when a window lies wholly inside a replacement and matches: such a run goes on inside its own
+// output, which only the per-hit run follows.
+bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& run, std::int64_t& position) {
+  const SearchPattern& p = program.pattern;
+  const std::int64_t n = p.patternLength;
+  const std::int64_t m = p.replacementLength;
+  const std::uint8_t* old = program.document.bytes();
+  const std::int64_t size = program.document.size;
+  const std::uint8_t* replacement = p.replacement;
+  const bool keepRemoved = Folds(program);
+  const std::int64_t lastWindow = p.bound - n + 1;
+  std::uint8_t window[2 * kStoreSize];
+  std::int64_t len = 0;
+  std::int64_t in = 0;
+  std::int64_t lastHit = -1;
+  std::int64_t c = p.position + 1;
+  for (;;) {
+    if (c > lastWindow) {
+      position = c - 1;
+      return true;
+    }
+    std::int64_t hit = -1;
+    const std::uint8_t* hitBytes = nullptr;
+    if (c < len) {
+      // A window that begins inside the replacement made last.
+      if (c + n <= len) {
+        if (finder.Matches(replacement + (c - lastHit))) return false;
+      } else if (c + n <= len + size - in) {
+        const std::int64_t k = len - c;
+        std::memcpy(window, replacement + (c - lastHit), static_cast<std::size_t>(k));
+        std::memcpy(window + k, old + in, static_cast<std::size_t>(n - k));
+        if (finder.Matches(window)) {
+          hit = c;
+          hitBytes = window;
+        }
+      }
+      if (hit < 0) {
+        ++c;
+        continue;
+      }
+    } else {
+      const std::int64_t found = finder.Forward(old, in + (c - len), std::min(in + (lastWindow - len), size - n));
+      if (found < 0) {
+        position = lastWindow;
+        return true;
+      }
+      hit = len + (found - in);
+      hitBytes = old + found;
+    }
+    run.hits.push_back(static_cast<std::uint32_t>(hit));
+    if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
+    in += hit + n - len;
+    len = hit + m;
+    lastHit = hit;
+    c = hit + 1;
   }
+}
+
+// The same for a backward run: below the last hit the document is still the old one, old[0, below);
+// above it stand `built` bytes that begin with the last replacement. False when a window reaches past
+// that replacement and matches as far as it goes: only the per-hit run follows where it leads.
+bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& run, std::int64_t& position) {
+  const SearchPattern& p = program.pattern;
+  const std::int64_t n = p.patternLength;
+  const std::int64_t m = p.replacementLength;
+  const std::uint8_t* old = program.document.bytes();
+  const std::uint8_t* replacement = p.replacement;
+  const bool keepRemoved = Folds(program);
+  const std::int64_t lowest = p.bound;
+  std::uint8_t window[2 * kStoreSize];
+  std::int64_t below = program.document.size;
+  std::int64_t built = 0;
+  std::int64_t start = p.position - 1;
+  for (;;) {
+    if (start < lowest) {
+      position = start + 1;
+      return true;
+    }
+    std::int64_t c = std::min(start, below + built - n);
+    std::int64_t hit = -1;
+    const std::uint8_t* hitBytes = nullptr;
+    // Windows that end inside what has been built.
+    for (; c >= lowest && c + n > below; --c) {
+      const std::int64_t k = c + n - below;
+      const std::int64_t own = below - c;
+      std::memcpy(window, old + c, static_cast<std::size_t>(own));
+      std::memcpy(window + own, replacement, static_cast<std::size_t>(std::min(k, m)));
+      if (k <= m) {
+        if (finder.Matches(window)) {
+          hit = c;
+          hitBytes = window;
+          break;
+        }
+      } else if (finder.MatchesStart(window, static_cast<std::uint32_t>(own + m))) {
+        return false;
+      }
+    }
+    if (hit < 0) {
+      hit = c < lowest ? -1 : finder.Backward(old, c, std::max<std::int64_t>(lowest, 0));
+      if (hit < 0) {
+        position = lowest;
+        return true;
+      }
+      hitBytes = old + hit;
+    }
+    run.hits.push_back(static_cast<std::uint32_t>(hit));
+    if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
+    built += m - n + (below - hit);
+    below = hit;
+    start = hit - 1;
+  }
+}
+
+// A run without a prompt shows nothing between two hits, so it is made as one change: every hit found
+// first, then the document rebuilt once, the cursor put once where the per-hit run would leave it and
+// the window drawn once. False when the run is left to the per-hit loop.
+bool ReplaceAllAtOnce(Program& program) {
+  SearchPattern& p = program.pattern;
+  Host& host = program.host;
+  const auto n = static_cast<std::uint32_t>(p.patternLength);
+  const auto m = static_cast<std::uint32_t>(p.replacementLength);
+  const Finder finder(p.pattern, n, Folds(program));
+  ReplaceRun run;
+  run.backward = p.step < 0;
+  std::int64_t position = p.position;
+  bool found = true;
+  bool memoryShort = false;
+  host.SetWaitCursor(true);
+  try {
+    run.pattern.assign(p.pattern, p.pattern + n);
+    run.replacement.assign(p.replacement, p.replacement + m);
+    if (program.document.bytes() != nullptr)
+      found = run.backward ? FindBackwardHits(program, finder, run, position)
+                           : FindForwardHits(program, finder, run, position);
+  } catch (const std::bad_alloc&) {
+    memoryShort = true;
+  }
+  if (!found) {
+    host.SetWaitCursor(false);
+    return false;
+  }
+  if (!memoryShort && run.hits.empty()) {
+    host.SetWaitCursor(false);
+    p.position = position;
+    ShowNotFound(program);
+    return true;
+  }
+  if (memoryShort || !ReplaceHits(program, run)) {
+    host.SetWaitCursor(false);
+    // Nothing has changed; the run stops on its first hit, and Search Next tries it again.
+    if (!run.hits.empty()) Reposition(program, kMoveTo, run.hits.front());
+    ShowNotEnoughMemory(program);
+    return true;
+  }
+  host.SetWaitCursor(false);
+  p.position = position;
+  program.document.modified = true;
+  Reposition(program, kMoveTo, run.hits.back());
+  if (m < n) ClampToLastByte(program);
+  host.Invalidate(true);
   return true;
 }
 
@@ -123,8 +317,13 @@ void SearchNext(Program& program) {
     return;
   }
 
-  const Finder finder(p.pattern, static_cast<std::uint32_t>(p.patternLength),
-                      program.search.format == kFormatText && !program.search.caseSensitive);
+  if (p.replaceMode && !program.search.promptToReplace && ReplaceAllAtOnce(program)) return;
+
+  const Finder finder(p.pattern, static_cast<std::uint32_t>(p.patternLength), Folds(program));
+  const std::int64_t startPosition = p.position;
+  const bool wasModified = program.document.modified;
+  std::vector<Made> made;
+  std::uint32_t firstHit = 0;
   int hits = 0;
   bool replace = true;
   bool firstScan = true;
@@ -142,7 +341,7 @@ void SearchNext(Program& program) {
     Reposition(program, kMoveTo, h);
     if (!p.replaceMode) return;
 
-    ++hits;
+    if (hits++ == 0) firstHit = h;
     bool cancelled = false;
     if (program.search.promptToReplace) {
       const int answer =
@@ -150,11 +349,19 @@ void SearchNext(Program& program) {
       replace = answer == kAnswerYes;
       cancelled = answer != kAnswerYes && answer != kAnswerNo;
     }
-    if (replace && !Replace(program, h)) {
-      host.Beep(BeepKind::Warning);
-      host.MessageBox("Not enough memory available!", "Search & Replace",
-                      {MessageIcon::Warning, MessageButtons::Ok, true});
-      return;
+    if (replace) {
+      const std::uint8_t* at = program.document.bytes() + h;
+      made.push_back({h, Bytes(at, at + p.patternLength)});
+      if (!Replace(program, h)) {
+        // A run that cannot be finished is taken back whole.
+        made.pop_back();
+        TakeBack(program, made);
+        program.document.modified = wasModified;
+        p.position = startPosition;
+        Reposition(program, kMoveTo, firstHit);
+        ShowNotEnoughMemory(program);
+        return;
+      }
     }
     if (cancelled) return;
   }

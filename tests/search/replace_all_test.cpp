@@ -1,0 +1,309 @@
+// Replace-all without a prompt against a direct model of the per-hit run: one window after another,
+// each replacement made before the next window is tested.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "search/engine.h"
+#include "support/fixture.h"
+
+namespace tabulon {
+namespace {
+
+using testing::ProgramFixture;
+using testing::SettingsText;
+
+struct ReplaceCase {
+  Bytes document, pattern, replacement;
+  bool fold = false;
+  int direction = kForward, origin = kEntireScope, scope = kScopeGlobal;
+  std::uint32_t cursor = 0, selectionStart = 0, selectionEnd = 0;
+};
+
+struct Outcome {
+  Bytes document;
+  std::uint32_t cursor = 0, selectionStart = 0, selectionEnd = 0;
+  std::int64_t position = 0;  // where Search Next goes on from
+  bool modified = false;
+  std::vector<std::string> messages;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::uint8_t Upper(std::uint8_t b) {
+  return b >= 'a' && b <= 'z' ? static_cast<std::uint8_t>(b - 32) : b;
+}
+
+// The definition, step by step, on a plain vector.
+Outcome Model(const ReplaceCase& r) {
+  Outcome o;
+  Bytes& d = o.document;
+  d = r.document;
+  o.cursor = r.cursor;
+  o.selectionStart = r.selectionStart;
+  o.selectionEnd = r.selectionEnd;
+  const std::int64_t n = static_cast<std::int64_t>(r.pattern.size());
+  const std::int64_t m = static_cast<std::int64_t>(r.replacement.size());
+  const std::int64_t size = static_cast<std::int64_t>(d.size());
+  const bool selected = r.scope == kScopeSelected;
+  const bool fromCursor = r.origin == kFromCursor;
+  const std::int64_t cursor = r.cursor, start = r.selectionStart, end = r.selectionEnd;
+  std::int64_t step = 0, bound = 0, s = 0, position = 0;
+  if (r.direction == kBackward) {
+    step = -1;
+    bound = selected ? start : 0;
+    s = fromCursor ? (selected ? std::min(cursor, end) : cursor) : (selected ? end : size - 1);
+    position = s - n + 2;
+  } else {
+    step = 1;
+    bound = selected ? end : size - 1;
+    s = fromCursor ? (selected ? std::max(cursor, start) : cursor) : (selected ? start : 0);
+    position = s - 1;
+  }
+  int hits = 0;
+  for (;;) {
+    std::int64_t hit = -1;
+    for (;;) {
+      const std::int64_t c = position + step;
+      if (step > 0 ? c + n - 1 > bound : c < bound) break;
+      position = c;
+      if (c < 0 || c + n > static_cast<std::int64_t>(d.size())) continue;
+      bool equal = true;
+      for (std::int64_t k = 0; k < n && equal; ++k) {
+        std::uint8_t a = d[c + k], b = r.pattern[k];
+        if (r.fold) a = Upper(a), b = Upper(b);
+        equal = a == b;
+      }
+      if (equal) {
+        hit = c;
+        break;
+      }
+    }
+    if (hit < 0) {
+      if (hits == 0) o.messages.push_back("Not Found!");
+      break;
+    }
+    ++hits;
+    o.cursor = static_cast<std::uint32_t>(hit);
+    std::copy_n(r.replacement.begin(), std::min(n, m), d.begin() + hit);
+    if (m > n) d.insert(d.begin() + hit + n, r.replacement.begin() + n, r.replacement.end());
+    if (m < n) d.erase(d.begin() + hit + m, d.begin() + hit + n);
+    o.modified = true;
+    if (m < n) {
+      const auto lastByte = static_cast<std::uint32_t>(d.empty() ? 0 : d.size() - 1);
+      o.cursor = std::min(o.cursor, lastByte);
+      o.selectionStart = std::min(o.selectionStart, lastByte);
+      o.selectionEnd = std::min(o.selectionEnd, lastByte);
+    }
+  }
+  o.position = position;
+  return o;
+}
+
+// Each case puts its document into the one program through the primitives (many small files would
+// spend the time on the disk).
+Outcome Engine(ProgramFixture& f, const ReplaceCase& r) {
+  Program& program = f.program;
+  DeleteBytes(program, 0, program.document.size);
+  EXPECT_TRUE(InsertBytes(program, 0, static_cast<std::uint32_t>(r.document.size()), r.document.data()));
+  program.document.modified = false;
+  f.host.messages.clear();
+  program.view.cursorOffset = r.cursor;
+  program.selection = {r.selectionStart, r.selectionEnd};
+  SearchOptions& o = program.search;
+  o.format = kFormatText;
+  o.caseSensitive = !r.fold;
+  o.promptToReplace = false;
+  o.direction = r.direction;
+  o.origin = r.origin;
+  o.scope = r.scope;
+  program.pattern.replaceMode = true;
+  BeginSearch(program, r.pattern, r.replacement);
+  Outcome out;
+  out.document = f.Contents();
+  out.cursor = program.view.cursorOffset;
+  out.selectionStart = program.selection.start;
+  out.selectionEnd = program.selection.end;
+  out.position = program.pattern.position;
+  out.modified = program.document.modified;
+  for (const auto& m : f.host.messages) out.messages.push_back(m.text);
+  return out;
+}
+
+std::string Show(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Few letters, so that hits overlap, replacements make new hits across their joins and contain the
+// pattern themselves; lengths from deleting to growing.
+TEST(ReplaceAll, EveryRunEqualsThePerHitDefinition) {
+  std::mt19937 random(20261221);
+  auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  const char letters[] = {'a', 'b', 'A', 'B', 'a'};
+  auto text = [&](int length) {
+    Bytes bytes(static_cast<std::size_t>(length));
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(letters[below(5)]);
+    return bytes;
+  };
+  ProgramFixture f;
+  f.Start({}, SettingsText({{"Insert Mode", "1"}}));
+  for (int i = 0; i < 20000; ++i) {
+    ReplaceCase r;
+    r.document = text(below(24));
+    r.pattern = text(1 + below(3));
+    r.replacement = text(below(5));
+    r.fold = below(2) == 0;
+    r.direction = below(2) ? kForward : kBackward;
+    r.origin = below(2) ? kEntireScope : kFromCursor;
+    r.scope = below(3) ? kScopeGlobal : kScopeSelected;
+    const int size = static_cast<int>(r.document.size());
+    r.cursor = static_cast<std::uint32_t>(size > 0 ? below(size) : 0);
+    r.selectionStart = static_cast<std::uint32_t>(below(size + 2));
+    r.selectionEnd = static_cast<std::uint32_t>(below(size + 2));
+    const Outcome expected = Model(r);
+    const Outcome got = Engine(f, r);
+    ASSERT_EQ(Show(got.document), Show(expected.document))
+        << "case " << i << ": " << Show(r.document) << " / " << Show(r.pattern) << " -> " << Show(r.replacement)
+        << (r.fold ? " case off" : "") << (r.direction == kBackward ? " backward" : "")
+        << (r.scope == kScopeSelected ? " selected" : "") << (r.origin == kFromCursor ? " from cursor" : "");
+    ASSERT_EQ(got, expected) << "case " << i << ": " << Show(r.document) << " / " << Show(r.pattern) << " -> "
+                             << Show(r.replacement) << " cursor " << got.cursor << " vs " << expected.cursor
+                             << ", position " << got.position << " vs " << expected.position;
+  }
+}
+
+// Sets up a replace run over the program's document as the Replace dialog would, and starts it.
+void Begin(Program& program, const std::string& pattern, const std::string& replacement, bool prompt,
+           bool fold = false) {
+  SearchOptions& o = program.search;
+  o.format = kFormatText;
+  o.caseSensitive = !fold;
+  o.promptToReplace = prompt;
+  o.direction = kForward;
+  o.origin = kEntireScope;
+  o.scope = kScopeGlobal;
+  program.pattern.replaceMode = true;
+  BeginSearch(program, testing::BytesOf(pattern), testing::BytesOf(replacement));
+}
+
+// A run that cannot get the memory it needs ends with the message and leaves the document as it was
+// (also after replacements already made, which are taken back); Search Next then makes the whole run.
+TEST(ReplaceAll, ARunThatCannotGrowTheBlockChangesNothing) {
+  struct Case {
+    const char* name;
+    std::uint32_t size;
+    std::vector<std::uint32_t> at;  // where an 'A' stands among 'x'
+    const char* replacement;
+    bool prompt;
+  };
+  const Case cases[] = {
+      {"in one pass", 1023, {5, 500, 990}, "QQ", false},
+      // Each new "A" is a hit again: the per-hit run, whose fifth growth needs a larger block.
+      {"a replacement holding the pattern", 1020, {1010}, "AA", false},
+      {"asked at every hit", 1020, {5, 10, 15}, "QQQ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFixture f;
+    Bytes bytes(c.size, 'x');
+    for (std::uint32_t at : c.at) bytes[at] = 'A';
+    f.Start(bytes, SettingsText({{"Insert Mode", "1"}}));
+    // The failed run, its message and the next run.
+    if (c.prompt) f.host.answers.assign(2 * c.at.size() + 1, kAnswerYes);
+    {
+      struct FailingGrowth {
+        void* (*saved)(void*, std::size_t) = ByteBlock::reallocate;
+        FailingGrowth() {
+          ByteBlock::reallocate = [](void*, std::size_t) -> void* { return nullptr; };
+        }
+        ~FailingGrowth() { ByteBlock::reallocate = saved; }
+      } failing;
+      Begin(f.program, "A", c.replacement, c.prompt);
+    }
+    ASSERT_FALSE(f.host.messages.empty());
+    EXPECT_EQ(f.host.messages.back().text, "Not enough memory available!");
+    EXPECT_EQ(f.host.messages.back().caption, "Search & Replace");
+    EXPECT_EQ(f.host.beeps, (std::vector<BeepKind>{BeepKind::Warning}));
+    EXPECT_EQ(f.Contents(), bytes);
+    EXPECT_FALSE(f.program.document.modified);
+    EXPECT_EQ(f.program.view.cursorOffset, c.at.front());
+
+    f.host.messages.clear();
+    SearchNext(f.program);
+    ReplaceCase r;
+    r.document = bytes;
+    r.pattern = {'A'};
+    r.replacement = testing::BytesOf(c.replacement);
+    EXPECT_EQ(Show(f.Contents()), Show(Model(r).document));
+    EXPECT_TRUE(f.program.document.modified);
+  }
+}
+
+// The run reaches the document's hook once, as its hits, with the bytes they removed when case did not
+// count; the new block keeps the capacity rule.
+TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
+  struct Case {
+    const char* document;
+    const char* pattern;
+    const char* replacement;
+    bool fold;
+    std::vector<std::uint32_t> hits;
+    const char* removed;
+    ByteChange span;  // without its run
+  };
+  const Case cases[] = {
+      {"xABxABxx", "AB", "XYZ", false, {1, 5}, "", {1, 7, 9}},
+      {"xABxAB", "AB", "XYZ", false, {1}, "", {1, 5, 6}},  // the second hit moved past the old bound
+      {"xabxAB", "Ab", "-", true, {1, 3}, "abAB", {1, 5, 3}},
+      {"ABAB", "AB", "ba", false, {0, 2}, "", {0, 4, 4}},
+      {"AAAA", "AA", "BA", false, {0, 1, 2}, "", {0, 4, 4}},  // each hit made by the one before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    ProgramFixture f;
+    f.Start(testing::BytesOf(c.document), SettingsText({{"Insert Mode", "1"}}));
+    std::vector<ByteChange> changes;
+    std::vector<ReplaceRun> runs;
+    f.program.document.onChange = [&](const ByteChange& change) {
+      changes.push_back(change);
+      if (change.run) runs.push_back(*change.run);
+    };
+    Begin(f.program, c.pattern, c.replacement, false, c.fold);
+    ASSERT_EQ(changes.size(), 1u);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].hits, c.hits);
+    EXPECT_EQ(runs[0].pattern, testing::BytesOf(c.pattern));
+    EXPECT_EQ(runs[0].replacement, testing::BytesOf(c.replacement));
+    EXPECT_EQ(runs[0].removed, testing::BytesOf(c.removed));
+    changes[0].run = nullptr;
+    EXPECT_EQ(changes[0], c.span);
+  }
+}
+
+TEST(ReplaceAll, TheNewBlockIsAMultipleOf1024AndNeverSmallerThanTheOld) {
+  struct Case {
+    std::uint32_t size, hits, deletedFirst;
+    std::uint32_t capacity;
+  };
+  const Case cases[] = {
+      {1000, 24, 0, 1024},  // 1024 bytes still fit
+      {1000, 25, 0, 2048},
+      {4000, 10, 3000, 4096},  // 1010 bytes in a block of 4096 that stays
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    Bytes bytes(c.size, 'x');
+    for (std::uint32_t k = 0; k < c.hits; ++k) bytes[k * 2] = 'A';
+    f.Start(bytes, SettingsText({{"Insert Mode", "1"}}));
+    DeleteBytes(f.program, c.size - c.deletedFirst, c.deletedFirst);
+    Begin(f.program, "A", "AQ", false);
+    EXPECT_EQ(f.program.document.size, c.size - c.deletedFirst + c.hits);
+    EXPECT_EQ(f.program.document.capacity, c.capacity) << c.size;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
