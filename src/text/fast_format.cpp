@@ -1,6 +1,7 @@
 #include "text/fast_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -54,6 +55,8 @@ std::optional<IntegerField> IntegerField::Parse(std::string_view format) {
   if (i + 1 != format.size() || std::string_view("diuxXo").find(format[i]) == std::string_view::npos)
     return std::nullopt;
   field.conversion_ = format[i];
+  field.plain_ = !field.leftAlign_ && !field.plus_ && !field.space_ && !field.alternate_ && !field.precision_ &&
+                 field.conversion_ != 'd' && field.conversion_ != 'i';
   return field;
 }
 
@@ -63,6 +66,30 @@ std::size_t IntegerField::MaxLength() const {
 }
 
 char* IntegerField::Write(char* out, std::uint32_t value) const {
+  if (plain_) {
+    const int bits = 32 - std::countl_zero(value | 1);
+    std::size_t count = 0;
+    if (conversion_ == 'o')
+      count = static_cast<std::size_t>((bits + 2) / 3);
+    else if (conversion_ == 'u')
+      for (std::uint32_t m = value; m != 0 || count == 0; m /= 10) ++count;
+    else
+      count = static_cast<std::size_t>((bits + 3) / 4);
+    char* const end = out + std::max(width_, count);
+    char* d = end;
+    if (conversion_ == 'x' || conversion_ == 'X') {
+      const char* digitSet = conversion_ == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+      for (std::uint32_t m = value; count != 0; --count, m >>= 4) *--d = digitSet[m & 15];
+    } else if (conversion_ == 'o') {
+      for (std::uint32_t m = value; count != 0; --count, m >>= 3) *--d = static_cast<char>('0' + (m & 7));
+    } else {
+      for (std::uint32_t m = value; count != 0; --count, m /= 10) *--d = static_cast<char>('0' + m % 10);
+    }
+    const char pad = zeroPad_ ? '0' : ' ';
+    while (d != out) *--d = pad;
+    return end;
+  }
+
   const bool isSigned = conversion_ == 'd' || conversion_ == 'i';
   std::string_view prefix;
   std::uint32_t magnitude = value;

@@ -52,6 +52,9 @@ class IntegerField {
   bool alternate_ = false;
   std::size_t width_ = 0;
   std::optional<std::size_t> precision_;
+  // An unsigned conversion padded on the left only ("%08lx", "%7lu"), which the dump offsets and the
+  // export index are: written digit by digit without the general path.
+  bool plain_ = false;
 };
 
 }  // namespace tabulon::text
