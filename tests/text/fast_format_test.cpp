@@ -40,7 +40,8 @@ TEST(IntegerField, WritesWhatFormatWrites) {
       "%08lx", "%09lo", "%08lu", "%7lu", "%7ld", "%02x", "%03o", "%03u", "%d", "%u", "%ld", "%lu", "%lx", "%x",
       // the rest of the language of one conversion
       "%i", "%X", "%o", "%hd", "%-7d", "%-08x", "%+d", "% d", "%+ d", "%+5u", "%#x", "%#X", "%#o", "%#08x", "%#.0o",
-      "%.3d", "%.0d", "%5.0u", "%08.3d", "%-+6d", "%012d", "%1d", "%20lu", "%.12x", "%0-5o"};
+      "%.3d", "%.0d", "%5.0u", "%08.3d", "%-+6d", "%012d", "%1d", "%20lu", "%.12x", "%0-5o", "%5x", "%12o", "%5u",
+      "%0u", "%1x"};
   for (const char* format : formats) {
     const std::optional<IntegerField> field = IntegerField::Parse(format);
     ASSERT_TRUE(field) << format;
