@@ -41,7 +41,7 @@ TEST(IntegerField, WritesWhatFormatWrites) {
       // the rest of the language of one conversion
       "%i", "%X", "%o", "%hd", "%-7d", "%-08x", "%+d", "% d", "%+ d", "%+5u", "%#x", "%#X", "%#o", "%#08x", "%#.0o",
       "%.3d", "%.0d", "%5.0u", "%08.3d", "%-+6d", "%012d", "%1d", "%20lu", "%.12x", "%0-5o", "%5x", "%12o", "%5u",
-      "%0u", "%1x"};
+      "%0u", "%1x", "%08X", "%010lx"};
   for (const char* format : formats) {
     const std::optional<IntegerField> field = IntegerField::Parse(format);
     ASSERT_TRUE(field) << format;
