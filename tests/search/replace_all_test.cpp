@@ -152,7 +152,7 @@ TEST(ReplaceAll, EveryRunEqualsThePerHitDefinition) {
   f.Start({}, SettingsText({{"Insert Mode", "1"}}));
   for (int i = 0; i < 20000; ++i) {
     ReplaceCase r;
-    r.document = text(below(24));
+    r.document = text(i % 10 == 0 ? below(300) : below(24));  // some long enough for the 32-window scan
     r.pattern = text(1 + below(3));
     r.replacement = text(below(5));
     r.fold = below(2) == 0;
