@@ -12,7 +12,7 @@
 #include "document/files.h"
 #include "output/text_dump.h"
 #include "shell/command_line.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/test_host.h"
 #include "view/base_layout.h"
 

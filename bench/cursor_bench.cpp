@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "navigation/cursor.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/test_host.h"
 #include "view/base_layout.h"
 

@@ -12,7 +12,7 @@
 
 #include "document/document.h"
 #include "document/files.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/test_host.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "editing/byte_entry.h"
 #include "editing/clipboard.h"
 #include "shell/main_window.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/test_host.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "output/ascii_export.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/fixture.h"
 #include "support/test_host.h"
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "document/document.h"
 #include "document/files.h"
 #include "search/engine.h"
 #include "support/fixture.h"

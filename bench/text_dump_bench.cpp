@@ -5,7 +5,7 @@
 #include <string>
 
 #include "output/text_dump.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/test_host.h"
 #include "view/base_layout.h"
 

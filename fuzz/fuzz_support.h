@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/fixture.h"
 #include "view/base_layout.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "document/safe_file.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

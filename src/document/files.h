@@ -5,21 +5,11 @@
 #include <string>
 
 #include "platform/types.h"
+#include "state/file_state.h"
 
 namespace tabulon {
 
 struct Program;
-
-// What stood at a path when the document was loaded from it or saved to it.
-struct FileIdentity {
-  bool known = false;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t modifiedSeconds = 0;
-  std::int64_t modifiedNanoseconds = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 enum class SaveOutcome { Written, Failed, Declined };
 

@@ -8,7 +8,7 @@
 #include "navigation/cursor.h"
 #include "navigation/range_entry.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
 #include "values/byte_patterns.h"

@@ -8,7 +8,7 @@
 #include "document/document.h"
 #include "editing/edit_support.h"
 #include "navigation/cursor.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 #include "values/byte_patterns.h"
 #include "view/base_layout.h"

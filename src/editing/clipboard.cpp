@@ -7,7 +7,7 @@
 #include "document/document.h"
 #include "editing/edit_support.h"
 #include "navigation/cursor.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "navigation/cursor.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon {
 

@@ -8,7 +8,7 @@
 
 #include "document/document.h"
 #include "navigation/cursor.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "view/inspector.h"
 
 namespace tabulon {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <optional>
 
-#include "shell/main_window.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "view/base_layout.h"
 #include "view/cell_geometry.h"
 #include "view/inspector.h"
 #include "view/paint.h"
+#include "view/text_metrics.h"
 
 namespace tabulon {
 namespace {

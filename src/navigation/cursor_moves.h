@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "platform/types.h"
+#include "state/view_state.h"
 #include "view/base_layout.h"
 #include "view/cell_geometry.h"
-#include "view/view_state.h"
 
 namespace tabulon {
 

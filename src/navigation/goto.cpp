@@ -4,7 +4,7 @@
 
 #include "navigation/cursor.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

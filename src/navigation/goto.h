@@ -1,19 +1,11 @@
 // Goto offset (command 240).
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "state/goto_state.h"
 
 namespace tabulon {
 
 struct Program;
-
-struct GotoOptions {
-  std::string text;
-  int baseChoice = 105;      // 104 Decimal, 105 the radix of the current base
-  int modeChoice = 107;      // 107 Absolute, 108 Relative
-  std::uint32_t target = 0;  // gotoTarget: the offset worked out at the last OK, also a refused one
-};
 
 // Command 240: asks for an offset in the Goto dialog and moves the cursor there, its line at the top.
 void GotoCommand(Program& program);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

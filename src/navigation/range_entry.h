@@ -9,20 +9,11 @@
 #include <utility>
 
 #include "platform/dialog.h"
+#include "state/range_state.h"
 
 namespace tabulon {
 
 struct Program;
-
-inline constexpr int kNoChoice = 0;
-
-struct RangeEntry {
-  std::uint32_t offset = 0;
-  std::uint32_t count = 1;
-  int offsetChoice = 104;  // the radix button (104) or Decimal (105), or kNoChoice
-  int countChoice = 107;   // the radix button (106) or Decimal (107), or kNoChoice
-  bool entireFile = false;
-};
 
 struct RangeDialogKind {
   bool unitCount = false;      // the count is in units (ASCII_Export, BlockFill), else in bytes

@@ -13,7 +13,7 @@
 #include "navigation/range_entry.h"
 #include "output/save_dialog.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/fast_format.h"
 #include "text/format.h"
 #include "values/value_format.h"

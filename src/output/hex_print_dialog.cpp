@@ -2,7 +2,7 @@
 
 #include "navigation/range_entry.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon {
 namespace {

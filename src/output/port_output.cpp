@@ -9,7 +9,7 @@
 #include "document/document.h"
 #include "navigation/range_entry.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

@@ -6,7 +6,7 @@
 
 #include "output/hex_print_dialog.h"
 #include "output/text_dump.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
 

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "document/safe_file.h"
-#include "output/output_state.h"
-#include "shell/program.h"
+#include "state/output_state.h"
+#include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
 

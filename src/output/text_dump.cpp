@@ -9,7 +9,7 @@
 #include "document/safe_file.h"
 #include "output/hex_print_dialog.h"
 #include "output/save_dialog.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 #include "view/base_layout.h"
 

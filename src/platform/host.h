@@ -11,9 +11,11 @@
 
 #include "platform/dialog.h"
 #include "platform/types.h"
-#include "state/command.h"
 
 namespace tabulon {
+
+// Defined in state/command.h: the host passes commands on without reading them.
+enum class Command : int;
 
 // Drawing into the main window, for a paint or for a partial redraw outside one. What is drawn stays
 // until something is drawn over it.

@@ -8,7 +8,7 @@
 #include "document/document.h"
 #include "navigation/cursor.h"
 #include "search/finder.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon {
 namespace {

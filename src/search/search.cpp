@@ -5,7 +5,7 @@
 
 #include "platform/dialog.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/codepage.h"
 #include "values/byte_patterns.h"
 #include "view/base_layout.h"

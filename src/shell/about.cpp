@@ -4,7 +4,7 @@
 
 #include "platform/dialog.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

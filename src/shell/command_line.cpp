@@ -10,8 +10,8 @@
 #include "document/files.h"
 #include "output/text_dump.h"
 #include "platform/host.h"
-#include "shell/program.h"
 #include "shell/settings.h"
+#include "state/program.h"
 #include "view/base_layout.h"
 
 #if !defined(TABULON_VERSION) || !defined(TABULON_APPLICATION_ID)

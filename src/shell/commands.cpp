@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "document/file_commands.h"
 #include "editing/block.h"
 #include "editing/byte_entry.h"
 #include "editing/clipboard.h"
@@ -17,8 +16,9 @@
 #include "search/engine.h"
 #include "search/search.h"
 #include "shell/about.h"
-#include "shell/program.h"
-#include "view/base_commands.h"
+#include "shell/base_commands.h"
+#include "shell/file_commands.h"
+#include "state/program.h"
 
 namespace tabulon {
 namespace {

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "document/file_commands.h"
 #include "document/files.h"
 #include "editing/byte_entry.h"
 #include "navigation/cursor.h"
 #include "resources/accelerators.h"
 #include "shell/commands.h"
-#include "shell/program.h"
+#include "shell/file_commands.h"
 #include "shell/settings.h"
+#include "state/program.h"
 #include "text/format.h"
 #include "view/cell_geometry.h"
 #include "view/paint.h"
+#include "view/text_metrics.h"
 
 namespace tabulon {
 namespace {
@@ -51,13 +52,6 @@ void CloseAndWriteSettings(Program& program) {
 }
 
 }  // namespace
-
-void ReadTextMetrics(Program& program, DrawingContext& dc) {
-  dc.SelectFont(program.window.currentFont);
-  TextMetrics m = dc.Metrics();
-  program.window.lineHeight = m.height + m.externalLeading;
-  program.window.charWidth = m.averageCharWidth;
-}
 
 void MainWindow::OnCreate() {
   Program& p = program_;

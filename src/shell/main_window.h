@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "state/command.h"
 
 namespace tabulon {
 
@@ -33,9 +34,6 @@ class MainWindow : public WindowProcedure {
   // follows then proceeds without asking again.
   bool sessionEnding_ = false;
 };
-
-// Selects the current font and reads lineHeight and charWidth from it.
-void ReadTextMetrics(Program& program, DrawingContext& dc);
 
 // Start-up up to a shown main window. False when the program ends first (Open cancelled, load failed).
 bool StartProgram(Program& program, MainWindow& window, const std::vector<std::string>& arguments);

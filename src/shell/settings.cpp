@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/safe_file.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

@@ -3,17 +3,9 @@
 
 #include <string>
 
-namespace tabulon {
+#include "state/settings_state.h"
 
-struct Settings {
-  int fontNumber = 1;    // 1 OEM font, 2 (or anything else) ANSI font
-  int asciiMode = 0;     // 1: typing enters characters
-  int currentBase = 0;   // DisplayBase
-  int bytesSwapped = 1;  // 1: multi-byte values little-endian as stored
-  int decimalAddresses = 0;
-  int lineNumbers = 0;
-  // "Insert Mode" lives in Document::insertMode; the four widths in the BaseLayouts.
-};
+namespace tabulon {
 
 struct Program;
 

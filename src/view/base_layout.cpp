@@ -54,11 +54,6 @@ void SetBytesPerLine(BaseLayouts& layouts, int base, int bytesPerLine) {
   Derive(l);
 }
 
-std::uint32_t LineCount(std::uint32_t size, const BaseLayout& layout) {
-  auto w = static_cast<std::uint32_t>(layout.bytesPerLine);
-  return size / w + (size % w != 0 ? 1 : 0);
-}
-
 int DigitColumn(const BaseLayout& l, int j) {
   return l.offsetWidth + 3 + l.digitsPerByte * j + j / l.groupSize;
 }

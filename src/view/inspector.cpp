@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon {
 

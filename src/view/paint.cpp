@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/main_window.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 #include "values/value_format.h"
 #include "view/base_layout.h"
 #include "view/cell_geometry.h"
 #include "view/inspector.h"
+#include "view/text_metrics.h"
 
 namespace tabulon {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon::conformance {
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "document/document.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "document/document.h"
-#include "document/file_commands.h"
 #include "document/files.h"
+#include "shell/file_commands.h"
 #include "support/faults.h"
 #include "support/fixture.h"
 

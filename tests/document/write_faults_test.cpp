@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "document/file_commands.h"
+#include "document/document.h"
 #include "document/files.h"
 #include "output/ascii_export.h"
 #include "output/text_dump.h"
+#include "shell/file_commands.h"
 #include "shell/settings.h"
 #include "support/faults.h"
 #include "support/fixture.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "state/command.h"
+
 namespace tabulon {
 namespace {
 

@@ -1,6 +1,6 @@
 // The whole program in the real window: started on a file, painted, driven by real key and mouse
 // events, closed.
-#include "shell/program.h"
+#include "state/program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/file_commands.h"
 #include "resources/accelerators.h"
 #include "resources/menu.h"
+#include "shell/file_commands.h"
 #include "support/fixture.h"
 
 namespace tabulon::resources {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "state/command.h"
 
 namespace tabulon {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/program.h"
+#include "state/program.h"
 #include "support/test_host.h"
 #include "view/base_layout.h"
 #include "view/inspector.h"

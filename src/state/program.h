@@ -1,21 +1,23 @@
-// The one record that owns every subsystem's records. The procedures are free functions that take it,
-// so every test builds a fresh program.
+// The one record that owns every subsystem's records. It includes only the records' own headers, so
+// every layer may include it. The procedures are free functions that take it, so every test builds
+// a fresh program.
 #pragma once
 
 #include <string>
 
-#include "document/document.h"
-#include "document/files.h"
-#include "editing/editing_state.h"
-#include "navigation/goto.h"
-#include "navigation/range_entry.h"
-#include "output/output_state.h"
 #include "platform/host.h"
 #include "platform/types.h"
-#include "search/search_state.h"
-#include "shell/settings.h"
-#include "view/base_layout.h"
-#include "view/view_state.h"
+#include "state/command.h"
+#include "state/document_state.h"
+#include "state/editing_state.h"
+#include "state/file_state.h"
+#include "state/goto_state.h"
+#include "state/layout_state.h"
+#include "state/output_state.h"
+#include "state/range_state.h"
+#include "state/search_state.h"
+#include "state/settings_state.h"
+#include "state/view_state.h"
 
 namespace tabulon {
 

@@ -1,11 +1,11 @@
-#include "document/file_commands.h"
+#include "shell/file_commands.h"
 
 #include <string>
 
 #include "document/document.h"
 #include "document/files.h"
 #include "navigation/cursor.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

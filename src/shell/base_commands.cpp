@@ -1,11 +1,11 @@
-#include "view/base_commands.h"
+#include "shell/base_commands.h"
 
 #include <cstdint>
 #include <string>
 
 #include "navigation/cursor.h"
 #include "resources/dialogs.h"
-#include "shell/program.h"
+#include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {

@@ -1,4 +1,4 @@
-#include "view/base_commands.h"
+#include "shell/base_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/file_commands.h"
+#include "shell/file_commands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "document/document.h"
 #include "navigation/cursor.h"
 #include "support/fixture.h"
 
