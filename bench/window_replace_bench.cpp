@@ -22,7 +22,7 @@
 #include "platform/qt/qt_host.h"
 #include "search/engine.h"
 #include "shell/main_window.h"
-#include "shell/program.h"
+#include "state/program.h"
 
 namespace tabulon::qt {
 namespace {
