@@ -108,9 +108,10 @@ bool LoadDocument(Program& program, const std::string& path) {
     FileError(program, "Unable to open %s!", path, kLoadCaption, errno);
     return false;
   }
-  // Only a plain file can be opened as a document: a folder, pipe or device is not one.
+  // Only a plain file can be opened as a document: a folder, pipe or device is not one. For a folder
+  // the system has a reason to give; for the others none says why.
   if (!S_ISREG(info.st_mode)) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, 0);
+    FileError(program, "Unable to open %s!", path, kLoadCaption, S_ISDIR(info.st_mode) ? EISDIR : 0);
     return false;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

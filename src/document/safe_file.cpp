@@ -210,8 +210,9 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
     mode_ = Mode::Device;
     return true;
   }
-  // Only a plain file is written: a folder, pipe or device is not one (no system error says so).
-  if (exists && !S_ISREG(existing.st_mode)) return Fail(WriteFailure::Open, 0);
+  // Only a plain file is written: a folder, pipe or device is not one (only for a folder does the system
+  // have a reason to give).
+  if (exists && !S_ISREG(existing.st_mode)) return Fail(WriteFailure::Open, S_ISDIR(existing.st_mode) ? EISDIR : 0);
   // A rename would replace a file that may not be written.
   if (exists && ::access(target_.c_str(), W_OK) != 0) return Fail(WriteFailure::Open, errno);
   oldSize_ = exists ? static_cast<std::uint64_t>(existing.st_size) : 0;
@@ -288,7 +289,7 @@ bool SafeFile::OpenInPlace(bool exists) {
   created_ = !exists;
   struct stat info {};
   if (::fstat(fd_, &info) != 0) return Fail(WriteFailure::Open, errno);
-  if (!S_ISREG(info.st_mode)) return Fail(WriteFailure::Open, 0);
+  if (!S_ISREG(info.st_mode)) return Fail(WriteFailure::Open, S_ISDIR(info.st_mode) ? EISDIR : 0);
   oldSize_ = static_cast<std::uint64_t>(info.st_size);
 
   if (exists) {

@@ -63,8 +63,8 @@ TEST_F(DocumentFiles, LoadFailuresAreToldAndKeepThePreviousDocument) {
   } cases[] = {
       {host.Path("missing.bin"), "Unable to open " + host.Path("missing.bin") + "!\nNo such file or directory"},
       // Neither a folder nor a pipe is a file that can be opened as a document; the pipe must not
-      // wait for a writer.
-      {host.Path("folder"), "Unable to open " + host.Path("folder") + "!"},
+      // wait for a writer. Only for the folder has the system a reason.
+      {host.Path("folder"), "Unable to open " + host.Path("folder") + "!\nIs a directory"},
       {host.Path("pipe"), "Unable to open " + host.Path("pipe") + "!"},
       {tooLarge, "File " + tooLarge + " is too large to edit (4 GiB or more)!"},
   };

@@ -259,7 +259,7 @@ TEST_F(FileCommandsTest, FailedSaveStillShowsModified) {
   SaveCommand(program);
 
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Unable to open " + filePath + "!");
+  EXPECT_EQ(host.messages[0].text, "Unable to open " + filePath + "!\nIs a directory");
   EXPECT_EQ(host.messages[0].caption, "Tabulon Save File");
   EXPECT_TRUE(program.document.modified);
   EXPECT_EQ(ModifiedMark(), "Mod");

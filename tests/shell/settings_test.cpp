@@ -145,7 +145,7 @@ TEST(ShellSettings, ASettingsFileThatCannotBeWrittenIsToldAtTheClose) {
   std::filesystem::create_directory(f.host.SettingsPath());
   ASSERT_TRUE(f.host.CloseWindow()) << "the program closes all the same";
   ASSERT_EQ(f.host.messages.size(), 1u);
-  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.host.SettingsPath() + "!");
+  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.host.SettingsPath() + "!\nIs a directory");
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Save Settings");
 }
 
