@@ -132,6 +132,9 @@ std::optional<std::uint32_t> OffsetAtCell(const ViewState& view, const MoveBound
 
 std::optional<HitCell> HitTest(const CellGeometry& geometry, const BaseLayout& layout, int visibleLines, int x, int y) {
   if (geometry.charWidth() <= 0 || geometry.lineHeight() <= 0) return std::nullopt;
+  // Rows count down from the first window line: a point above it (the window system may report one
+  // outside the client area) is no cell of the window.
+  if (y < 0) return std::nullopt;
   const int row = geometry.RowAt(y);
   if (row >= visibleLines) return std::nullopt;
   const std::optional<int> byte = ByteAtColumn(layout, geometry.ColumnAt(x));

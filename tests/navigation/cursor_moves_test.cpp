@@ -120,6 +120,7 @@ TEST(CursorMovesTest, AClickFindsTheByteUnderItsPixel) {
       {232, 4, HitCell{8, 0}},  {384, 112, HitCell{0, 9}},
       {456, 3, HitCell{8, 0}},  {96, 124, std::nullopt},  // the panel below ten lines
       {40, 4, std::nullopt},                              // the offset column
+      {96, 0, HitCell{0, 0}},   {96, -9, std::nullopt},   // the margin above the first line; above the window
   };
   for (const auto& c : cases) EXPECT_EQ(HitTest(oem, hex, 10, c.x, c.y), c.hit) << "x " << c.x << " y " << c.y;
   EXPECT_EQ(HitTest(CellGeometry(0, 12), hex, 10, 96, 4), std::nullopt);
