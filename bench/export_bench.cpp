@@ -1,7 +1,9 @@
 // ASCII export of a 64 MiB document as one column of values (S32, FP32 and FP64), beside a std::to_chars
-// loop writing the same text to a file, and Python writing the same column with struct and "%"
-// formatting, measured in the same run. The counter vs_to_chars is the export's time over the loop's.
+// loop writing the same text to a file, plain and synced to the disk as the export's file is, and Python
+// writing the same column with struct and "%" formatting, measured in the same run. The counters
+// vs_to_chars and vs_to_chars_synced are the export's time over the loop's.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "output/ascii_export.h"
 #include "state/program.h"
@@ -45,8 +48,10 @@ double Seconds(std::chrono::steady_clock::duration d) {
 
 // The reference: the values of the little-endian bytes (the program's default order) written by
 // std::to_chars, each line " " and the value padded to 15 characters, the exponent widened to three
-// digits, into a block of 1 MiB written to the file whenever it is full.
-bool ReferenceExport(const Column& column, const std::string& path) {
+// digits, into a block of 1 MiB written to the file whenever it is full. Durable, the file is also
+// synced to the disk before it is closed, as the export makes its file durable before it replaces
+// the old one.
+bool ReferenceExport(const Column& column, const std::string& path, bool durable = false) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   constexpr std::size_t kBlock = 1 << 20;
@@ -89,6 +94,7 @@ bool ReferenceExport(const Column& column, const std::string& path) {
     }
   }
   ok = std::fwrite(block, 1, static_cast<std::size_t>(p - block), file) == static_cast<std::size_t>(p - block) && ok;
+  if (durable) ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0 && ok;
   return std::fclose(file) == 0 && ok;
 }
 
@@ -109,21 +115,22 @@ bool SameFiles(const std::string& a, const std::string& b) {
   return same;
 }
 
-// The reference's best time of three for each column, and whether its text is the export's.
-double ReferenceSeconds(int index) {
-  static std::map<int, double> seconds;
-  if (auto it = seconds.find(index); it != seconds.end()) return it->second;
+// The reference's best time of three for each column, plain or durable.
+double ReferenceSeconds(int index, bool durable) {
+  static std::map<std::pair<int, bool>, double> seconds;
+  const std::pair<int, bool> key{index, durable};
+  if (auto it = seconds.find(key); it != seconds.end()) return it->second;
   testing::TestHost host;
   const std::string path = host.Path("reference.txt");
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     auto start = std::chrono::steady_clock::now();
-    if (!ReferenceExport(kColumns[index], path)) return seconds[index] = 0;
+    if (!ReferenceExport(kColumns[index], path, durable)) return seconds[key] = 0;
     const double s = Seconds(std::chrono::steady_clock::now() - start);
     best = i == 0 ? s : std::min(best, s);
   }
   std::remove(path.c_str());
-  return seconds[index] = best;
+  return seconds[key] = best;
 }
 
 void SetUpProgram(Program& program, const Column& column) {
@@ -162,8 +169,9 @@ void BM_Export64MiB(benchmark::State& state) {
     state.SkipWithError("the to_chars loop does not write the export's text");
   state.counters["values"] = program.asciiExport.count;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
-  if (const double r = ReferenceSeconds(index); r > 0)
-    state.counters["vs_to_chars"] = seconds / static_cast<double>(state.iterations()) / r;
+  const double each = seconds / static_cast<double>(state.iterations());
+  if (const double r = ReferenceSeconds(index, false); r > 0) state.counters["vs_to_chars"] = each / r;
+  if (const double r = ReferenceSeconds(index, true); r > 0) state.counters["vs_to_chars_synced"] = each / r;
   std::remove(path.c_str());
   std::remove(reference.c_str());
 }
@@ -173,7 +181,7 @@ void BM_ReferenceToChars64MiB(benchmark::State& state) {
   testing::TestHost host;
   const std::string path = host.Path("reference.txt");
   for (auto _ : state)
-    if (!ReferenceExport(column, path)) {
+    if (!ReferenceExport(column, path, state.range(1) != 0)) {
       state.SkipWithError("cannot write the reference file");
       return;
     }
@@ -206,7 +214,8 @@ void BM_ReferencePython64MiB(benchmark::State& state) {
 
 // 0: S32, 1: FP32, 2: FP64.
 BENCHMARK(BM_Export64MiB)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReferenceToChars64MiB)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The columns as above; 0: plain, 1: durable.
+BENCHMARK(BM_ReferenceToChars64MiB)->ArgsProduct({{0, 1, 2}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferencePython64MiB)->DenseRange(0, 2)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

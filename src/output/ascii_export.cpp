@@ -181,9 +181,9 @@ class RowWriter {
     else
       ReadValueBytes(document_, pos, bytes);
     if (swap_) SwapValueBytes(bytes, format_);
-    char* const value = p;
-    p = write_(bytes, p);
-    if (p - value < 15) p = std::fill_n(p, 15 - (p - value), ' ');
+    // The value left-aligned in 15 characters: it is written over blanks laid down first.
+    std::memcpy(p, "                ", 16);
+    p = std::max(write_(bytes, p), p + 15);
     *p++ = '\r';
     *p++ = '\n';
     return p;
