@@ -35,7 +35,7 @@ struct BigProgram {
     }
     started = tabulon::StartProgram(program, window, {path});
     host.Pump();
-    program.document.insertMode = 1;
+    program.document.insertMode = tabulon::InsertMode::Inserting;
   }
 };
 

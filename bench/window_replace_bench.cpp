@@ -61,7 +61,7 @@ struct Window {
   // The file again as loaded, with the dialog's choices remembered as a user would leave them.
   void Reset(const char* newText) {
     LoadDocument(program, path);
-    program.document.insertMode = 1;
+    program.document.insertMode = InsertMode::Inserting;
     Reposition(program, kMoveTo, 0);
     SearchOptions& o = program.search;
     o.findText = o.findTyped = "AB";

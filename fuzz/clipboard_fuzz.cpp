@@ -54,7 +54,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   const bool selected = selection.end > selection.start && end > selection.start;
   const std::uint32_t selectedCount = selected ? end - selection.start + 1 : 0;
   Bytes expected = before;
-  if (p.document.insertMode == 0 && (!selected || selectedCount != count)) {
+  if (p.document.insertMode == InsertMode::FixedLength && (!selected || selectedCount != count)) {
     EXPECT_EQ(f.Contents(), before) << "a FIXED length file keeps its size";
     return;
   }

@@ -40,7 +40,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   o.addOffsetToIndex = in.ConsumeBool();
   o.valueUnit = in.PickValueInArray({1, 2, 4, 8});
   o.skip = in.ConsumeIntegralInRange(0, 3);
-  p.settings.bytesSwapped = in.ConsumeBool() ? 1 : 0;
+  p.settings.bytesSwapped = in.ConsumeBool() ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
   p.asciiExport.offset = in.ConsumeIntegralInRange<std::uint32_t>(0, static_cast<std::uint32_t>(bytes.size()));
   p.asciiExport.count = in.ConsumeIntegralInRange<std::uint32_t>(0, 40);
   const std::string old = in.ConsumeRemainingBytesAsString();

@@ -14,7 +14,7 @@ namespace {
 
 struct Stored {
   Settings settings;
-  int insertMode;
+  InsertMode insertMode;
   int widths[4];
 };
 

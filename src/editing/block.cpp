@@ -97,7 +97,7 @@ void BlockFillCommand(Program& program) {
 }
 
 void BlockDeleteCommand(Program& program) {
-  if (program.document.insertMode == 0) {
+  if (program.document.insertMode == InsertMode::FixedLength) {
     program.host.Beep(BeepKind::Warning);
     program.host.MessageBox("File is FIXED length,\nno deletion allowed!", "Tabulon", kWarningOk);
     return;

@@ -162,7 +162,7 @@ void ToggleEditMode(Program& program) {
 }
 
 void InsertByteCommand(Program& program) {
-  if (program.document.insertMode == 0) {
+  if (program.document.insertMode == InsertMode::FixedLength) {
     RefuseFixedLength(program, "File is FIXED length,\nno insertion allowed!");
     return;
   }
@@ -174,7 +174,7 @@ void InsertByteCommand(Program& program) {
 }
 
 void DeleteByteCommand(Program& program) {
-  if (program.document.insertMode == 0) {
+  if (program.document.insertMode == InsertMode::FixedLength) {
     RefuseFixedLength(program, "File is FIXED length,\nno deletion allowed!");
     return;
   }
@@ -185,11 +185,11 @@ void DeleteByteCommand(Program& program) {
 }
 
 void FixedLengthCommand(Program& program) {
-  if (program.document.insertMode == 0) {
-    program.document.insertMode = 1;
+  if (program.document.insertMode == InsertMode::FixedLength) {
+    program.document.insertMode = InsertMode::Inserting;
     program.host.CheckMenuItem(Command::FixedLength, false);
   } else {
-    program.document.insertMode = 0;
+    program.document.insertMode = InsertMode::FixedLength;
     program.host.CheckMenuItem(Command::FixedLength, true);
   }
   RedrawCursor(program);

@@ -66,7 +66,7 @@ void CutCommand(Program& program) {
     NoDataSelected(program, "Tabulon Cut");
     return;
   }
-  if (program.document.insertMode == 0) {
+  if (program.document.insertMode == InsertMode::FixedLength) {
     program.host.Beep(BeepKind::Warning);
     program.host.MessageBox(kNoDeletion, "Tabulon", kWarningOk);
     return;
@@ -100,7 +100,7 @@ void PasteCommand(Program& program) {
   }
 
   const std::optional<Span> selected = SelectedSpan(program);
-  if (program.document.insertMode == 0 && (!selected || selected->count != count)) {
+  if (program.document.insertMode == InsertMode::FixedLength && (!selected || selected->count != count)) {
     host.Beep(BeepKind::Warning);
     host.MessageBox(kNoDeletion, "Tabulon", kWarningOk);
     return;

@@ -79,7 +79,8 @@ class SearchDialog : public DialogProcedure {
     const std::string newText = replace_ ? FieldText(dialog, 123) : std::string();
     const int format = CheckedRadio(dialog, 112, 121, o.format);
     const int encoding = CheckedRadio(dialog, 515, 516, o.textEncoding);
-    if (replace_ && program_.document.insertMode == 0 && (format == kFormatDigits || format == kFormatText) &&
+    if (replace_ && program_.document.insertMode == InsertMode::FixedLength &&
+        (format == kFormatDigits || format == kFormatText) &&
         (CharacterCount(find) != CharacterCount(newText) ||
          // A character beyond 16 bits takes two units, and a long text is cut to the store: equal counts
          // can still give patterns of unequal length, which would change the length of the file.
@@ -158,7 +159,8 @@ void ReplaceCommand(Program& program) {
 void SearchNextCommand(Program& program) {
   const SearchPattern& p = program.pattern;
   // The dialog checked the lengths only under the flag it saw; FIXED may have been switched on since.
-  if (p.step != 0 && p.replaceMode && program.document.insertMode == 0 && p.patternLength != p.replacementLength) {
+  if (p.step != 0 && p.replaceMode && program.document.insertMode == InsertMode::FixedLength &&
+      p.patternLength != p.replacementLength) {
     RefuseLengthChange(program);
     return;
   }

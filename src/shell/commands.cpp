@@ -39,7 +39,9 @@ void RelayOut(Program& program) {
 }  // namespace
 
 void BytesSwappedCommand(Program& program) {
-  Toggle(program, program.settings.bytesSwapped, Command::BytesSwapped);
+  ByteOrder& order = program.settings.bytesSwapped;
+  order = order == ByteOrder::LittleEndian ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+  program.host.CheckMenuItem(Command::BytesSwapped, order == ByteOrder::LittleEndian);
   // The inspector's values depend on the byte order: draw the cursor byte, status and fields again.
   RedrawCursorArea(program);
 }

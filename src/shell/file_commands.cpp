@@ -46,7 +46,7 @@ void NewCommand(Program& program) {
     return;
   }
   ResetView(program);
-  document.insertMode = 1;
+  document.insertMode = InsertMode::Inserting;
   program.host.CheckMenuItem(Command::FixedLength, false);
   SetWindowTitle(program, kUntitled);
   document.path = kUntitled;

@@ -63,8 +63,8 @@ void MainWindow::OnCreate() {
     host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
 
   host.CheckMenuItem(Command::LineNumbers, p.settings.lineNumbers != 0);
-  host.CheckMenuItem(Command::FixedLength, p.document.insertMode == 0);
-  host.CheckMenuItem(Command::BytesSwapped, p.settings.bytesSwapped != 0);
+  host.CheckMenuItem(Command::FixedLength, p.document.insertMode == InsertMode::FixedLength);
+  host.CheckMenuItem(Command::BytesSwapped, p.settings.bytesSwapped == ByteOrder::LittleEndian);
   host.CheckMenuItem(Command::DecimalOffset, p.settings.decimalAddresses != 0);
   host.CheckMenuItem(Command::OemFont, p.settings.fontNumber == 1);
   host.CheckMenuItem(Command::AnsiFont, p.settings.fontNumber != 1);

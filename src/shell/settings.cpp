@@ -142,10 +142,11 @@ void ReadSettings(Program& program) {
   Settings& s = program.settings;
   s = Settings();
   s.fontNumber = ReadNumber(values, kKeyNames[kFontNumber], 1);
-  program.document.insertMode = ReadNumber(values, kKeyNames[kInsertMode], 0);
+  program.document.insertMode =
+      ReadNumber(values, kKeyNames[kInsertMode], 0) != 0 ? InsertMode::Inserting : InsertMode::FixedLength;
   s.asciiMode = ReadNumber(values, kKeyNames[kAsciiMode], 0);
   s.currentBase = ReadNumber(values, kKeyNames[kBase], kHex);
-  s.bytesSwapped = ReadNumber(values, kKeyNames[kByteSwapped], 1);
+  s.bytesSwapped = ReadNumber(values, kKeyNames[kByteSwapped], 1) != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
   s.decimalAddresses = ReadNumber(values, kKeyNames[kDecimalAddresses], 0);
   s.lineNumbers = ReadNumber(values, kKeyNames[kLineNumbers], 0);
   int widths[4];
@@ -162,10 +163,10 @@ void ReadSettings(Program& program) {
 void WriteSettings(Program& program) {
   const Settings& s = program.settings;
   const int numbers[kKeyCount] = {s.fontNumber,
-                                  program.document.insertMode,
+                                  program.document.insertMode == InsertMode::Inserting ? 1 : 0,
                                   s.asciiMode,
                                   s.currentBase,
-                                  s.bytesSwapped,
+                                  s.bytesSwapped == ByteOrder::LittleEndian ? 1 : 0,
                                   s.decimalAddresses,
                                   s.lineNumbers,
                                   program.layouts[kHex].bytesPerLine,

@@ -76,6 +76,10 @@ struct ByteChange {
   friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
 
+// Whether the document's length may change: Inserting (the settings file's 1) lets bytes be inserted
+// and deleted; FixedLength (0) is the FIXED of the status line.
+enum class InsertMode { FixedLength, Inserting };
+
 struct Document {
   ByteBlock block;  // capacity bytes; offsets 0..size-1 are the file
   std::uint32_t size = 0;
@@ -83,7 +87,7 @@ struct Document {
   std::string path;            // the file Save writes
   std::string name;            // its file name without directory
   bool modified = false;
-  int insertMode = 0;  // 1: bytes may be inserted and deleted; 0: FIXED length
+  InsertMode insertMode = InsertMode::FixedLength;
   // Told of every change the primitives below make, right after it is made; changes of nothing are
   // not told. Loading or making a new document replaces the block and is not a change of bytes.
   std::function<void(const ByteChange&)> onChange;

@@ -9,16 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "state/byte_order.h"
+
 namespace tabulon {
 
 enum ValueFormat : int { kS8 = 300, kU8, kS16, kU16, kS32, kU32, kFP32, kFP64 };
 inline constexpr int kValueFormatCount = 8;
 // The room a value's text may take while it is written (the longest, "-1.79769e+308", is shorter).
 inline constexpr std::size_t kValueTextRoom = 24;
-
-// The order in which a multi-byte value lies in the document. LittleEndian is the Bytes Swapped option
-// on; BigEndian (option off) stores the most significant byte first.
-enum class ByteOrder { LittleEndian, BigEndian };
 
 struct ValueFormatRow {
   ValueFormat format;

@@ -9,7 +9,7 @@
 namespace tabulon {
 
 ByteOrder ValueByteOrder(const Program& program) {
-  return program.settings.bytesSwapped == 0 ? ByteOrder::BigEndian : ByteOrder::LittleEndian;
+  return program.settings.bytesSwapped;
 }
 
 void ReadValueBytes(const Document& document, std::uint64_t offset, std::uint8_t (&bytes)[8]) {

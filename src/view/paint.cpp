@@ -134,7 +134,8 @@ void DrawStatusLine(Program& program, DrawingContext& dc) {
   TextAt(program, dc, 27, row, digits, kRed, kWhite);
   TextAt(program, dc, 38, row, program.document.modified ? "Mod" : "   ", kRed, kWhite);
   // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
-  const char* sizeFormat = program.document.insertMode == 0 ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
+  const char* sizeFormat =
+      program.document.insertMode == InsertMode::FixedLength ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
   TextAt(program, dc, 43, row, text::Format(sizeFormat, {program.document.size}), kBlue, kWhite);
 }
 

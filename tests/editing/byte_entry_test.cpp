@@ -277,14 +277,14 @@ TEST(ByteEntryTest, FixedLengthTogglesTheCheckMarkAndTheStatusLine) {
   EXPECT_EQ(StatusSize(f), "Size:20            ");
 
   f.host.Command(Command::FixedLength);
-  EXPECT_EQ(f.program.document.insertMode, 0);
+  EXPECT_EQ(f.program.document.insertMode, InsertMode::FixedLength);
   EXPECT_TRUE(f.host.MenuChecked(Command::FixedLength));
   EXPECT_EQ(StatusSize(f), "Size:20       FIXED");
   f.host.Command(Command::InsertByte);
   EXPECT_EQ(f.Contents().size(), 20u);
 
   f.host.Command(Command::FixedLength);
-  EXPECT_EQ(f.program.document.insertMode, 1);
+  EXPECT_EQ(f.program.document.insertMode, InsertMode::Inserting);
   EXPECT_FALSE(f.host.MenuChecked(Command::FixedLength));
   EXPECT_EQ(StatusSize(f), "Size:20            ");
 }

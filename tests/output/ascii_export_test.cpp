@@ -281,7 +281,7 @@ TEST_F(Export, ValueTextsOfEachFormat) {
     Bytes bytes = c.bytes;
     bytes.resize(8, 0);
     g.Start(bytes);
-    g.program.settings.bytesSwapped = c.bytesSwapped;
+    g.program.settings.bytesSwapped = c.bytesSwapped != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
     std::string text;
     AppendExportValueText(g.program, 0, c.button, text);
     EXPECT_EQ(text, c.expected) << c.button << " swapped " << c.bytesSwapped;
@@ -313,7 +313,7 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
     std::uint32_t seed = 12345;
     for (auto& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 23);
     g.Start(bytes);
-    g.program.settings.bytesSwapped = c.bytesSwapped;
+    g.program.settings.bytesSwapped = c.bytesSwapped != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
     const int width = ValueWidth(kS8 + (c.button - 112));
     ExportOptions& options = g.program.exportOptions;
     options.format = c.button;

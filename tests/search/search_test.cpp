@@ -424,7 +424,7 @@ TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLeng
     ReplaceCommand(f.program);
     ASSERT_EQ(f.program.view.cursorOffset, 1u);
     f.host.Command(Command::FixedLength);
-    ASSERT_EQ(f.program.document.insertMode, 0);
+    ASSERT_EQ(f.program.document.insertMode, InsertMode::FixedLength);
     f.host.messages.clear();
     f.host.beeps.clear();
     const std::int64_t position = f.program.pattern.position;

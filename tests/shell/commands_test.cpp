@@ -27,13 +27,13 @@ TEST(BytesSwappedTest, TogglesTheCheckMarkAndTheValueFields) {
   const int sizesBefore = f.host.postedSizes;
 
   f.host.Command(Command::BytesSwapped);
-  EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+  EXPECT_EQ(f.program.settings.bytesSwapped, ByteOrder::BigEndian);
   EXPECT_FALSE(f.host.MenuChecked(Command::BytesSwapped));
   EXPECT_EQ(f.host.GetFieldText(kU16Field), "258");
   EXPECT_EQ(f.host.postedSizes, sizesBefore);
 
   f.host.Command(Command::BytesSwapped);
-  EXPECT_EQ(f.program.settings.bytesSwapped, 1);
+  EXPECT_EQ(f.program.settings.bytesSwapped, ByteOrder::LittleEndian);
   EXPECT_TRUE(f.host.MenuChecked(Command::BytesSwapped));
   EXPECT_EQ(f.host.GetFieldText(kU16Field), "513");
 }
@@ -42,7 +42,7 @@ TEST(BytesSwappedTest, AnyNonZeroSettingCountsAsOn) {
   ProgramFixture f;
   f.Start(Counting(64), SettingsText({{"Byte Swapped", "7"}}));
   f.host.Command(Command::BytesSwapped);
-  EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+  EXPECT_EQ(f.program.settings.bytesSwapped, ByteOrder::BigEndian);
   EXPECT_FALSE(f.host.MenuChecked(Command::BytesSwapped));
 }
 
@@ -274,7 +274,7 @@ TEST(DispatchTest, KeysFollowTheFocus) {
   altW.alt = true;
   altW.shift = true;
   f.host.SendKey(altW);
-  EXPECT_EQ(f.program.settings.bytesSwapped, 0);
+  EXPECT_EQ(f.program.settings.bytesSwapped, ByteOrder::BigEndian);
 }
 
 TEST(DispatchTest, DialogCommandsOpenTheirDialogs) {
@@ -329,7 +329,7 @@ TEST(DispatchTest, CommandsReachTheirOwners) {
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Checksum");
 
   f.host.Command(Command::FixedLength);  // Fixed Length on
-  EXPECT_EQ(f.program.document.insertMode, 0);
+  EXPECT_EQ(f.program.document.insertMode, InsertMode::FixedLength);
   EXPECT_TRUE(f.host.MenuChecked(Command::FixedLength));
   f.host.Command(Command::ToggleEditMode);  // Toggle Edit Mode
   EXPECT_EQ(f.program.settings.asciiMode, 1);

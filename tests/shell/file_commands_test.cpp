@@ -43,7 +43,7 @@ TEST_F(FileCommandsTest, NewGivesAnUntitledDocumentOfZeros) {
   EXPECT_TRUE(host.messages.empty());  // nothing was changed: no question
   EXPECT_EQ(Contents(), Bytes(1024, 0));
   EXPECT_TRUE(program.document.modified);
-  EXPECT_EQ(program.document.insertMode, 1);
+  EXPECT_EQ(program.document.insertMode, InsertMode::Inserting);
   EXPECT_FALSE(host.MenuChecked(Command::FixedLength));
   EXPECT_FALSE(host.MenuEnabled(Command::Save));
   EXPECT_EQ(host.title, "Tabulon - untitled.hex");

@@ -29,7 +29,7 @@ TEST(ShellSettings, NoFileStartsWithTheDefaultsAndACloseWritesAllElevenInOrder) 
   f.Start({1, 2, 3});
   EXPECT_EQ(f.program.settings.currentBase, kHex);
   EXPECT_EQ(f.program.layout().bytesPerLine, 16);
-  EXPECT_EQ(f.program.document.insertMode, 0);
+  EXPECT_EQ(f.program.document.insertMode, InsertMode::FixedLength);
   EXPECT_EQ(f.program.window.currentFont, FontKind::Oem);
   EXPECT_FALSE(std::filesystem::exists(f.host.SettingsPath())) << "nothing is written before the close";
 
@@ -52,10 +52,10 @@ TEST(ShellSettings, ValuesOfTheFileAreReadAndWrittenBack) {
                                    {"Decimal Width", "20"}}));
   const Program& p = f.program;
   EXPECT_EQ(p.settings.fontNumber, 2);
-  EXPECT_EQ(p.document.insertMode, 1);
+  EXPECT_EQ(p.document.insertMode, InsertMode::Inserting);
   EXPECT_EQ(p.settings.asciiMode, 1);
   EXPECT_EQ(p.settings.currentBase, kBinary);
-  EXPECT_EQ(p.settings.bytesSwapped, 0);
+  EXPECT_EQ(p.settings.bytesSwapped, ByteOrder::BigEndian);
   EXPECT_EQ(p.settings.decimalAddresses, 1);
   EXPECT_EQ(p.settings.lineNumbers, 1);
   EXPECT_EQ(p.layouts[kHex].bytesPerLine, 8);

@@ -43,7 +43,7 @@ TEST_F(SearchPatterns, TypedValuesGiveTheirBytesInBothOrders) {
       {kFP64, "-2.5e0 tail", 0, {0xC0, 0x04, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    program.settings.bytesSwapped = c.swapped;
+    program.settings.bytesSwapped = c.swapped != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
     EXPECT_EQ(ValueTextToBytes(c.text, c.format, ValueByteOrder(program)), c.bytes)
         << c.format << " \"" << c.text << "\"";
   }

@@ -61,7 +61,7 @@ TEST_F(PaintTest, StatusLineShowsCursorModeTypedDigitsModifiedMarkAndSize) {
     run.Start(Bytes(1024, 0));
     Program& p = run.program;
     p.document.modified = c.modified;
-    p.document.insertMode = c.insertMode;
+    p.document.insertMode = c.insertMode != 0 ? InsertMode::Inserting : InsertMode::FixedLength;
     p.settings.asciiMode = c.asciiMode;
     MoveCursorToCell(p, 15, 1, false, 0);
     // A typed digit, and the cursor drawn again in place as byte entry does.
