@@ -27,11 +27,13 @@ namespace {
 constexpr std::uint32_t kSize = 64u << 20;
 
 struct Column {
-  int button;          // the format button of the dialog
+  tabulon::PatternFormat format;
   int width;           // bytes per value
   const char* python;  // the struct code and the conversion of the same values
 };
-constexpr Column kColumns[] = {{116, 4, "'<i','%d'"}, {118, 4, "'<f','%g'"}, {119, 8, "'<d','%g'"}};
+constexpr Column kColumns[] = {{tabulon::kFormatS32, 4, "'<i','%d'"},
+                               {tabulon::kFormatFP32, 4, "'<f','%g'"},
+                               {tabulon::kFormatFP64, 8, "'<d','%g'"}};
 
 const Bytes& Document() {
   static const Bytes bytes = [] {
@@ -63,13 +65,13 @@ bool ReferenceExport(const Column& column, const std::string& path, bool durable
        pos += static_cast<std::uint32_t>(column.width)) {
     *p++ = ' ';
     char* const value = p;
-    if (column.button == 116) {
+    if (column.format == tabulon::kFormatS32) {
       std::int32_t v;
       std::memcpy(&v, bytes + pos, sizeof v);
       p = std::to_chars(p, p + 24, v).ptr;
     } else {
       double v;
-      if (column.button == 118) {
+      if (column.format == tabulon::kFormatFP32) {
         float f;
         std::memcpy(&f, bytes + pos, sizeof f);
         v = f;
@@ -141,7 +143,7 @@ void SetUpProgram(Program& program, const Column& column) {
   program.document.capacity = kSize;
   program.asciiExport.offset = 0;
   program.asciiExport.count = kSize / static_cast<std::uint32_t>(column.width);
-  program.exportOptions.format = column.button;
+  program.exportOptions.format = column.format;
   program.exportOptions.valueUnit = column.width;
 }
 

@@ -10,6 +10,7 @@
 #include "fuzz_support.h"
 #include "output/ascii_export.h"
 #include "text/format.h"
+#include "values/value_format.h"
 
 using namespace tabulon;
 namespace th = tabulon::testing;
@@ -34,8 +35,8 @@ void One(const std::uint8_t* data, std::size_t size) {
   th::WriteFileBytes(host.Path("values.bin"), bytes);
   ASSERT_TRUE(LoadDocument(p, host.Path("values.bin")));
   ExportOptions& o = p.exportOptions;
-  o.format = in.ConsumeIntegralInRange(112, 119);
-  o.delimiter = in.ConsumeIntegralInRange(121, 123);
+  o.format = static_cast<PatternFormat>(in.ConsumeIntegralInRange(0, kValueFormatCount - 1));
+  o.delimiter = in.PickValueInArray({Delimiter::Space, Delimiter::Comma, Delimiter::Tab});
   o.exportIndex = in.ConsumeBool();
   o.addOffsetToIndex = in.ConsumeBool();
   o.valueUnit = in.PickValueInArray({1, 2, 4, 8});
@@ -52,7 +53,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   const std::string merged = th::ReadFileText(path);
 
   // The tail each value line must end with.
-  const char delimiter = o.delimiter == 122 ? ',' : o.delimiter == 123 ? '\t' : ' ';
+  const char delimiter = o.delimiter == Delimiter::Comma ? ',' : o.delimiter == Delimiter::Tab ? '\t' : ' ';
   std::vector<std::string> tails;
   std::uint32_t pos = p.asciiExport.offset;
   for (std::uint32_t k = 0; k < p.asciiExport.count && pos < bytes.size(); ++k) {

@@ -7,6 +7,7 @@
 #include "editing/edit_support.h"
 #include "navigation/cursor.h"
 #include "navigation/range_entry.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/codepage.h"
@@ -19,10 +20,6 @@ namespace tabulon {
 namespace {
 
 constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
-constexpr int kFillText = 101;
-constexpr int kFirstFormat = 112;  // S8; 112..119 the value formats
-constexpr int kDigitsFormat = 120;
-constexpr int kTextFormat = 121;
 constexpr std::size_t kMaxFillText = 255;
 
 // The byte at an offset, 0 past the document's end.
@@ -33,34 +30,35 @@ std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
 class BlockFillProcedure : public RangeDialogProcedure {
  public:
   explicit BlockFillProcedure(Program& program)
-      : RangeDialogProcedure(program, program.blockFill,
-                             RangeDialogKind{true, false, true, 103, "Block Fill range exceeds\nthe size of the file.",
-                                             "Block Fill Count is negative or was\nspecified as an offset less than "
-                                             "the\nstarting offset.",
-                                             "Tabulon Block Fill"}) {}
+      : RangeDialogProcedure(
+            program, program.blockFill,
+            RangeDialogKind{true, false, true, ids::range::kOffset, "Block Fill range exceeds\nthe size of the file.",
+                            "Block Fill Count is negative or was\nspecified as an offset less than "
+                            "the\nstarting offset.",
+                            "Tabulon Block Fill"}) {}
 
   // The pattern built by the last accepted OK.
   Bytes pattern;
 
  private:
   void OnOpen(DialogHandle& dialog) override {
-    dialog.SetText(kFillText, text::Cp1252ToUtf8(program_.fill.text));
-    dialog.CheckRadio(kFirstFormat, kTextFormat, program_.fill.format);
-    dialog.SetText(kDigitsFormat, program_.layout().baseName);
+    dialog.SetText(ids::block_fill::kText, text::Cp1252ToUtf8(program_.fill.text));
+    CheckRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, program_.fill.format);
+    dialog.SetText(ids::format::kDigits, program_.layout().baseName);
   }
 
   bool OnAccept(DialogHandle& dialog) override {
     FillOptions& fill = program_.fill;
-    std::string typed = text::Utf8ToCp1252(dialog.GetText(kFillText));
+    std::string typed = text::Utf8ToCp1252(dialog.GetText(ids::block_fill::kText));
     if (typed.size() > kMaxFillText) typed.resize(kMaxFillText);
-    fill.format = CheckedRadio(dialog, kFirstFormat, kTextFormat, fill.format);
+    fill.format = CheckedRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, fill.format);
 
-    if (fill.format == kDigitsFormat) {
+    if (fill.format == kFormatDigits) {
       pattern = DigitTextToBytes(typed, DigitGroupsOf(program_.layout()));  // rewrites the text: no blanks, whole bytes
-    } else if (fill.format == kTextFormat) {
+    } else if (fill.format == kFormatText) {
       pattern.assign(typed.begin(), typed.end());
     } else {
-      pattern = ValueTextToBytes(typed, kS8 + (fill.format - kFirstFormat), ValueByteOrder(program_));
+      pattern = ValueTextToBytes(typed, ValueFormatOf(fill.format), ValueByteOrder(program_));
     }
     fill.text = typed;
 

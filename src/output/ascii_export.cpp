@@ -12,6 +12,7 @@
 #include "document/safe_file.h"
 #include "navigation/range_entry.h"
 #include "output/save_dialog.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/fast_format.h"
@@ -31,13 +32,8 @@ constexpr std::size_t kFlushSize = 1u << 20;
 // 15 characters and the line end.
 constexpr std::size_t kRowRoom = 32 + kValueTextRoom;
 
-// The format buttons 112..119 stand for the value formats in their order.
-int FormatOfButton(int button) {
-  return kS8 + (button - 112);
-}
-
-char DelimiterOf(int button) {
-  return button == 122 ? ',' : button == 123 ? '\t' : ' ';
+char DelimiterOf(Delimiter delimiter) {
+  return delimiter == Delimiter::Comma ? ',' : delimiter == Delimiter::Tab ? '\t' : ' ';
 }
 
 class AsciiExportProcedure : public RangeDialogProcedure {
@@ -45,7 +41,8 @@ class AsciiExportProcedure : public RangeDialogProcedure {
   explicit AsciiExportProcedure(Program& program)
       : RangeDialogProcedure(
             program, program.asciiExport,
-            RangeDialogKind{true, false, true, 101, "Export Offset is not within\nthe size of the file.",
+            RangeDialogKind{true, false, true, ids::ascii_export::kOffset,
+                            "Export Offset is not within\nthe size of the file.",
                             "Export Count is negative or was\nspecified as an offset less than\nthe starting offset.",
                             "Tabulon Export ASCII"}) {}
 
@@ -53,27 +50,29 @@ class AsciiExportProcedure : public RangeDialogProcedure {
   void OnOpen(DialogHandle& dialog) override {
     const ExportOptions& options = program_.exportOptions;
     const BaseLayout& layout = program_.layout();
-    dialog.SetText(103, text::Format(options.skipChoice == 108 ? layout.skipEntryFormat : "%d", {options.skip}));
-    dialog.CheckRadio(108, 109, options.skipChoice);
-    dialog.SetText(108, layout.radixName);
-    dialog.CheckRadio(112, 119, options.format);
-    dialog.CheckRadio(121, 123, options.delimiter);
-    dialog.SetChecked(110, options.exportIndex);
-    dialog.SetChecked(120, options.addOffsetToIndex);
+    const bool radix = options.skipEntry == SkipEntry::BaseRadix;
+    dialog.SetText(ids::ascii_export::kSkip, text::Format(radix ? layout.skipEntryFormat : "%d", {options.skip}));
+    CheckRadioOf(dialog, ids::ascii_export::kSkipRadix, 2, options.skipEntry);
+    dialog.SetText(ids::ascii_export::kSkipRadix, layout.radixName);
+    CheckRadioOf(dialog, ids::format::kFirst, kValueFormatCount, options.format);
+    CheckRadioOf(dialog, ids::ascii_export::kSpace, 3, options.delimiter);
+    dialog.SetChecked(ids::ascii_export::kExportIndex, options.exportIndex);
+    dialog.SetChecked(ids::ascii_export::kAddOffset, options.addOffsetToIndex);
   }
 
   bool OnAccept(DialogHandle& dialog) override {
     ExportOptions& options = program_.exportOptions;
-    options.skipChoice = CheckedRadio(dialog, 108, 109, options.skipChoice);
-    const text::Radix radix =
-        options.skipChoice == 108 ? text::RadixOfFormat(program_.layout().skipEntryFormat) : text::Radix::Decimal;
-    if (std::optional<std::uint32_t> skip = text::ScanInteger(dialog.GetText(103), radix))
+    options.skipEntry = CheckedRadioOf(dialog, ids::ascii_export::kSkipRadix, 2, options.skipEntry);
+    const text::Radix radix = options.skipEntry == SkipEntry::BaseRadix
+                                  ? text::RadixOfFormat(program_.layout().skipEntryFormat)
+                                  : text::Radix::Decimal;
+    if (std::optional<std::uint32_t> skip = text::ScanInteger(dialog.GetText(ids::ascii_export::kSkip), radix))
       options.skip = static_cast<std::int32_t>(*skip);
-    options.exportIndex = dialog.IsChecked(110);
-    options.addOffsetToIndex = dialog.IsChecked(120);
-    options.format = CheckedRadio(dialog, 112, 119, options.format);
-    options.delimiter = CheckedRadio(dialog, 121, 123, options.delimiter);
-    options.valueUnit = ValueWidth(FormatOfButton(options.format));
+    options.exportIndex = dialog.IsChecked(ids::ascii_export::kExportIndex);
+    options.addOffsetToIndex = dialog.IsChecked(ids::ascii_export::kAddOffset);
+    options.format = CheckedRadioOf(dialog, ids::format::kFirst, kValueFormatCount, options.format);
+    options.delimiter = CheckedRadioOf(dialog, ids::ascii_export::kSpace, 3, options.delimiter);
+    options.valueUnit = ValueWidth(ValueFormatOf(options.format));
     return fields_.Accept(dialog, static_cast<std::uint32_t>(options.valueUnit));
   }
 };
@@ -81,7 +80,7 @@ class AsciiExportProcedure : public RangeDialogProcedure {
 class ExportExistsProcedure : public DialogProcedure {
  public:
   explicit ExportExistsProcedure(Program& program) : program_(program) {}
-  void OnInit(DialogHandle& dialog) override { dialog.SetLargeFont(110); }
+  void OnInit(DialogHandle& dialog) override { dialog.SetLargeFont(ids::export_exists::kMessage); }
   void OnCommand(DialogHandle& dialog, int id) override {
     if (id == kExportReplace || id == kExportAppendBelow || id == kExportSideBySide || id == 2) {
       program_.dialogResult = id;
@@ -161,7 +160,7 @@ class RowWriter {
   explicit RowWriter(const Program& program)
       : document_(program.document),
         options_(program.exportOptions),
-        format_(FormatOfButton(program.exportOptions.format)),
+        format_(ValueFormatOf(program.exportOptions.format)),
         write_(RowOf(format_).write),
         swap_(ValueByteOrder(program) == ByteOrder::BigEndian),
         delimiter_(DelimiterOf(program.exportOptions.delimiter)),
@@ -213,10 +212,10 @@ int RunExportExistsDialog(Program& program) {
   return program.dialogResult;
 }
 
-void AppendExportValueText(const Program& program, std::uint32_t pos, int formatButton, std::string& out) {
+void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFormat format, std::string& out) {
   std::uint8_t bytes[8];
   ReadValueBytes(program.document, pos, bytes);
-  AppendValueText(FormatOfButton(formatButton), bytes, ValueByteOrder(program), out);
+  AppendValueText(ValueFormatOf(format), bytes, ValueByteOrder(program), out);
 }
 
 void WriteExport(Program& program, const std::string& path, int mode) {

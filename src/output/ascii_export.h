@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/pattern_format.h"
+
 namespace tabulon {
 
 struct Program;
@@ -16,9 +18,9 @@ bool RunAsciiExportDialog(Program& program);
 // The Export_Exists question; sets and returns dialogResult (101, 102, 103, or 2 for Cancel).
 int RunExportExistsDialog(Program& program);
 
-// Appends the text of the value of the chosen format (button 112..119) at pos; bytes past the end
+// Appends the text of the value of the chosen format (one of the eight value formats) at pos; bytes past the end
 // read as 0.
-void AppendExportValueText(const Program& program, std::uint32_t pos, int formatButton, std::string& out);
+void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFormat format, std::string& out);
 
 // Writes the export into the file by the mode.
 void WriteExport(Program& program, const std::string& path, int mode);

@@ -85,4 +85,17 @@ inline int CheckedRadio(const DialogHandle& dialog, int first, int last, int fal
   return fallback;
 }
 
+// A radio group whose buttons stand, from `first` on, for the values of an enum in their order: the
+// button of `value` checked, and the value of the checked button (`fallback` when none is).
+template <typename Choice>
+void CheckRadioOf(DialogHandle& dialog, int first, int count, Choice value) {
+  dialog.CheckRadio(first, first + count - 1, first + static_cast<int>(value));
+}
+template <typename Choice>
+Choice CheckedRadioOf(const DialogHandle& dialog, int first, int count, Choice fallback) {
+  for (int i = 0; i < count; ++i)
+    if (dialog.IsChecked(first + i)) return static_cast<Choice>(i);
+  return fallback;
+}
+
 }  // namespace tabulon

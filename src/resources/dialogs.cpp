@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/dialog_ids.h"
 #include "values/value_format.h"
 
 namespace tabulon::resources {
@@ -42,8 +43,8 @@ ControlTemplate Group(int id, std::string caption, int x, int y, int width, int 
 }
 
 ControlTemplate Button(int id, std::string caption, int x, int y, int width = 44, int height = 14) {
-  return Control(id, id == 1 ? ControlKind::DefaultPushButton : ControlKind::PushButton, std::move(caption), x, y,
-                 width, height, kControlTabStop);
+  return Control(id, id == ids::kOk ? ControlKind::DefaultPushButton : ControlKind::PushButton, std::move(caption), x,
+                 y, width, height, kControlTabStop);
 }
 
 // The Offset row and the Count row of the range dialogs: label, field, then the radix pair.
@@ -51,19 +52,18 @@ void AddRangeRows(std::vector<ControlTemplate>& controls, int offsetFieldId, int
                   int fieldWidth, int radioX, int radioWidth, int decimalWidth, bool labelIds) {
   const int decimalX = radioX + radioWidth;
   const int labelX = fieldX - 4 - labelWidth;
-  controls.push_back(Label("Offset", labelX, top + 2, labelWidth, labelIds ? 200 : kNoControlId));
+  controls.push_back(Label("Offset", labelX, top + 2, labelWidth, labelIds ? ids::range::kOffsetLabel : kNoControlId));
   controls.push_back(Edit(offsetFieldId, fieldX, top, fieldWidth));
-  controls.push_back(Radio(104, "Hex", radioX, top + 1, radioWidth, true));
-  controls.push_back(Radio(105, "Decimal", decimalX, top + 1, decimalWidth));
-  controls.push_back(Label("Count", labelX, top + 20, labelWidth, labelIds ? 201 : kNoControlId));
-  controls.push_back(Edit(102, fieldX, top + 18, fieldWidth));
-  controls.push_back(Radio(106, "Hex", radioX, top + 19, radioWidth, true));
-  controls.push_back(Radio(107, "Decimal", decimalX, top + 19, decimalWidth));
+  controls.push_back(Radio(ids::range::kOffsetRadix, "Hex", radioX, top + 1, radioWidth, true));
+  controls.push_back(Radio(ids::range::kOffsetDecimal, "Decimal", decimalX, top + 1, decimalWidth));
+  controls.push_back(Label("Count", labelX, top + 20, labelWidth, labelIds ? ids::range::kCountLabel : kNoControlId));
+  controls.push_back(Edit(ids::range::kCount, fieldX, top + 18, fieldWidth));
+  controls.push_back(Radio(ids::range::kCountRadix, "Hex", radioX, top + 19, radioWidth, true));
+  controls.push_back(Radio(ids::range::kCountDecimal, "Decimal", decimalX, top + 19, decimalWidth));
 }
 
-// Radio buttons 112 upwards in columns of two, each column's upper button first.
-// The format radio buttons from 112 in columns of two: the eight value formats by their names, then
-// the `more` buttons.
+// The format radio buttons in columns of two, each column's upper button first: the eight value
+// formats by their names, then the `more` buttons.
 void AddFormatColumns(std::vector<ControlTemplate>& controls, const std::vector<std::string>& more, int left, int top,
                       int columnWidth) {
   std::vector<std::string> captions;
@@ -72,22 +72,22 @@ void AddFormatColumns(std::vector<ControlTemplate>& controls, const std::vector<
   for (std::size_t i = 0; i < captions.size(); ++i) {
     const int column = static_cast<int>(i / 2);
     const int row = static_cast<int>(i % 2);
-    controls.push_back(Radio(112 + static_cast<int>(i), captions[i], left + column * columnWidth, top + row * 14,
-                             columnWidth - 4, i == 0));
+    controls.push_back(Radio(ids::format::kFirst + static_cast<int>(i), captions[i], left + column * columnWidth,
+                             top + row * 14, columnWidth - 4, i == 0));
   }
 }
 
 DialogTemplate MakeAbout() {
   DialogTemplate d{"About", "About", 6, 15, 186, 188, kDialogFont, 8, {}};
   d.controls = {
-      Control(908, ControlKind::Icon, "TabulonIcon", 22, 8, 21, 20),
-      Control(103, ControlKind::StaticLeft, "", 48, 12, 98, 8, kControlNoWrap),
-      Control(104, ControlKind::StaticCenter, "", 9, 26, 169, 8),
-      Control(101, ControlKind::StaticCenter, "", 9, 38, 168, 8),
-      Control(102, ControlKind::StaticCenter, "", 9, 50, 168, 8),
-      Group(106, "Support", 5, 66, 175, 94),
-      Control(105, ControlKind::StaticLeft, "", 10, 81, 165, 74),
-      Control(1, ControlKind::PushButton, "Close", 74, 166, 36, 14, kControlTabStop),
+      Control(ids::about::kIcon, ControlKind::Icon, "TabulonIcon", 22, 8, 21, 20),
+      Control(ids::about::kTitle, ControlKind::StaticLeft, "", 48, 12, 98, 8, kControlNoWrap),
+      Control(ids::about::kVersion, ControlKind::StaticCenter, "", 9, 26, 169, 8),
+      Control(ids::about::kAuthor, ControlKind::StaticCenter, "", 9, 38, 168, 8),
+      Control(ids::about::kCopyright, ControlKind::StaticCenter, "", 9, 50, 168, 8),
+      Group(ids::about::kSupportGroup, "Support", 5, 66, 175, 94),
+      Control(ids::about::kSupportText, ControlKind::StaticLeft, "", 10, 81, 165, 74),
+      Control(ids::kOk, ControlKind::PushButton, "Close", 74, 166, 36, 14, kControlTabStop),
   };
   return d;
 }
@@ -95,10 +95,10 @@ DialogTemplate MakeAbout() {
 DialogTemplate MakeSetDisplayWidth() {
   DialogTemplate d{"SetDisplayWidth", "Tabulon - Set Display Width", 0, 0, 141, 71, kDialogFont, 8, {}};
   d.controls = {
-      Edit(101, 100, 12, 27, 15),
+      Edit(ids::display_width::kWidth, 100, 12, 27, 15),
       Control(kNoControlId, ControlKind::StaticRight, "New Display Width (bytes)", 7, 15, 91, 10),
-      Control(1, ControlKind::DefaultPushButton, "OK", 26, 41, 41, 14, kControlTabStop),
-      Control(2, ControlKind::PushButton, "Cancel", 77, 41, 40, 14, kControlTabStop),
+      Control(ids::kOk, ControlKind::DefaultPushButton, "OK", 26, 41, 41, 14, kControlTabStop),
+      Control(ids::kCancel, ControlKind::PushButton, "Cancel", 77, 41, 40, 14, kControlTabStop),
   };
   return d;
 }
@@ -107,88 +107,89 @@ DialogTemplate MakeGoto() {
   // The system font; the controls reach to 118 across and 94 down.
   DialogTemplate d{"Goto", "Tabulon Goto Offset", 0, 0, 130, 102, "", 8, {}};
   d.controls = {
-      Control(102, ControlKind::Edit, "", 54, 10, 54, 12, kEditFlags),
+      Control(ids::go_to::kOffset, ControlKind::Edit, "", 54, 10, 54, 12, kEditFlags),
       Control(kNoControlId, ControlKind::StaticRight, "Goto offset", 10, 12, 40, 8),
-      Control(1, ControlKind::DefaultPushButton, "OK", 71, 80, 30, 14, kControlTabStop),
-      Control(2, ControlKind::PushButton, "Cancel", 29, 80, 30, 14, kControlTabStop),
-      Group(103, "Offset base", 11, 30, 48, 38),
-      Control(104, ControlKind::AutoRadioButton, "Decimal", 16, 42, 42, 12, kFirstRadio),
-      Control(105, ControlKind::AutoRadioButton, "Hex", 16, 54, 42, 12),
-      Group(106, "Mode", 66, 30, 52, 38),
-      Control(107, ControlKind::AutoRadioButton, "Absolute", 70, 42, 42, 12, kFirstRadio),
-      Control(108, ControlKind::AutoRadioButton, "Relative", 70, 54, 42, 12),
+      Control(ids::kOk, ControlKind::DefaultPushButton, "OK", 71, 80, 30, 14, kControlTabStop),
+      Control(ids::kCancel, ControlKind::PushButton, "Cancel", 29, 80, 30, 14, kControlTabStop),
+      Group(ids::go_to::kBaseGroup, "Offset base", 11, 30, 48, 38),
+      Control(ids::go_to::kDecimal, ControlKind::AutoRadioButton, "Decimal", 16, 42, 42, 12, kFirstRadio),
+      Control(ids::go_to::kRadix, ControlKind::AutoRadioButton, "Hex", 16, 54, 42, 12),
+      Group(ids::go_to::kModeGroup, "Mode", 66, 30, 52, 38),
+      Control(ids::go_to::kAbsolute, ControlKind::AutoRadioButton, "Absolute", 70, 42, 42, 12, kFirstRadio),
+      Control(ids::go_to::kRelative, ControlKind::AutoRadioButton, "Relative", 70, 54, 42, 12),
   };
   return d;
 }
 
 DialogTemplate MakeBlockFill() {
   DialogTemplate d{"BlockFill", "Tabulon Block Fill", 0, 0, 226, 163, kDialogFont, 8, {}};
-  AddRangeRows(d.controls, 103, 10, 36, 46, 64, 118, 34, 44, false);
+  AddRangeRows(d.controls, ids::range::kOffset, 10, 36, 46, 64, 118, 34, 44, false);
   d.controls.push_back(Label("Fill Text", 6, 48, 36));
-  d.controls.push_back(Edit(101, 46, 46, 172));
-  d.controls.push_back(Group(111, "Format", 6, 68, 214, 50));
+  d.controls.push_back(Edit(ids::block_fill::kText, 46, 46, 172));
+  d.controls.push_back(Group(ids::format::kGroup, "Format", 6, 68, 214, 50));
   AddFormatColumns(d.controls, {"Hex", "ASCII"}, 16, 82, 41);
-  d.controls.push_back(Button(1, "OK", 54, 136));
-  d.controls.push_back(Button(2, "Cancel", 128, 136));
+  d.controls.push_back(Button(ids::kOk, "OK", 54, 136));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 128, 136));
   return d;
 }
 
 DialogTemplate MakeBlockDelete() {
   DialogTemplate d{"BlockDelete", "Tabulon Block Delete", 0, 0, 164, 74, kDialogFont, 8, {}};
-  AddRangeRows(d.controls, 103, 8, 24, 34, 48, 88, 28, 44, false);
-  d.controls.push_back(Button(1, "OK", 26, 52));
-  d.controls.push_back(Button(2, "Cancel", 94, 52));
+  AddRangeRows(d.controls, ids::range::kOffset, 8, 24, 34, 48, 88, 28, 44, false);
+  d.controls.push_back(Button(ids::kOk, "OK", 26, 52));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 94, 52));
   return d;
 }
 
 DialogTemplate MakeHexPrint() {
   DialogTemplate d{"HexPrint", "Tabulon Print", 0, 0, 164, 107, kDialogFont, 8, {}};
-  d.controls.push_back(Check(108, "Entire File", 10, 8, 64));
-  AddRangeRows(d.controls, 103, 28, 24, 34, 48, 88, 28, 44, true);
-  d.controls.push_back(Button(1, "OK", 26, 82));
-  d.controls.push_back(Button(2, "Cancel", 94, 82));
+  d.controls.push_back(Check(ids::range::kEntireFile, "Entire File", 10, 8, 64));
+  AddRangeRows(d.controls, ids::range::kOffset, 28, 24, 34, 48, 88, 28, 44, true);
+  d.controls.push_back(Button(ids::kOk, "OK", 26, 82));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 94, 82));
   return d;
 }
 
 DialogTemplate MakeSendPort() {
   DialogTemplate d{"SendPort", "Tabulon Print", 0, 0, 170, 106, kDialogFont, 8, {}};
-  d.controls.push_back(Check(108, "Entire File", 10, 9, 60));
+  d.controls.push_back(Check(ids::range::kEntireFile, "Entire File", 10, 9, 60));
   d.controls.push_back(Label("Port", 76, 10, 24));
-  d.controls.push_back(Control(109, ControlKind::DropDownList, "", 104, 8, 58, 70, kControlVScroll | kControlTabStop));
-  AddRangeRows(d.controls, 103, 28, 24, 34, 54, 94, 28, 44, true);
-  d.controls.push_back(Button(1, "OK", 30, 82));
-  d.controls.push_back(Button(2, "Cancel", 96, 82));
+  d.controls.push_back(
+      Control(ids::send_port::kPort, ControlKind::DropDownList, "", 104, 8, 58, 70, kControlVScroll | kControlTabStop));
+  AddRangeRows(d.controls, ids::range::kOffset, 28, 24, 34, 54, 94, 28, 44, true);
+  d.controls.push_back(Button(ids::kOk, "OK", 30, 82));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 96, 82));
   return d;
 }
 
 DialogTemplate MakeAsciiExport() {
   DialogTemplate d{"ASCII_Export", "Tabulon ASCII Export", 0, 0, 175, 211, kDialogFont, 8, {}};
-  AddRangeRows(d.controls, 101, 8, 48, 56, 44, 104, 28, 40, false);
+  AddRangeRows(d.controls, ids::ascii_export::kOffset, 8, 48, 56, 44, 104, 28, 40, false);
   d.controls.push_back(Label("Skip (bytes)", 4, 46, 48));
-  d.controls.push_back(Edit(103, 56, 44, 44));
-  d.controls.push_back(Radio(108, "Hex", 104, 45, 28, true));
-  d.controls.push_back(Radio(109, "Decimal", 132, 45, 40));
-  d.controls.push_back(Group(111, "Format", 6, 64, 163, 46));
+  d.controls.push_back(Edit(ids::ascii_export::kSkip, 56, 44, 44));
+  d.controls.push_back(Radio(ids::ascii_export::kSkipRadix, "Hex", 104, 45, 28, true));
+  d.controls.push_back(Radio(ids::ascii_export::kSkipDecimal, "Decimal", 132, 45, 40));
+  d.controls.push_back(Group(ids::format::kGroup, "Format", 6, 64, 163, 46));
   AddFormatColumns(d.controls, {}, 16, 78, 38);
-  d.controls.push_back(Check(110, "Export index", 10, 116, 100));
-  d.controls.push_back(Check(120, "Add offset to index", 10, 130, 100));
-  d.controls.push_back(Group(124, "Delimiter", 6, 146, 163, 30));
-  d.controls.push_back(Radio(121, "Space", 16, 159, 44, true));
-  d.controls.push_back(Radio(122, "Comma", 68, 159, 44));
-  d.controls.push_back(Radio(123, "Tab", 120, 159, 40));
-  d.controls.push_back(Button(1, "OK", 32, 188));
-  d.controls.push_back(Button(2, "Cancel", 100, 188));
+  d.controls.push_back(Check(ids::ascii_export::kExportIndex, "Export index", 10, 116, 100));
+  d.controls.push_back(Check(ids::ascii_export::kAddOffset, "Add offset to index", 10, 130, 100));
+  d.controls.push_back(Group(ids::ascii_export::kDelimiterGroup, "Delimiter", 6, 146, 163, 30));
+  d.controls.push_back(Radio(ids::ascii_export::kSpace, "Space", 16, 159, 44, true));
+  d.controls.push_back(Radio(ids::ascii_export::kComma, "Comma", 68, 159, 44));
+  d.controls.push_back(Radio(ids::ascii_export::kTab, "Tab", 120, 159, 40));
+  d.controls.push_back(Button(ids::kOk, "OK", 32, 188));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 100, 188));
   return d;
 }
 
 DialogTemplate MakeExportExists() {
   DialogTemplate d{"Export_Exists", "Tabulon Export File", 0, 0, 109, 112, kDialogFont, 8, {}};
   d.controls = {
-      Control(110, ControlKind::StaticCenter, "File Exists!", 4, 8, 101, 20),
-      Button(103, "Append side-by-side", 14, 36, 81),
-      Button(102, "Append below", 14, 54, 81),
-      Button(101, "Replace", 14, 72, 81),
-      Button(2, "Cancel", 14, 90, 81),
+      Control(ids::export_exists::kMessage, ControlKind::StaticCenter, "File Exists!", 4, 8, 101, 20),
+      Button(ids::export_exists::kAppendSideBySide, "Append side-by-side", 14, 36, 81),
+      Button(ids::export_exists::kAppendBelow, "Append below", 14, 54, 81),
+      Button(ids::export_exists::kReplace, "Replace", 14, 72, 81),
+      Button(ids::kCancel, "Cancel", 14, 90, 81),
   };
   d.controls[3].kind = ControlKind::DefaultPushButton;
   return d;
@@ -197,47 +198,47 @@ DialogTemplate MakeExportExists() {
 // Find and Replace share everything below their text fields; `top` is where the group row starts.
 void AddSearchControls(DialogTemplate& d, int top) {
   auto& c = d.controls;
-  c.push_back(Group(102, "Scope", 6, top, 68, 40));
-  c.push_back(Radio(103, "Global", 14, top + 12, 56, true));
-  c.push_back(Radio(104, "Selected", 14, top + 25, 56));
-  c.push_back(Group(105, "Direction", 79, top, 68, 40));
-  c.push_back(Radio(106, "Forward", 87, top + 12, 56, true));
-  c.push_back(Radio(107, "Backward", 87, top + 25, 56));
-  c.push_back(Group(108, "Origin", 152, top, 67, 40));
-  c.push_back(Radio(109, "From Cursor", 156, top + 12, 62, true));
-  c.push_back(Radio(110, "Entire Scope", 156, top + 25, 62));
-  c.push_back(Group(111, "Format", 6, top + 46, 213, 44));
+  c.push_back(Group(ids::search::kScopeGroup, "Scope", 6, top, 68, 40));
+  c.push_back(Radio(ids::search::kGlobal, "Global", 14, top + 12, 56, true));
+  c.push_back(Radio(ids::search::kSelected, "Selected", 14, top + 25, 56));
+  c.push_back(Group(ids::search::kDirectionGroup, "Direction", 79, top, 68, 40));
+  c.push_back(Radio(ids::search::kForward, "Forward", 87, top + 12, 56, true));
+  c.push_back(Radio(ids::search::kBackward, "Backward", 87, top + 25, 56));
+  c.push_back(Group(ids::search::kOriginGroup, "Origin", 152, top, 67, 40));
+  c.push_back(Radio(ids::search::kFromCursor, "From Cursor", 156, top + 12, 62, true));
+  c.push_back(Radio(ids::search::kEntireScope, "Entire Scope", 156, top + 25, 62));
+  c.push_back(Group(ids::format::kGroup, "Format", 6, top + 46, 213, 44));
   AddFormatColumns(c, {"Hex", "Text"}, 16, top + 58, 41);
-  c.push_back(Group(517, "Text Options", 6, top + 96, 213, 28));
+  c.push_back(Group(ids::search::kTextOptions, "Text Options", 6, top + 96, 213, 28));
   c.back().flags |= kControlDisabled;
-  c.push_back(Radio(515, "ANSI / ASCII", 16, top + 109, 80, true));
+  c.push_back(Radio(ids::search::kAnsi, "ANSI / ASCII", 16, top + 109, 80, true));
   c.back().flags |= kControlDisabled;
-  c.push_back(Radio(516, "Unicode", 110, top + 109, 80));
+  c.push_back(Radio(ids::search::kUnicode, "Unicode", 110, top + 109, 80));
   c.back().flags |= kControlDisabled;
 }
 
 DialogTemplate MakeFind() {
   DialogTemplate d{"Find", "Search", 0, 0, 225, 189, kDialogFont, 8, {}};
   d.controls.push_back(Label("Text to Find:", 6, 10, 56));
-  d.controls.push_back(Edit(101, 66, 8, 153));
+  d.controls.push_back(Edit(ids::search::kFind, 66, 8, 153));
   AddSearchControls(d, 28);
-  d.controls.push_back(Check(122, "Text Case Sensitive", 6, 164, 100));
-  d.controls.push_back(Button(2, "Cancel", 171, 152, 48));
-  d.controls.push_back(Button(1, "OK", 171, 170, 48));
+  d.controls.push_back(Check(ids::search::kCaseSensitive, "Text Case Sensitive", 6, 164, 100));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 171, 152, 48));
+  d.controls.push_back(Button(ids::kOk, "OK", 171, 170, 48));
   return d;
 }
 
 DialogTemplate MakeReplace() {
   DialogTemplate d{"Replace", "Replace", 0, 0, 225, 231, kDialogFont, 8, {}};
   d.controls.push_back(Label("Text to Replace:", 4, 10, 64));
-  d.controls.push_back(Edit(101, 70, 8, 149));
+  d.controls.push_back(Edit(ids::search::kFind, 70, 8, 149));
   d.controls.push_back(Label("New Text:", 4, 28, 64));
-  d.controls.push_back(Edit(123, 70, 26, 149));
+  d.controls.push_back(Edit(ids::search::kNewText, 70, 26, 149));
   AddSearchControls(d, 46);
-  d.controls.push_back(Check(122, "ASCII Case Sensitive", 6, 194, 100));
-  d.controls.push_back(Check(124, "Prompt to Replace", 6, 208, 100));
-  d.controls.push_back(Button(2, "Cancel", 171, 192, 48));
-  d.controls.push_back(Button(1, "OK", 171, 210, 48));
+  d.controls.push_back(Check(ids::search::kCaseSensitive, "ASCII Case Sensitive", 6, 194, 100));
+  d.controls.push_back(Check(ids::search::kPrompt, "Prompt to Replace", 6, 208, 100));
+  d.controls.push_back(Button(ids::kCancel, "Cancel", 171, 192, 48));
+  d.controls.push_back(Button(ids::kOk, "OK", 171, 210, 48));
   return d;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/codepage.h"
@@ -51,34 +52,34 @@ class SearchDialog : public DialogProcedure {
 
   void OnInit(DialogHandle& dialog) override {
     const SearchOptions& o = program_.search;
-    dialog.SetText(101, ShownText(o.findText, o.findTyped));
-    if (replace_) dialog.SetText(123, ShownText(o.replaceText, o.replaceTyped));
-    dialog.CheckRadio(103, 104, o.scope);
-    dialog.CheckRadio(106, 107, o.direction);
-    dialog.CheckRadio(109, 110, o.origin);
-    dialog.CheckRadio(112, 121, o.format);
-    dialog.CheckRadio(515, 516, o.textEncoding);
-    dialog.SetChecked(122, o.caseSensitive);
-    if (replace_) dialog.SetChecked(124, o.promptToReplace);
-    dialog.SetText(120, program_.layout().baseName);
-    dialog.Enable(515, true);
-    dialog.Enable(516, true);
-    dialog.Enable(517, true);
-    dialog.SetFocus(101);
+    dialog.SetText(ids::search::kFind, ShownText(o.findText, o.findTyped));
+    if (replace_) dialog.SetText(ids::search::kNewText, ShownText(o.replaceText, o.replaceTyped));
+    CheckRadioOf(dialog, ids::search::kGlobal, 2, o.scope);
+    CheckRadioOf(dialog, ids::search::kForward, 2, o.direction);
+    CheckRadioOf(dialog, ids::search::kFromCursor, 2, o.origin);
+    CheckRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, o.format);
+    CheckRadioOf(dialog, ids::search::kAnsi, 2, o.textEncoding);
+    dialog.SetChecked(ids::search::kCaseSensitive, o.caseSensitive);
+    if (replace_) dialog.SetChecked(ids::search::kPrompt, o.promptToReplace);
+    dialog.SetText(ids::format::kDigits, program_.layout().baseName);
+    dialog.Enable(ids::search::kAnsi, true);
+    dialog.Enable(ids::search::kUnicode, true);
+    dialog.Enable(ids::search::kTextOptions, true);
+    dialog.SetFocus(ids::search::kFind);
   }
 
   void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
+    if (id == ids::kCancel) {
+      program_.dialogResult = ids::kCancel;
+      dialog.End(ids::kCancel);
       return;
     }
-    if (id != 1) return;
+    if (id != ids::kOk) return;
     SearchOptions& o = program_.search;
-    const std::string find = FieldText(dialog, 101);
-    const std::string newText = replace_ ? FieldText(dialog, 123) : std::string();
-    const int format = CheckedRadio(dialog, 112, 121, o.format);
-    const int encoding = CheckedRadio(dialog, 515, 516, o.textEncoding);
+    const std::string find = FieldText(dialog, ids::search::kFind);
+    const std::string newText = replace_ ? FieldText(dialog, ids::search::kNewText) : std::string();
+    const PatternFormat format = CheckedRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, o.format);
+    const TextEncoding encoding = CheckedRadioOf(dialog, ids::search::kAnsi, 2, o.textEncoding);
     if (replace_ && program_.document.insertMode == InsertMode::FixedLength &&
         (format == kFormatDigits || format == kFormatText) &&
         (CharacterCount(find) != CharacterCount(newText) ||
@@ -96,16 +97,16 @@ class SearchDialog : public DialogProcedure {
     if (replace_) {
       o.replaceTyped = newText;
       o.replaceText = text::Utf8ToCp1252(newText);
-      o.promptToReplace = dialog.IsChecked(124);
+      o.promptToReplace = dialog.IsChecked(ids::search::kPrompt);
     }
-    o.scope = CheckedRadio(dialog, 103, 104, o.scope);
-    o.direction = CheckedRadio(dialog, 106, 107, o.direction);
-    o.origin = CheckedRadio(dialog, 109, 110, o.origin);
+    o.scope = CheckedRadioOf(dialog, ids::search::kGlobal, 2, o.scope);
+    o.direction = CheckedRadioOf(dialog, ids::search::kForward, 2, o.direction);
+    o.origin = CheckedRadioOf(dialog, ids::search::kFromCursor, 2, o.origin);
     o.format = format;
     o.textEncoding = encoding;
-    o.caseSensitive = dialog.IsChecked(122);
-    program_.dialogResult = 1;
-    dialog.End(1);
+    o.caseSensitive = dialog.IsChecked(ids::search::kCaseSensitive);
+    program_.dialogResult = ids::kOk;
+    dialog.End(ids::kOk);
   }
 
  private:
@@ -125,7 +126,7 @@ Bytes PatternOf(Program& program, std::string& cp1252, std::string& typed) {
     typed = text::Cp1252ToUtf8(cp1252);
     return bytes;
   }
-  return ValueTextToBytes(cp1252, kS8 + (o.format - kFormatS8), ValueByteOrder(program));
+  return ValueTextToBytes(cp1252, ValueFormatOf(o.format), ValueByteOrder(program));
 }
 
 void Start(Program& program, bool replaceMode) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "state/pattern_format.h"
+
 namespace tabulon {
 
 // The hidden key sequence Ctrl+H, Ctrl+U, Ctrl+W, Ctrl+Q and how much of it was typed.
@@ -13,7 +15,7 @@ struct HiddenKeySequence {
 // The remembered choices of the Block Fill dialog (its range lives in a RangeEntry).
 struct FillOptions {
   std::string text;  // code page 1252 bytes
-  int format = 112;  // 112..119 value formats, 120 digits of the base, 121 ASCII text
+  PatternFormat format = kFormatS8;
 };
 
 }  // namespace tabulon

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/pattern_format.h"
+
 namespace tabulon {
 
 // The memory of one command's save dialog: whether it was used, and the path it ended with.
@@ -12,11 +14,15 @@ struct SaveDialogMemory {
   std::string lastPath;
 };
 
+// How the export's skip is typed: in the radix of the current base, or in decimal.
+enum class SkipEntry { BaseRadix, Decimal };
+enum class Delimiter { Space, Comma, Tab };
+
 struct ExportOptions {
   std::int32_t skip = 0;
-  int skipChoice = 109;  // 108 the radix button, 109 Decimal
-  int format = 112;      // 112..119
-  int delimiter = 121;   // 121 Space, 122 Comma, 123 Tab
+  SkipEntry skipEntry = SkipEntry::Decimal;
+  PatternFormat format = kFormatS8;  // one of the eight value formats
+  Delimiter delimiter = Delimiter::Space;
   bool exportIndex = false;
   bool addOffsetToIndex = false;
   int valueUnit = 1;

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "state/pattern_format.h"
+
 namespace tabulon {
 
-enum SearchScope : int { kScopeGlobal = 103, kScopeSelected = 104 };
-enum SearchDirection : int { kForward = 106, kBackward = 107 };
-enum SearchOrigin : int { kFromCursor = 109, kEntireScope = 110 };
-// 112..119 the eight value formats, 120 digits of the current base, 121 text.
-enum SearchFormat : int { kFormatS8 = 112, kFormatFP64 = 119, kFormatDigits = 120, kFormatText = 121 };
-enum TextEncoding : int { kAnsi = 515, kUnicode = 516 };
+enum SearchScope : int { kScopeGlobal, kScopeSelected };
+enum SearchDirection : int { kForward, kBackward };
+enum SearchOrigin : int { kFromCursor, kEntireScope };
+enum TextEncoding : int { kAnsi, kUnicode };
 
 struct SearchOptions {
   std::string findText;  // code page 1252 bytes, as typed
@@ -20,11 +20,11 @@ struct SearchOptions {
   // own code point, also those code page 1252 has no byte for.
   std::string findTyped;
   std::string replaceTyped;
-  int scope = kScopeGlobal;
-  int direction = kForward;
-  int origin = kEntireScope;
-  int format = kFormatText;
-  int textEncoding = kAnsi;
+  SearchScope scope = kScopeGlobal;
+  SearchDirection direction = kForward;
+  SearchOrigin origin = kEntireScope;
+  PatternFormat format = kFormatText;
+  TextEncoding textEncoding = kAnsi;
   bool caseSensitive = false;
   bool promptToReplace = true;
 };

@@ -10,11 +10,17 @@
 #include <string_view>
 
 #include "state/byte_order.h"
+#include "state/pattern_format.h"
 
 namespace tabulon {
 
 enum ValueFormat : int { kS8 = 300, kU8, kS16, kU16, kS32, kU32, kFP32, kFP64 };
 inline constexpr int kValueFormatCount = 8;
+
+// The value format of a pattern format below kFormatDigits: the two follow the same order.
+constexpr int ValueFormatOf(PatternFormat format) {
+  return kS8 + static_cast<int>(format);
+}
 // The room a value's text may take while it is written (the longest, "-1.79769e+308", is shorter).
 inline constexpr std::size_t kValueTextRoom = 24;
 

@@ -255,26 +255,26 @@ TEST_F(Export, SkipCountAndOffsetsDecideWhichValuesAreWritten) {
 
 TEST_F(Export, ValueTextsOfEachFormat) {
   struct Case {
-    int button;
+    PatternFormat format;
     Bytes bytes;
     int bytesSwapped;
     const char* expected;
   } cases[] = {
-      {112, {0x80}, 1, "-128"},
-      {113, {0x80}, 1, "128"},
-      {114, {0x00, 0x80}, 1, "-32768"},
-      {115, {0x34, 0x12}, 1, "4660"},
-      {116, {0xff, 0xff, 0xff, 0xff}, 1, "-1"},
-      {117, {0xff, 0xff, 0xff, 0xff}, 1, "4294967295"},
-      {118, {0x00, 0x00, 0x80, 0x3f}, 1, "1"},
-      {118, {0x00, 0x00, 0x80, 0x7f}, 1, "inf"},
-      {118, {0x00, 0x00, 0xc0, 0x7f}, 1, "nan"},
-      {119, {0x00, 0x00, 0x00, 0x20, 0x5f, 0xa0, 0x02, 0x42}, 1, "1e+010"},
-      {119, {0x69, 0x1d, 0x55, 0x4d, 0x10, 0x75, 0xef, 0xbe}, 1, "-1.5e-005"},
-      {114, {0x01, 0x02}, 0, "258"},
-      {117, {0x12, 0x34, 0x56, 0x78}, 0, "305419896"},
-      {118, {0x3f, 0x80, 0x00, 0x00}, 0, "1"},
-      {112, {0x80}, 0, "-128"},
+      {kFormatS8, {0x80}, 1, "-128"},
+      {kFormatU8, {0x80}, 1, "128"},
+      {kFormatS16, {0x00, 0x80}, 1, "-32768"},
+      {kFormatU16, {0x34, 0x12}, 1, "4660"},
+      {kFormatS32, {0xff, 0xff, 0xff, 0xff}, 1, "-1"},
+      {kFormatU32, {0xff, 0xff, 0xff, 0xff}, 1, "4294967295"},
+      {kFormatFP32, {0x00, 0x00, 0x80, 0x3f}, 1, "1"},
+      {kFormatFP32, {0x00, 0x00, 0x80, 0x7f}, 1, "inf"},
+      {kFormatFP32, {0x00, 0x00, 0xc0, 0x7f}, 1, "nan"},
+      {kFormatFP64, {0x00, 0x00, 0x00, 0x20, 0x5f, 0xa0, 0x02, 0x42}, 1, "1e+010"},
+      {kFormatFP64, {0x69, 0x1d, 0x55, 0x4d, 0x10, 0x75, 0xef, 0xbe}, 1, "-1.5e-005"},
+      {kFormatS16, {0x01, 0x02}, 0, "258"},
+      {kFormatU32, {0x12, 0x34, 0x56, 0x78}, 0, "305419896"},
+      {kFormatFP32, {0x3f, 0x80, 0x00, 0x00}, 0, "1"},
+      {kFormatS8, {0x80}, 0, "-128"},
   };
   for (const auto& c : cases) {
     ProgramFixture g;
@@ -283,8 +283,8 @@ TEST_F(Export, ValueTextsOfEachFormat) {
     g.Start(bytes);
     g.program.settings.bytesSwapped = c.bytesSwapped != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
     std::string text;
-    AppendExportValueText(g.program, 0, c.button, text);
-    EXPECT_EQ(text, c.expected) << c.button << " swapped " << c.bytesSwapped;
+    AppendExportValueText(g.program, 0, c.format, text);
+    EXPECT_EQ(text, c.expected) << c.format << " swapped " << c.bytesSwapped;
   }
 }
 
@@ -294,18 +294,20 @@ TEST_F(Export, ValueTextsOfEachFormat) {
 TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
   struct Case {
     const char* name;
-    int button;
+    PatternFormat format;
     int bytesSwapped;
     bool index, offsetIndex;
-    int delimiterButton;
+    Delimiter delimiter;
     std::uint32_t size;  // of the document; a last value past its end is completed with zeros
     std::size_t oldLines;
     int mode;
   } cases[] = {
-      {"S8 with index", 112, 1, true, false, 121, 90000, 0, kExportReplace},
-      {"FP32 stored most significant first", 118, 0, false, false, 121, 4 * 80000 + 2, 0, kExportReplace},
-      {"FP64 with offsets and tabs", 119, 1, true, true, 123, 8 * 60000, 0, kExportReplace},
-      {"S16 merged beside more old lines", 114, 0, true, false, 122, 2 * 50000 + 1, 180000, kExportSideBySide},
+      {"S8 with index", kFormatS8, 1, true, false, Delimiter::Space, 90000, 0, kExportReplace},
+      {"FP32 stored most significant first", kFormatFP32, 0, false, false, Delimiter::Space, 4 * 80000 + 2, 0,
+       kExportReplace},
+      {"FP64 with offsets and tabs", kFormatFP64, 1, true, true, Delimiter::Tab, 8 * 60000, 0, kExportReplace},
+      {"S16 merged beside more old lines", kFormatS16, 0, true, false, Delimiter::Comma, 2 * 50000 + 1, 180000,
+       kExportSideBySide},
   };
   for (const auto& c : cases) {
     ProgramFixture g;
@@ -314,13 +316,13 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
     for (auto& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 23);
     g.Start(bytes);
     g.program.settings.bytesSwapped = c.bytesSwapped != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
-    const int width = ValueWidth(kS8 + (c.button - 112));
+    const int width = ValueWidth(ValueFormatOf(c.format));
     ExportOptions& options = g.program.exportOptions;
-    options.format = c.button;
+    options.format = c.format;
     options.valueUnit = width;
     options.exportIndex = c.index;
     options.addOffsetToIndex = c.offsetIndex;
-    options.delimiter = c.delimiterButton;
+    options.delimiter = c.delimiter;
     g.program.asciiExport.offset = 0;
     g.program.asciiExport.count = 0xFFFFFFFFu;
 
@@ -332,7 +334,7 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
         c.oldLines ? text::Format("old line %u", {static_cast<std::uint32_t>(c.oldLines - 1)}).size() : 0;
     WriteFileText(file, old);
 
-    const char delimiter = c.delimiterButton == 122 ? ',' : c.delimiterButton == 123 ? '\t' : ' ';
+    const char delimiter = c.delimiter == Delimiter::Comma ? ',' : c.delimiter == Delimiter::Tab ? '\t' : ' ';
     std::size_t next = 0;
     for (std::uint32_t k = 0, pos = 0; pos < c.size; ++k, pos += static_cast<std::uint32_t>(width)) {
       // The value's bits: the stored bytes least significant first, or most significant first.
@@ -343,11 +345,13 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
         bits |= b << 8 * (c.bytesSwapped ? i : width - 1 - i);
       }
       std::string value;
-      if (c.button == 112) value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(bits))});
-      if (c.button == 114) value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(bits))});
-      if (c.button == 118)
+      if (c.format == kFormatS8)
+        value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(bits))});
+      if (c.format == kFormatS16)
+        value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(bits))});
+      if (c.format == kFormatFP32)
         value = text::Format("%g", {static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)))});
-      if (c.button == 119) value = text::Format("%lg", {std::bit_cast<double>(bits)});
+      if (c.format == kFormatFP64) value = text::Format("%lg", {std::bit_cast<double>(bits)});
       if (c.mode == kExportSideBySide) {
         const std::string line =
             next < c.oldLines ? text::Format("old line %u", {static_cast<std::uint32_t>(next++)}) : std::string();

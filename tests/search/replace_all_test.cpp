@@ -20,7 +20,9 @@ using testing::SettingsText;
 struct ReplaceCase {
   Bytes document, pattern, replacement;
   bool fold = false;
-  int direction = kForward, origin = kEntireScope, scope = kScopeGlobal;
+  SearchDirection direction = kForward;
+  SearchOrigin origin = kEntireScope;
+  SearchScope scope = kScopeGlobal;
   std::uint32_t cursor = 0, selectionStart = 0, selectionEnd = 0;
 };
 
