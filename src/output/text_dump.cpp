@@ -41,11 +41,13 @@ TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint3
       cellWidth_(std::strlen(program.layout().blankCell)),
       digitsLength_(bytesPerLine_ * cellWidth_ + 2 * (bytesPerLine_ / groupSize_)),
       blankCell_(program.layout().blankCell),
-      blankRest_(3 + digitsLength_ + 2 + bytesPerLine_, ' ') {
+      blankRest_(3 + digitsLength_ + 2 + bytesPerLine_, ' '),
+      hexOffset_(offsetField_.IsEightHexDigits()) {
+  cells_.fill(' ');
   for (int b = 0; b < 256; ++b) {
     const std::string cell = FormatCell(program.layout(), program.settings.currentBase, static_cast<std::uint8_t>(b));
     // Every cell of a base is as wide as its blank cell.
-    cell.copy(&cells_[static_cast<std::size_t>(b) * kMaxCellWidth], std::min(cell.size(), kMaxCellWidth));
+    cell.copy(&cells_[static_cast<std::size_t>(b) * kCellStride], std::min(cell.size(), kMaxCellWidth));
     characters_[static_cast<std::size_t>(b)] = rule(static_cast<std::uint8_t>(b));
   }
 }
@@ -62,23 +64,6 @@ std::size_t TextDump::MaxLineLength() const {
   return offsetField_.MaxLength() + blankRest_.size();
 }
 
-template <std::size_t CellWidth>
-void TextDump::FillCells(char* digits, char* characters, const std::uint8_t* bytes) const {
-  const std::size_t cellWidth = CellWidth != 0 ? CellWidth : cellWidth_;
-  std::uint32_t inGroup = 0;
-  for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
-    const std::uint8_t byte = bytes[j];
-    std::memcpy(digits, &cells_[static_cast<std::size_t>(byte) * kMaxCellWidth], cellWidth);
-    characters[j] = characters_[byte];
-    digits += cellWidth;
-    if (++inGroup == groupSize_) {
-      std::memcpy(digits, "  ", 2);
-      digits += 2;
-      inGroup = 0;
-    }
-  }
-}
-
 char* TextDump::WriteLine(char* out, std::uint32_t line) const {
   const Document& document = program_.document;
   const std::uint32_t start = line * bytesPerLine_;
@@ -89,25 +74,21 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
   char* characters = digits + digitsLength_ + 2;
   const std::uint64_t end = std::uint64_t{start} + bytesPerLine_;  // past the line's last byte
   if (start >= first_ && end - 1 <= last_ && end <= document.size) {
-    // The whole line in range, as nearly every line of a long dump is: every character is written
-    // once, the blanks around the digits part included.
+    // The whole line in range: the same characters as WriteLines, copied in without its spare room.
     std::memcpy(out, "   ", 3);
-    std::memcpy(characters - 2, "  ", 2);
     const std::uint8_t* bytes = document.bytes() + start;
-    switch (cellWidth_) {
-      case 2:
-        FillCells<2>(digits, characters, bytes);
-        break;
-      case 3:
-        FillCells<3>(digits, characters, bytes);
-        break;
-      case 8:
-        FillCells<8>(digits, characters, bytes);
-        break;
-      default:
-        FillCells<0>(digits, characters, bytes);
-        break;
+    std::uint32_t inGroup = 0;
+    for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
+      std::memcpy(digits, Cell(bytes[j]), cellWidth_);
+      characters[j] = characters_[bytes[j]];
+      digits += cellWidth_;
+      if (++inGroup == groupSize_) {
+        std::memcpy(digits, "  ", 2);
+        digits += 2;
+        inGroup = 0;
+      }
     }
+    std::memcpy(characters - 2, "  ", 2);
   } else {
     // A line the range starts or ends in starts blank, and the cells in range are filled in.
     std::memcpy(out, blankRest_.data(), blankRest_.size());
@@ -115,7 +96,7 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
       const std::uint32_t p = start + j;
       if (p < document.size && p >= first_ && p <= last_) {
         const std::uint8_t byte = document.At(p);
-        std::memcpy(digits, &cells_[static_cast<std::size_t>(byte) * kMaxCellWidth], cellWidth_);
+        std::memcpy(digits, Cell(byte), cellWidth_);
         characters[j] = characters_[byte];
       } else {
         std::memcpy(digits, blankCell_.data(), cellWidth_);
@@ -125,6 +106,73 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
     }
   }
   return out + blankRest_.size();
+}
+
+template <std::size_t CellWidth, bool HexOffset>
+char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const {
+  const std::size_t cellWidth = CellWidth != 0 ? CellWidth : cellWidth_;
+  const std::size_t room = MaxLineLength() + kBatchSlack;
+  const std::uint8_t* bytes = program_.document.bytes() + std::size_t{line} * bytesPerLine_;
+  const bool upper = offsetField_.UpperCase();
+  for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
+    const std::uint32_t offset = offsetIsLine_ ? line : line * bytesPerLine_;
+    out = HexOffset ? text::WriteHex8(out, offset, upper) : offsetField_.Write(out, offset);
+    std::memcpy(out, "   ", 3);
+    char* digits = out + 3;
+    char* characters = digits + digitsLength_ + 2;
+    // The cells first: the spare bytes of each store land on the next cell or the characters, which
+    // are written after.
+    std::uint32_t inGroup = 0;
+    for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
+      std::memcpy(digits, Cell(bytes[j]), kCellStride);
+      digits += cellWidth;
+      if (++inGroup == groupSize_) {
+        digits += 2;
+        inGroup = 0;
+      }
+    }
+    std::memcpy(characters - 2, "  ", 2);
+    for (std::uint32_t j = 0; j < bytesPerLine_; ++j) characters[j] = characters_[bytes[j]];
+    out = characters + bytesPerLine_;
+    std::memcpy(out, "\r\n", 2);
+    out += 2;
+  }
+  return out;
+}
+
+char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const {
+  // The lines whose bytes are all in the range and in the document: nearly every line of a long dump.
+  const std::uint64_t size = program_.document.size;
+  const std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t{last_} + 1, size);  // past the last byte
+  const std::uint64_t firstWhole = (std::uint64_t{first_} + bytesPerLine_ - 1) / bytesPerLine_;
+  const std::uint64_t wholeEnd = stop / bytesPerLine_;  // past the last whole line
+  const std::size_t room = MaxLineLength() + kBatchSlack;
+  while (line <= lastLine && static_cast<std::size_t>(end - out) >= room) {
+    if (line >= firstWhole && line < wholeEnd) {
+      const auto lastWhole = static_cast<std::uint32_t>(std::min<std::uint64_t>(wholeEnd - 1, lastLine));
+      // One choice per batch, so that the loop over the lines has the cell width and offset as constants.
+      switch (cellWidth_ * 2 + (hexOffset_ ? 1 : 0)) {
+        case 2 * 2 + 1:
+          out = WriteWholeLines<2, true>(out, end, line, lastWhole);
+          break;
+        case 3 * 2 + 1:
+          out = WriteWholeLines<3, true>(out, end, line, lastWhole);
+          break;
+        case 8 * 2 + 1:
+          out = WriteWholeLines<8, true>(out, end, line, lastWhole);
+          break;
+        default:
+          out = WriteWholeLines<0, false>(out, end, line, lastWhole);
+          break;
+      }
+    } else {
+      out = WriteLine(out, line);
+      std::memcpy(out, "\r\n", 2);
+      out += 2;
+      ++line;
+    }
+  }
+  return out;
 }
 
 void TextDump::AppendLine(std::string& out, std::uint32_t line) const {
@@ -148,25 +196,19 @@ namespace {
 
 // Hands the lines to `put` in pieces of about 1 MiB, so that the file gets few, large writes; false as
 // soon as one could not be written.
+constexpr std::size_t kFlushSize = 1 << 20;
+
 template <typename Put>
 bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
   if (rangeCount == 0) return true;
   const TextDump dump(program, rangeOffset, rangeCount, TextFileCharacter);
   const std::uint32_t last = dump.LastLine();
-  constexpr std::size_t kFlushSize = 1 << 20;
-  std::string buffer(kFlushSize + dump.MaxLineLength() + 2, '\0');
+  std::string buffer(kFlushSize + dump.MaxLineLength() + TextDump::kBatchSlack, '\0');
   char* const begin = buffer.data();
-  char* p = begin;
-  for (std::uint32_t line = dump.FirstLine();; ++line) {
-    p = dump.WriteLine(p, line);
-    *p++ = '\r';
-    *p++ = '\n';
-    const bool end = line == last;
-    if (static_cast<std::size_t>(p - begin) >= kFlushSize || end) {
-      if (!put(begin, static_cast<std::size_t>(p - begin))) return false;
-      p = begin;
-    }
-    if (end) break;
+  char* const end = begin + buffer.size();
+  for (std::uint32_t line = dump.FirstLine(); line <= last;) {
+    char* p = dump.WriteLines(begin, end, line, last);
+    if (!put(begin, static_cast<std::size_t>(p - begin))) return false;
   }
   return true;
 }

@@ -36,15 +36,27 @@ class TextDump {
   // The same line appended to `out`.
   void AppendLine(std::string& out, std::uint32_t line) const;
   std::string Line(std::uint32_t line) const;
+  // Writes the lines from `line` up to `lastLine`, each followed by CR LF, into [out, end) for as long
+  // as another line surely fits; `line` is left at the first line not written. Returns the end of
+  // what was written. A buffer of MaxLineLength() + kBatchSlack characters always takes one line.
+  char* WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const;
+  // The room past a line's end that WriteLines may write over: each cell is stored 16 bytes at a time.
+  static constexpr std::size_t kBatchSlack = 2 + 16;
 
   std::uint32_t FirstLine() const;
   std::uint32_t LastLine() const;
 
  private:
   static constexpr std::size_t kMaxCellWidth = 8;
+  // A cell and the two blanks after a group, in 16 bytes: one unaligned store writes both; the next
+  // cell overwrites the blanks when no group ends there.
+  static constexpr std::size_t kCellStride = 16;
+  static_assert(kMaxCellWidth + 2 <= kCellStride);
 
-  template <std::size_t CellWidth>
-  void FillCells(char* digits, char* characters, const std::uint8_t* bytes) const;
+  const char* Cell(std::uint8_t byte) const { return &cells_[static_cast<std::size_t>(byte) * kCellStride]; }
+  // The lines from `line` to `lastLine`, all wholly in range, with CR LF, while they fit before `end`.
+  template <std::size_t CellWidth, bool HexOffset>
+  char* WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
 
   const Program& program_;
   std::uint32_t bytesPerLine_;
@@ -57,7 +69,8 @@ class TextDump {
   std::size_t digitsLength_;
   std::string blankCell_;
   std::string blankRest_;  // everything after the offset, all blanks: the line out of range
-  std::array<char, 256 * kMaxCellWidth> cells_{};
+  bool hexOffset_;         // the offset column is eight hex digits, written by WriteHex8
+  alignas(16) std::array<char, 256 * kCellStride> cells_{};
   std::array<char, 256> characters_{};
 };
 

@@ -66,21 +66,8 @@ std::size_t IntegerField::MaxLength() const {
 }
 
 char* IntegerField::Write(char* out, std::uint32_t value) const {
-  if (plain_ && zeroPad_ && width_ >= 8 && (conversion_ == 'x' || conversion_ == 'X')) {
-    // All eight hex digits of 32 bits at once: each nibble is spread into a byte of its own, then
-    // turned into its digit.
-    std::uint64_t x = value;
-    x = ((x & 0xFFFF0000u) << 16) | (x & 0xFFFFu);
-    x = ((x & 0x0000FF000000FF00u) << 8) | (x & 0x000000FF000000FFu);
-    x = ((x & 0x00F000F000F000F0u) << 4) | (x & 0x000F000F000F000Fu);
-    const std::uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;  // nibbles from 10
-    x += 0x3030303030303030u + letters * (conversion_ == 'x' ? 'a' - '0' - 10 : 'A' - '0' - 10);
-    // The most significant digit comes first.
-    x = __builtin_bswap64(x);
-    out = std::fill_n(out, width_ - 8, '0');
-    std::memcpy(out, &x, 8);
-    return out + 8;
-  }
+  if (plain_ && zeroPad_ && width_ >= 8 && (conversion_ == 'x' || conversion_ == 'X'))
+    return WriteHex8(std::fill_n(out, width_ - 8, '0'), value, conversion_ == 'X');
   if (plain_) {
     const int bits = 32 - std::countl_zero(value | 1);
     std::size_t count = 0;

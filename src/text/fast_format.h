@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +29,21 @@ inline char* WriteDecimal(char* out, std::uint32_t value) {
 // `out` needs kNumberTextRoom characters.
 char* WriteGeneral(char* out, double value);
 
+// "%08x" (or "%08X" with `upper`): all eight hex digits of 32 bits at once. Each nibble is spread into
+// a byte of its own, then turned into its digit. Writes exactly 8 characters; returns their end.
+inline char* WriteHex8(char* out, std::uint32_t value, bool upper) {
+  std::uint64_t x = value;
+  x = ((x & 0xFFFF0000u) << 16) | (x & 0xFFFFu);
+  x = ((x & 0x0000FF000000FF00u) << 8) | (x & 0x000000FF000000FFu);
+  x = ((x & 0x00F000F000F000F0u) << 4) | (x & 0x000F000F000F000Fu);
+  const std::uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;  // nibbles from 10
+  x += 0x3030303030303030u + letters * (upper ? 'A' - '0' - 10 : 'a' - '0' - 10);
+  // The most significant digit comes first.
+  x = __builtin_bswap64(x);
+  std::memcpy(out, &x, 8);
+  return out + 8;
+}
+
 // One printf integer conversion, read once and then written without printf:
 // "%[flags][width][.precision][length]conversion" with the flags "-+ #0", the lengths "l", "h" and
 // "L" dropped, and the conversions d, i, u, x, X and o on 32 bits as `Format` takes them.
@@ -40,6 +56,11 @@ class IntegerField {
   std::size_t MaxLength() const;
   // Writes `value` (for d and i its 32 bits as a signed number); returns the end.
   char* Write(char* out, std::uint32_t value) const;
+  // The conversion is "%08x" or "%08X" (any length letters), which WriteHex8 writes.
+  bool IsEightHexDigits() const {
+    return plain_ && zeroPad_ && width_ == 8 && (conversion_ == 'x' || conversion_ == 'X');
+  }
+  bool UpperCase() const { return conversion_ == 'X'; }
 
  private:
   IntegerField() = default;
