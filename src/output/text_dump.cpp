@@ -194,9 +194,10 @@ std::string TextDumpLine(const Program& program, std::uint32_t line, std::uint32
 
 namespace {
 
-// Hands the lines to `put` in pieces of about 1 MiB, so that the file gets few, large writes; false as
+// Hands the lines to `put` in pieces of about 256 KiB: few writes, each of a piece still in the
+// processor's cache when the system copies it into the file (1 MiB pieces were slower); false as
 // soon as one could not be written.
-constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kFlushSize = 1 << 18;
 
 template <typename Put>
 bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
