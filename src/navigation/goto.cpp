@@ -3,6 +3,7 @@
 #include <string>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -11,11 +12,15 @@ namespace tabulon {
 
 namespace {
 
-constexpr int kOffsetField = 102;
-constexpr int kDecimal = 104;
-constexpr int kRadix = 105;
-constexpr int kAbsolute = 107;
-constexpr int kRelative = 108;
+constexpr int kOffsetField = ids::go_to::kOffset;
+constexpr int kDecimalButton = ids::go_to::kDecimal;
+constexpr int kRadix = ids::go_to::kRadix;
+constexpr int kAbsolute = ids::go_to::kAbsolute;
+
+// The Decimal button comes before the radix button here.
+int ButtonOf(EntryRadix radix) {
+  return radix == EntryRadix::Decimal ? kDecimalButton : kRadix;
+}
 constexpr std::size_t kMaxText = 255;
 
 class GotoProcedure : public DialogProcedure {
@@ -25,17 +30,17 @@ class GotoProcedure : public DialogProcedure {
   void OnInit(DialogHandle& dialog) override {
     const GotoOptions& options = program_.gotoOptions;
     dialog.SetText(kOffsetField, options.text);
-    dialog.CheckRadio(kDecimal, kRadix, options.baseChoice);
-    dialog.CheckRadio(kAbsolute, kRelative, options.modeChoice);
+    dialog.CheckRadio(kDecimalButton, kRadix, ButtonOf(options.baseChoice));
+    CheckRadioOf(dialog, kAbsolute, 2, options.modeChoice);
     dialog.SetText(kRadix, program_.layout().radixName);
   }
 
   void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 1) {
+    if (id == ids::kOk) {
       Accept(dialog);
-    } else if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
+    } else if (id == ids::kCancel) {
+      program_.dialogResult = ids::kCancel;
+      dialog.End(ids::kCancel);
     }
   }
 
@@ -44,15 +49,16 @@ class GotoProcedure : public DialogProcedure {
     GotoOptions& options = program_.gotoOptions;
     // Remembered before the check, so the dialog opened again shows what a refused OK held.
     options.text = dialog.GetText(kOffsetField).substr(0, kMaxText);
-    options.baseChoice = CheckedRadio(dialog, kDecimal, kRadix, options.baseChoice);
-    options.modeChoice = CheckedRadio(dialog, kAbsolute, kRelative, options.modeChoice);
+    const int base = CheckedRadio(dialog, kDecimalButton, kRadix, ButtonOf(options.baseChoice));
+    options.baseChoice = base == kDecimalButton ? EntryRadix::Decimal : EntryRadix::BaseRadix;
+    options.modeChoice = CheckedRadioOf(dialog, kAbsolute, 2, options.modeChoice);
 
-    text::Radix radix =
-        options.baseChoice == kDecimal ? text::Radix::Decimal : text::RadixOfFormat(program_.layout().entryFormat);
+    text::Radix radix = options.baseChoice == EntryRadix::Decimal ? text::Radix::Decimal
+                                                                  : text::RadixOfFormat(program_.layout().entryFormat);
     std::optional<std::uint32_t> read = text::ScanInteger(options.text, radix);
     if (read) {
       options.target = *read;
-      if (options.modeChoice == kRelative) options.target += program_.view.cursorOffset;
+      if (options.modeChoice == GotoMode::Relative) options.target += program_.view.cursorOffset;
     }
     // A text that names no number is no offset either: refused like one outside the file, rather than
     // jumping to an old target.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "resources/dialog_ids.h"
 #include "state/program.h"
 #include "text/format.h"
 
@@ -10,14 +11,16 @@ namespace tabulon {
 
 namespace {
 
-constexpr int kOffsetRadix = 104;
-constexpr int kOffsetDecimal = 105;
-constexpr int kCountField = 102;
-constexpr int kCountRadix = 106;
-constexpr int kCountDecimal = 107;
-constexpr int kEntireFile = 108;
-constexpr int kOffsetLabel = 200;
-constexpr int kCountLabel = 201;
+using namespace ids::range;
+constexpr int kCountField = kCount;
+
+// The radix buttons of a row: the base's radix first, then Decimal.
+void CheckRadix(DialogHandle& dialog, int radixButton, EntryRadix radix) {
+  if (radix != EntryRadix::None) CheckRadioOf(dialog, radixButton, 2, radix);
+}
+EntryRadix CheckedRadix(const DialogHandle& dialog, int radixButton, EntryRadix fallback) {
+  return CheckedRadioOf(dialog, radixButton, 2, fallback);
+}
 
 }  // namespace
 
@@ -48,11 +51,12 @@ void RangeFields::Open(DialogHandle& dialog) {
     entry_.offset = program_.view.cursorOffset;
   }
 
-  dialog.SetText(kind_.offsetFieldId, ShowRangeNumber(program_, entry_.offset, entry_.offsetChoice == kOffsetRadix));
-  dialog.SetText(kCountField, ShowRangeNumber(program_, entry_.count, entry_.countChoice == kCountRadix));
+  dialog.SetText(kind_.offsetFieldId,
+                 ShowRangeNumber(program_, entry_.offset, entry_.offsetChoice == EntryRadix::BaseRadix));
+  dialog.SetText(kCountField, ShowRangeNumber(program_, entry_.count, entry_.countChoice == EntryRadix::BaseRadix));
 
-  if (entry_.offsetChoice != kNoChoice) dialog.CheckRadio(kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
-  if (entry_.countChoice != kNoChoice) dialog.CheckRadio(kCountRadix, kCountDecimal, entry_.countChoice);
+  CheckRadix(dialog, kOffsetRadix, entry_.offsetChoice);
+  CheckRadix(dialog, kCountRadix, entry_.countChoice);
 
   const char* radixName = program_.layout().radixName;
   dialog.SetText(kOffsetRadix, radixName);
@@ -78,16 +82,17 @@ std::uint32_t RangeFields::UnitSize(std::uint32_t unit) const {
 void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
   // Step by step as the user filled the dialog in; everything read is stored before any check, so a
   // refused OK keeps what was typed.
-  entry_.offsetChoice = CheckedRadio(dialog, kOffsetRadix, kOffsetDecimal, entry_.offsetChoice);
-  ReadRangeNumber(program_, dialog.GetText(kind_.offsetFieldId), entry_.offsetChoice == kOffsetRadix, entry_.offset);
+  entry_.offsetChoice = CheckedRadix(dialog, kOffsetRadix, entry_.offsetChoice);
+  ReadRangeNumber(program_, dialog.GetText(kind_.offsetFieldId), entry_.offsetChoice == EntryRadix::BaseRadix,
+                  entry_.offset);
 
   std::string countText = dialog.GetText(kCountField);
   const bool endForm = !countText.empty() && countText[0] == '@';
   if (endForm) countText[0] = ' ';
 
-  entry_.countChoice = CheckedRadio(dialog, kCountRadix, kCountDecimal, entry_.countChoice);
+  entry_.countChoice = CheckedRadix(dialog, kCountRadix, entry_.countChoice);
   std::uint32_t number = entry_.count;
-  ReadRangeNumber(program_, countText, entry_.countChoice == kCountRadix, number);
+  ReadRangeNumber(program_, countText, entry_.countChoice == EntryRadix::BaseRadix, number);
 
   const std::uint32_t unitSize = UnitSize(unit);
   if (!endForm) {

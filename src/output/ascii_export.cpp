@@ -50,7 +50,7 @@ class AsciiExportProcedure : public RangeDialogProcedure {
   void OnOpen(DialogHandle& dialog) override {
     const ExportOptions& options = program_.exportOptions;
     const BaseLayout& layout = program_.layout();
-    const bool radix = options.skipEntry == SkipEntry::BaseRadix;
+    const bool radix = options.skipEntry == EntryRadix::BaseRadix;
     dialog.SetText(ids::ascii_export::kSkip, text::Format(radix ? layout.skipEntryFormat : "%d", {options.skip}));
     CheckRadioOf(dialog, ids::ascii_export::kSkipRadix, 2, options.skipEntry);
     dialog.SetText(ids::ascii_export::kSkipRadix, layout.radixName);
@@ -63,7 +63,7 @@ class AsciiExportProcedure : public RangeDialogProcedure {
   bool OnAccept(DialogHandle& dialog) override {
     ExportOptions& options = program_.exportOptions;
     options.skipEntry = CheckedRadioOf(dialog, ids::ascii_export::kSkipRadix, 2, options.skipEntry);
-    const text::Radix radix = options.skipEntry == SkipEntry::BaseRadix
+    const text::Radix radix = options.skipEntry == EntryRadix::BaseRadix
                                   ? text::RadixOfFormat(program_.layout().skipEntryFormat)
                                   : text::Radix::Decimal;
     if (std::optional<std::uint32_t> skip = text::ScanInteger(dialog.GetText(ids::ascii_export::kSkip), radix))

@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "state/range_state.h"
+
 namespace tabulon {
+
+// Absolute goes to the offset typed, Relative that far from the cursor.
+enum class GotoMode { Absolute, Relative };
 
 struct GotoOptions {
   std::string text;
-  int baseChoice = 105;      // 104 Decimal, 105 the radix of the current base
-  int modeChoice = 107;      // 107 Absolute, 108 Relative
+  EntryRadix baseChoice = EntryRadix::BaseRadix;
+  GotoMode modeChoice = GotoMode::Absolute;
   std::uint32_t target = 0;  // gotoTarget: the offset worked out at the last OK, also a refused one
 };
 

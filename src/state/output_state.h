@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/pattern_format.h"
+#include "state/range_state.h"
 
 namespace tabulon {
 
@@ -14,13 +15,11 @@ struct SaveDialogMemory {
   std::string lastPath;
 };
 
-// How the export's skip is typed: in the radix of the current base, or in decimal.
-enum class SkipEntry { BaseRadix, Decimal };
 enum class Delimiter { Space, Comma, Tab };
 
 struct ExportOptions {
   std::int32_t skip = 0;
-  SkipEntry skipEntry = SkipEntry::Decimal;
+  EntryRadix skipEntry = EntryRadix::Decimal;
   PatternFormat format = kFormatS8;  // one of the eight value formats
   Delimiter delimiter = Delimiter::Space;
   bool exportIndex = false;

@@ -51,11 +51,11 @@ struct Program {
   int clipboardFormat = 0;
 
   GotoOptions gotoOptions;
-  RangeEntry hexPrint{0, 1, 104, 107, true};
-  RangeEntry sendPort{0, 0, kNoChoice, kNoChoice, false};
-  RangeEntry blockDelete{0, 1, 104, 107, false};
-  RangeEntry blockFill{0, 1, 104, 107, false};
-  RangeEntry asciiExport{0, 1, 104, 107, false};
+  RangeEntry hexPrint{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, true};
+  RangeEntry sendPort{0, 0, EntryRadix::None, EntryRadix::None, false};
+  RangeEntry blockDelete{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
+  RangeEntry blockFill{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
+  RangeEntry asciiExport{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
 
   HiddenKeySequence hidden;
   FillOptions fill;

@@ -5,13 +5,15 @@
 
 namespace tabulon {
 
-inline constexpr int kNoChoice = 0;
+// How an offset or a count is typed: in the radix of the current base or in decimal; None leaves both
+// buttons unchecked when the dialog opens.
+enum class EntryRadix { BaseRadix, Decimal, None };
 
 struct RangeEntry {
   std::uint32_t offset = 0;
   std::uint32_t count = 1;
-  int offsetChoice = 104;  // the radix button (104) or Decimal (105), or kNoChoice
-  int countChoice = 107;   // the radix button (106) or Decimal (107), or kNoChoice
+  EntryRadix offsetChoice = EntryRadix::BaseRadix;
+  EntryRadix countChoice = EntryRadix::Decimal;
   bool entireFile = false;
 };
 

@@ -126,7 +126,7 @@ TEST_F(RangeEntryTest, ByteDialogReadsEndFormAndChecksTheRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.offset) + " / " + c.count);
     host.messages.clear();
-    program.blockDelete = RangeEntry{0, 7, 104, 107, false};
+    program.blockDelete = RangeEntry{0, 7, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
     int result =
         Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, TypeAndOk(103, c.offset, c.count));
     EXPECT_EQ(program.blockDelete.offset, c.wantOffset);
@@ -173,7 +173,7 @@ TEST_F(RangeEntryTest, UnitDialogDividesTheEndFormAndChecksWholeUnits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.offset) + " / " + c.count);
     host.messages.clear();
-    program.asciiExport = RangeEntry{0, 1, 104, 107, false};
+    program.asciiExport = RangeEntry{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
     int result =
         Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport, TypeAndOk(101, c.offset, c.count), 2);
     EXPECT_EQ(program.asciiExport.count, c.wantCount);
@@ -205,7 +205,7 @@ TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
   };
   for (const Case& c : cases) {
     program.selection = {c.start, c.end};
-    program.asciiExport = RangeEntry{0, 1, 104, 107, false};
+    program.asciiExport = RangeEntry{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
     Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport, [&](ScriptedDialog& d) {
       EXPECT_EQ(d.Text(101), c.offsetShown);
       EXPECT_EQ(d.Text(102), c.countShown);
@@ -243,8 +243,8 @@ TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
   EXPECT_EQ(host.messages[0].caption, "Tabulon SendPort");
   EXPECT_EQ(program.sendPort.offset, 16u);  // read in decimal
   EXPECT_EQ(program.sendPort.count, 10u);
-  EXPECT_EQ(program.sendPort.offsetChoice, kNoChoice);
-  EXPECT_EQ(program.sendPort.countChoice, kNoChoice);
+  EXPECT_EQ(program.sendPort.offsetChoice, EntryRadix::None);
+  EXPECT_EQ(program.sendPort.countChoice, EntryRadix::None);
 }
 
 TEST_F(RangeEntryTest, EntireFileDisablesTheFieldsAndTakesTheWholeDocument) {
@@ -336,7 +336,7 @@ TEST_F(RangeEntryTest, DecimalChoiceReadsHexPrefixAsZero) {
     d.Ok();
   });
   EXPECT_EQ(program.blockDelete.offset, 0u);
-  EXPECT_EQ(program.blockDelete.offsetChoice, 105);
+  EXPECT_EQ(program.blockDelete.offsetChoice, EntryRadix::Decimal);
 }
 
 TEST_F(RangeEntryTest, RefusedOkStaysRememberedAfterCancel) {
@@ -364,7 +364,7 @@ TEST_F(RangeEntryTest, RefusedOkStaysRememberedAfterCancel) {
     d.Cancel();
   });
   EXPECT_EQ(program.blockDelete.count, 200u);
-  EXPECT_EQ(program.blockDelete.countChoice, 106);
+  EXPECT_EQ(program.blockDelete.countChoice, EntryRadix::BaseRadix);
 }
 
 }  // namespace
