@@ -1,5 +1,9 @@
 #include "output/text_dump.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +54,15 @@ TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint3
     cell.copy(&cells_[static_cast<std::size_t>(b) * kCellStride], std::min(cell.size(), kMaxCellWidth));
     characters_[static_cast<std::size_t>(b)] = rule(static_cast<std::uint8_t>(b));
   }
+#if defined(__SSE2__)
+  // Decided by what the tables hold, so that the vector path can only ever give the same text.
+  vectorHex_ = hexOffset_ && cellWidth_ == 2 && groupSize_ == 8 && bytesPerLine_ % 8 == 0;
+  for (int b = 0; b < 256 && vectorHex_; ++b) {
+    const char* cell = Cell(static_cast<std::uint8_t>(b));
+    vectorHex_ = cell[0] == "0123456789abcdef"[b >> 4] && cell[1] == "0123456789abcdef"[b & 15] &&
+                 characters_[static_cast<std::size_t>(b)] == TextFileCharacter(static_cast<std::uint8_t>(b));
+  }
+#endif
 }
 
 std::uint32_t TextDump::FirstLine() const {
@@ -140,6 +153,46 @@ char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line,
   return out;
 }
 
+char* TextDump::WriteWholeHexLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const {
+#if defined(__SSE2__)
+  const std::size_t room = MaxLineLength() + kBatchSlack;
+  const std::uint8_t* bytes = program_.document.bytes() + std::size_t{line} * bytesPerLine_;
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i toLetter = _mm_set1_epi8('a' - '0' - 10);
+  const __m128i belowBlank = _mm_set1_epi8(31);
+  const __m128i dot = _mm_set1_epi8('.');
+  for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
+    out = text::WriteHex8(out, offsetIsLine_ ? line : line * bytesPerLine_, false);
+    std::memcpy(out, "   ", 3);
+    char* digits = out + 3;
+    char* characters = digits + digitsLength_ + 2;
+    for (std::uint32_t j = 0; j < bytesPerLine_; j += 8) {
+      const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + j));
+      // Each byte's high nibble, then its low one, each turned into its digit.
+      const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble);
+      const __m128i n = _mm_unpacklo_epi8(high, _mm_and_si128(x, nibble));
+      const __m128i hex = _mm_add_epi8(_mm_add_epi8(n, zero), _mm_and_si128(_mm_cmpgt_epi8(n, nine), toLetter));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(digits), hex);
+      std::memcpy(digits + 16, "  ", 2);
+      digits += 18;
+      // 32 to 127 stay, as signed bytes those above 31 (the bytes from 128 on are negative); the rest are dots.
+      const __m128i kept = _mm_cmpgt_epi8(x, belowBlank);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(characters + j),
+                       _mm_or_si128(_mm_and_si128(kept, x), _mm_andnot_si128(kept, dot)));
+    }
+    std::memcpy(characters - 2, "  ", 2);
+    out = characters + bytesPerLine_;
+    std::memcpy(out, "\r\n", 2);
+    out += 2;
+  }
+  return out;
+#else
+  return WriteWholeLines<2, true>(out, end, line, lastLine);
+#endif
+}
+
 char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const {
   // The lines whose bytes are all in the range and in the document: nearly every line of a long dump.
   const std::uint64_t size = program_.document.size;
@@ -151,6 +204,10 @@ char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint3
     if (line >= firstWhole && line < wholeEnd) {
       const auto lastWhole = static_cast<std::uint32_t>(std::min<std::uint64_t>(wholeEnd - 1, lastLine));
       // One choice per batch, so that the loop over the lines has the cell width and offset as constants.
+      if (vectorHex_) {
+        out = WriteWholeHexLines(out, end, line, lastWhole);
+        continue;
+      }
       switch (cellWidth_ * 2 + (hexOffset_ ? 1 : 0)) {
         case 2 * 2 + 1:
           out = WriteWholeLines<2, true>(out, end, line, lastWhole);

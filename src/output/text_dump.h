@@ -57,6 +57,7 @@ class TextDump {
   // The lines from `line` to `lastLine`, all wholly in range, with CR LF, while they fit before `end`.
   template <std::size_t CellWidth, bool HexOffset>
   char* WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
+  char* WriteWholeHexLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
 
   const Program& program_;
   std::uint32_t bytesPerLine_;
@@ -70,6 +71,9 @@ class TextDump {
   std::string blankCell_;
   std::string blankRest_;  // everything after the offset, all blanks: the line out of range
   bool hexOffset_;         // the offset column is eight hex digits, written by WriteHex8
+  // The usual hex line (lower-case cells, groups of 8, the text file's characters): eight bytes at a
+  // time in vector registers.
+  bool vectorHex_ = false;
   alignas(16) std::array<char, 256 * kCellStride> cells_{};
   std::array<char, 256> characters_{};
 };

@@ -93,6 +93,7 @@ TEST(WriteTextDump, LongRangesWriteEveryLineAsTheConversionsDo) {
                                   SettingsText({{"Base", "2"}}),
                                   SettingsText({{"Base", "3"}}),
                                   SettingsText({{"Line Numbers", "1"}, {"Hex Width", "13"}}),
+                                  SettingsText({{"Hex Width", "24"}}),
                                   SettingsText({{"Decimal Addresses", "1"}, {"Base", "1"}})};
   constexpr std::uint32_t kSize = 300000;
   Bytes bytes(kSize);
