@@ -25,9 +25,16 @@ inline constexpr int kCountLabel = 201;
 // S8..FP64, then Hex and ASCII (or Text) where the dialog has them.
 namespace format {
 inline constexpr int kGroup = 111;
-inline constexpr int kFirst = 112;      // S8
-inline constexpr int kLastValue = 119;  // FP64
-inline constexpr int kDigits = 120;     // the digits of the current base; captioned with its name
+inline constexpr int kS8 = 112;
+inline constexpr int kU8 = 113;
+inline constexpr int kS16 = 114;
+inline constexpr int kU16 = 115;
+inline constexpr int kS32 = 116;
+inline constexpr int kU32 = 117;
+inline constexpr int kFP32 = 118;
+inline constexpr int kFP64 = 119;
+inline constexpr int kFirst = kS8;
+inline constexpr int kDigits = 120;  // the digits of the current base; captioned with its name
 inline constexpr int kText = 121;
 }  // namespace format
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -18,7 +19,7 @@ constexpr const char* kDeleteRange = "Block Delete range exceeds\nthe size of th
 
 struct FillCase {
   const char* name;
-  int format;  // 112..121
+  int format;  // the format button clicked
   const char* text;
   const char* offset;  // hexadecimal, as the offset's radix button reads it
   const char* count;   // decimal, or "@" and an end offset
@@ -41,9 +42,9 @@ TEST_P(BlockFillTest, FillsWholePatternsOrRefusesAndStaysOpen) {
   bool endedByOk = false;
   f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
     d.Click(c.format);
-    d.Type(101, c.text);
-    d.Type(103, c.offset);
-    d.Type(102, c.count);
+    d.Type(ids::block_fill::kText, c.text);
+    d.Type(ids::range::kOffset, c.offset);
+    d.Type(ids::range::kCount, c.count);
     d.Ok();
     endedByOk = d.Ended();
     if (!d.Ended()) d.Cancel();
@@ -76,31 +77,35 @@ const Bytes k5A(16, 0x5A);
 INSTANTIATE_TEST_SUITE_P(
     Patterns, BlockFillTest,
     ::testing::Values(
-        FillCase{"S16OneThreeTimes", 114, "1", "0", "3", "1", With(k5A, 0, {1, 0, 1, 0, 1, 0}), nullptr},
-        FillCase{"S16OneBigEndian", 114, "1", "0", "2", "0", With(k5A, 0, {0, 1, 0, 1}), nullptr},
-        FillCase{"AsciiAbAtTen", 121, "ab", "a", "3", "1", With(k5A, 10, {'a', 'b', 'a', 'b', 'a', 'b'}), nullptr},
-        FillCase{"S32MinusOneToEndOffset9", 116, "-1", "0", "@9", "1", With(k5A, 0, Bytes(8, 0xFF)), nullptr},
-        FillCase{"HexDigits", 120, "12 3", "4", "2", "1", With(k5A, 4, {0x12, 0x30, 0x12, 0x30}), nullptr},
-        FillCase{"FP64UpToTheLastByte", 119, "1", "8", "1", "1", With(k5A, 8, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), nullptr},
-        FillCase{"OneBytePastTheEnd", 116, "7", "d", "1", "1", {}, kFillRange},
-        FillCase{"LastRepetitionPastTheEnd", 114, "7", "a", "4", "1", {}, kFillRange},
-        FillCase{"OffsetAtTheSize", 112, "7", "10", "1", "1", {}, kFillRange},
-        FillCase{"EndBeforeOffsetOneByte", 112, "7", "8", "@5", "1", {}, kFillCount},
-        FillCase{"EndBeforeOffsetEightBytes", 119, "7", "8", "@5", "1", {}, kFillCount},
-        FillCase{"CountZero", 113, "7", "4", "0", "1", {}, kFillCount},
-        FillCase{"EmptyText", 121, "", "0", "1", "1", {}, "Block Fill text is empty."},
-        FillCase{"DigitsWithoutDigits", 120, "   ", "0", "1", "1", {}, "Block Fill text is empty."}),
+        FillCase{"S16OneThreeTimes", ids::format::kS16, "1", "0", "3", "1", With(k5A, 0, {1, 0, 1, 0, 1, 0}), nullptr},
+        FillCase{"S16OneBigEndian", ids::format::kS16, "1", "0", "2", "0", With(k5A, 0, {0, 1, 0, 1}), nullptr},
+        FillCase{"AsciiAbAtTen", ids::format::kText, "ab", "a", "3", "1", With(k5A, 10, {'a', 'b', 'a', 'b', 'a', 'b'}),
+                 nullptr},
+        FillCase{"S32MinusOneToEndOffset9", ids::format::kS32, "-1", "0", "@9", "1", With(k5A, 0, Bytes(8, 0xFF)),
+                 nullptr},
+        FillCase{"HexDigits", ids::format::kDigits, "12 3", "4", "2", "1", With(k5A, 4, {0x12, 0x30, 0x12, 0x30}),
+                 nullptr},
+        FillCase{"FP64UpToTheLastByte", ids::format::kFP64, "1", "8", "1", "1",
+                 With(k5A, 8, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}), nullptr},
+        FillCase{"OneBytePastTheEnd", ids::format::kS32, "7", "d", "1", "1", {}, kFillRange},
+        FillCase{"LastRepetitionPastTheEnd", ids::format::kS16, "7", "a", "4", "1", {}, kFillRange},
+        FillCase{"OffsetAtTheSize", ids::format::kS8, "7", "10", "1", "1", {}, kFillRange},
+        FillCase{"EndBeforeOffsetOneByte", ids::format::kS8, "7", "8", "@5", "1", {}, kFillCount},
+        FillCase{"EndBeforeOffsetEightBytes", ids::format::kFP64, "7", "8", "@5", "1", {}, kFillCount},
+        FillCase{"CountZero", ids::format::kU8, "7", "4", "0", "1", {}, kFillCount},
+        FillCase{"EmptyText", ids::format::kText, "", "0", "1", "1", {}, "Block Fill text is empty."},
+        FillCase{"DigitsWithoutDigits", ids::format::kDigits, "   ", "0", "1", "1", {}, "Block Fill text is empty."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockFillDialogTest, RemembersItsChoicesAndNamesTheDigitsButtonAfterTheBase) {
   ProgramFixture f;
   f.Start(Bytes(16, 0), SettingsText({{"Base", "1"}}));  // Octal
   f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(120), "Oct");
-    EXPECT_TRUE(d.Checked(112));
-    d.Click(120);
-    d.Type(101, "1 2");
-    d.Type(102, "1");
+    EXPECT_EQ(d.Text(ids::format::kDigits), "Oct");
+    EXPECT_TRUE(d.Checked(ids::format::kS8));
+    d.Click(ids::format::kDigits);
+    d.Type(ids::block_fill::kText, "1 2");
+    d.Type(ids::range::kCount, "1");
     d.Ok();
   });
   f.host.Command(Command::BlockFill);
@@ -108,8 +113,8 @@ TEST(BlockFillDialogTest, RemembersItsChoicesAndNamesTheDigitsButtonAfterTheBase
   EXPECT_EQ(f.Contents()[1], 0x00);
 
   f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "120");  // blanks removed, zeros appended
-    EXPECT_TRUE(d.Checked(120));
+    EXPECT_EQ(d.Text(ids::block_fill::kText), "120");  // blanks removed, zeros appended
+    EXPECT_TRUE(d.Checked(ids::format::kDigits));
     d.Cancel();
   });
   f.host.Command(Command::BlockFill);
@@ -119,8 +124,8 @@ TEST(BlockFillDialogTest, AnEmptyPatternIsRefusedButTheTypedCountIsRemembered) {
   ProgramFixture f;
   f.Start(Bytes(16, 0));
   f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
-    d.Click(121);  // ASCII, with no text
-    d.Type(102, "7");
+    d.Click(ids::format::kText);  // ASCII, with no text
+    d.Type(ids::range::kCount, "7");
     d.Ok();
     EXPECT_FALSE(d.Ended());
     d.Cancel();
@@ -129,7 +134,7 @@ TEST(BlockFillDialogTest, AnEmptyPatternIsRefusedButTheTypedCountIsRemembered) {
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].text, "Block Fill text is empty.");
   f.host.ExpectDialog("BlockFill", [&](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(102), "7");
+    EXPECT_EQ(d.Text(ids::range::kCount), "7");
     d.Cancel();
   });
   f.host.Command(Command::BlockFill);
@@ -172,10 +177,10 @@ TEST(BlockDeleteTest, DeletingTheLastBytesBringsCursorAndSelectionToTheNewEnd) {
   Reposition(f.program, kMoveTo, 31);
   f.program.selection = {5, 31};
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(103), "5");  // the selection's start and length
-    EXPECT_EQ(d.Text(102), "27");
-    d.Type(103, "16");  // hexadecimal: 22
-    d.Type(102, "10");
+    EXPECT_EQ(d.Text(ids::range::kOffset), "5");  // the selection's start and length
+    EXPECT_EQ(d.Text(ids::range::kCount), "27");
+    d.Type(ids::range::kOffset, "16");  // hexadecimal: 22
+    d.Type(ids::range::kCount, "10");
     d.Ok();
   });
   f.host.Command(Command::BlockDelete);
@@ -190,8 +195,8 @@ TEST(BlockDeleteTest, RangeBeyondTheEndIsRefusedAndTheDialogStaysOpen) {
   ProgramFixture f;
   f.Start(Counting(32), SettingsText({{"Insert Mode", "1"}}));
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
-    d.Type(103, "16");
-    d.Type(102, "11");
+    d.Type(ids::range::kOffset, "16");
+    d.Type(ids::range::kCount, "11");
     d.Ok();
     EXPECT_FALSE(d.Ended());
     d.Cancel();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -17,8 +18,8 @@ struct GotoCase {
   const char* base;      // the "Base" setting
   std::uint32_t size;    // of the file
   std::uint32_t cursor;  // before the Goto
-  int baseChoice;        // 104 Decimal, 105 the radix
-  int modeChoice;        // 107 Absolute, 108 Relative
+  int baseChoice;        // the button clicked: Decimal or the radix
+  int modeChoice;        // Absolute or Relative
   const char* text;
   bool accepted;
   std::uint32_t target;  // the cursor afterwards, when accepted
@@ -34,10 +35,10 @@ TEST_P(GotoTest, MovesTheCursorOrRefuses) {
   const std::int32_t topBefore = f.program.view.topLine;
 
   f.host.ExpectDialog("Goto", [&](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(105), std::string(c.base) == "1" ? "Oct" : "Hex");
+    EXPECT_EQ(d.Text(ids::go_to::kRadix), std::string(c.base) == "1" ? "Oct" : "Hex");
     d.Click(c.baseChoice);
     d.Click(c.modeChoice);
-    d.Type(102, c.text);
+    d.Type(ids::go_to::kOffset, c.text);
     d.Ok();
     EXPECT_EQ(d.Ended(), c.accepted);
     if (!d.Ended()) d.Cancel();
@@ -61,34 +62,36 @@ TEST_P(GotoTest, MovesTheCursorOrRefuses) {
   EXPECT_TRUE(f.host.beeps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, GotoTest,
-                         ::testing::Values(GotoCase{"HexRadix", "0", 1024, 0, 105, 107, "100", true, 256},
-                                           GotoCase{"HexPrefix", "0", 1024, 0, 105, 107, " 0x1f", true, 31},
-                                           GotoCase{"Decimal", "0", 1024, 0, 104, 107, "100", true, 100},
-                                           GotoCase{"OctalRadix", "1", 1024, 0, 105, 107, "100", true, 64},
-                                           GotoCase{"BinaryBaseReadsHex", "2", 1024, 0, 105, 107, "10", true, 16},
-                                           GotoCase{"RelativeBack", "0", 1024, 100, 104, 108, "-5", true, 95},
-                                           GotoCase{"RelativeBeforeStart", "0", 1024, 3, 104, 108, "-5", false, 0},
-                                           GotoCase{"RelativeZero", "0", 1024, 100, 104, 108, "0", true, 100},
-                                           GotoCase{"LastByte", "0", 100, 0, 105, 107, "63", true, 99},
-                                           GotoCase{"PastTheEnd", "0", 100, 0, 105, 107, "64", false, 0},
-                                           GotoCase{"NegativeAbsolute", "0", 100, 50, 104, 107, "-1", false, 0},
-                                           GotoCase{"NoNumber", "0", 100, 50, 104, 108, "end", false, 0},
-                                           GotoCase{"EmptyDocument", "0", 0, 0, 105, 107, "0", false, 0}),
-                         [](const ::testing::TestParamInfo<GotoCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Targets, GotoTest,
+    ::testing::Values(
+        GotoCase{"HexRadix", "0", 1024, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, "100", true, 256},
+        GotoCase{"HexPrefix", "0", 1024, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, " 0x1f", true, 31},
+        GotoCase{"Decimal", "0", 1024, 0, ids::go_to::kDecimal, ids::go_to::kAbsolute, "100", true, 100},
+        GotoCase{"OctalRadix", "1", 1024, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, "100", true, 64},
+        GotoCase{"BinaryBaseReadsHex", "2", 1024, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, "10", true, 16},
+        GotoCase{"RelativeBack", "0", 1024, 100, ids::go_to::kDecimal, ids::go_to::kRelative, "-5", true, 95},
+        GotoCase{"RelativeBeforeStart", "0", 1024, 3, ids::go_to::kDecimal, ids::go_to::kRelative, "-5", false, 0},
+        GotoCase{"RelativeZero", "0", 1024, 100, ids::go_to::kDecimal, ids::go_to::kRelative, "0", true, 100},
+        GotoCase{"LastByte", "0", 100, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, "63", true, 99},
+        GotoCase{"PastTheEnd", "0", 100, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, "64", false, 0},
+        GotoCase{"NegativeAbsolute", "0", 100, 50, ids::go_to::kDecimal, ids::go_to::kAbsolute, "-1", false, 0},
+        GotoCase{"NoNumber", "0", 100, 50, ids::go_to::kDecimal, ids::go_to::kRelative, "end", false, 0},
+        GotoCase{"EmptyDocument", "0", 0, 0, ids::go_to::kRadix, ids::go_to::kAbsolute, "0", false, 0}),
+    [](const ::testing::TestParamInfo<GotoCase>& info) { return std::string(info.param.name); });
 
 TEST(GotoDialog, StartsEmptyAndRemembersARefusedOk) {
   ProgramFixture f;
   f.Start(Bytes(100, 0));
   f.host.ExpectDialog("Goto", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(102), "");
-    EXPECT_TRUE(d.Checked(105));
-    EXPECT_TRUE(d.Checked(107));
-    EXPECT_FALSE(d.Checked(104));
-    EXPECT_FALSE(d.Checked(108));
-    d.Click(104);
-    d.Click(108);
-    d.Type(102, "500");
+    EXPECT_EQ(d.Text(ids::go_to::kOffset), "");
+    EXPECT_TRUE(d.Checked(ids::go_to::kRadix));
+    EXPECT_TRUE(d.Checked(ids::go_to::kAbsolute));
+    EXPECT_FALSE(d.Checked(ids::go_to::kDecimal));
+    EXPECT_FALSE(d.Checked(ids::go_to::kRelative));
+    d.Click(ids::go_to::kDecimal);
+    d.Click(ids::go_to::kRelative);
+    d.Type(ids::go_to::kOffset, "500");
     d.Ok();  // refused: the dialog stays open
     EXPECT_FALSE(d.Ended());
     d.Cancel();
@@ -97,23 +100,23 @@ TEST(GotoDialog, StartsEmptyAndRemembersARefusedOk) {
   EXPECT_EQ(f.program.dialogResult, 2);
 
   f.host.ExpectDialog("Goto", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(102), "500");
-    EXPECT_TRUE(d.Checked(104));
-    EXPECT_FALSE(d.Checked(105));
-    EXPECT_TRUE(d.Checked(108));
-    EXPECT_FALSE(d.Checked(107));
+    EXPECT_EQ(d.Text(ids::go_to::kOffset), "500");
+    EXPECT_TRUE(d.Checked(ids::go_to::kDecimal));
+    EXPECT_FALSE(d.Checked(ids::go_to::kRadix));
+    EXPECT_TRUE(d.Checked(ids::go_to::kRelative));
+    EXPECT_FALSE(d.Checked(ids::go_to::kAbsolute));
     // Typed, then cancelled: not remembered.
-    d.Type(102, "7");
-    d.Click(105);
+    d.Type(ids::go_to::kOffset, "7");
+    d.Click(ids::go_to::kRadix);
     d.Cancel();
   });
   GotoCommand(f.program);
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
 
   f.host.ExpectDialog("Goto", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(102), "500");
-    EXPECT_TRUE(d.Checked(104));
-    d.Type(102, "50");
+    EXPECT_EQ(d.Text(ids::go_to::kOffset), "500");
+    EXPECT_TRUE(d.Checked(ids::go_to::kDecimal));
+    d.Type(ids::go_to::kOffset, "50");
     d.Ok();
   });
   GotoCommand(f.program);

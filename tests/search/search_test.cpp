@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "text/codepage.h"
 
@@ -30,7 +31,7 @@ class Search : public ::testing::Test, public ProgramFixture {
   // Confirms the Search dialog with the text after the script has set the other controls.
   void Find(const std::string& text, const Script& more = {}) {
     host.ExpectDialog("Find", [&](ScriptedDialog& d) {
-      d.Type(101, text);
+      d.Type(ids::search::kFind, text);
       if (more) more(d);
       d.Ok();
     });
@@ -38,9 +39,9 @@ class Search : public ::testing::Test, public ProgramFixture {
   }
   void FindAndReplace(const std::string& text, const std::string& newText, bool prompt, const Script& more = {}) {
     host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
-      d.Type(101, text);
-      d.Type(123, newText);
-      if (d.Checked(124) != prompt) d.Click(124);
+      d.Type(ids::search::kFind, text);
+      d.Type(ids::search::kNewText, newText);
+      if (d.Checked(ids::search::kPrompt) != prompt) d.Click(ids::search::kPrompt);
       if (more) more(d);
       d.Ok();
     });
@@ -79,21 +80,133 @@ TEST_F(Search, RangeOfEachDirectionOriginAndScope) {
     std::vector<std::uint32_t> hits;
   };
   const Case cases[] = {
-      {"forward whole file", 106, 110, 103, 50, 0, 0, {0, 40, 96}, {0, 40, 96}},
-      {"backward whole file", 107, 110, 103, 50, 0, 0, {0, 40, 96}, {96, 40, 0}},
-      {"forward from cursor", 106, 109, 103, 40, 0, 0, {0, 40, 96}, {40, 96}},
-      {"forward from cursor one past", 106, 109, 103, 41, 0, 0, {0, 40, 96}, {96}},
+      {"forward whole file",
+       ids::search::kForward,
+       ids::search::kEntireScope,
+       ids::search::kGlobal,
+       50,
+       0,
+       0,
+       {0, 40, 96},
+       {0, 40, 96}},
+      {"backward whole file",
+       ids::search::kBackward,
+       ids::search::kEntireScope,
+       ids::search::kGlobal,
+       50,
+       0,
+       0,
+       {0, 40, 96},
+       {96, 40, 0}},
+      {"forward from cursor",
+       ids::search::kForward,
+       ids::search::kFromCursor,
+       ids::search::kGlobal,
+       40,
+       0,
+       0,
+       {0, 40, 96},
+       {40, 96}},
+      {"forward from cursor one past",
+       ids::search::kForward,
+       ids::search::kFromCursor,
+       ids::search::kGlobal,
+       41,
+       0,
+       0,
+       {0, 40, 96},
+       {96}},
       // Backward from the cursor the first window ends on the cursor byte.
-      {"backward from cursor", 107, 109, 103, 43, 0, 0, {0, 40, 96}, {40, 0}},
-      {"backward from cursor short", 107, 109, 103, 42, 0, 0, {0, 40, 96}, {0}},
-      {"backward selected", 107, 110, 104, 0, 10, 20, {6, 10, 17, 50}, {17, 10}},
-      {"backward selected, window past the end", 107, 110, 104, 0, 10, 20, {18}, {}},
-      {"forward selected", 106, 110, 104, 0, 10, 20, {9, 10, 17, 50}, {10, 17}},
-      {"forward selected, window past the end", 106, 110, 104, 0, 10, 20, {18}, {}},
-      {"forward from cursor beyond the selection", 106, 109, 104, 30, 10, 20, {10, 14}, {}},
-      {"forward from cursor inside the selection", 106, 109, 104, 12, 10, 20, {10, 14}, {14}},
-      {"backward from cursor before the selection", 107, 109, 104, 5, 10, 20, {10, 14}, {}},
-      {"backward from cursor beyond the selection", 107, 109, 104, 90, 10, 20, {10, 14}, {14, 10}},
+      {"backward from cursor",
+       ids::search::kBackward,
+       ids::search::kFromCursor,
+       ids::search::kGlobal,
+       43,
+       0,
+       0,
+       {0, 40, 96},
+       {40, 0}},
+      {"backward from cursor short",
+       ids::search::kBackward,
+       ids::search::kFromCursor,
+       ids::search::kGlobal,
+       42,
+       0,
+       0,
+       {0, 40, 96},
+       {0}},
+      {"backward selected",
+       ids::search::kBackward,
+       ids::search::kEntireScope,
+       ids::search::kSelected,
+       0,
+       10,
+       20,
+       {6, 10, 17, 50},
+       {17, 10}},
+      {"backward selected, window past the end",
+       ids::search::kBackward,
+       ids::search::kEntireScope,
+       ids::search::kSelected,
+       0,
+       10,
+       20,
+       {18},
+       {}},
+      {"forward selected",
+       ids::search::kForward,
+       ids::search::kEntireScope,
+       ids::search::kSelected,
+       0,
+       10,
+       20,
+       {9, 10, 17, 50},
+       {10, 17}},
+      {"forward selected, window past the end",
+       ids::search::kForward,
+       ids::search::kEntireScope,
+       ids::search::kSelected,
+       0,
+       10,
+       20,
+       {18},
+       {}},
+      {"forward from cursor beyond the selection",
+       ids::search::kForward,
+       ids::search::kFromCursor,
+       ids::search::kSelected,
+       30,
+       10,
+       20,
+       {10, 14},
+       {}},
+      {"forward from cursor inside the selection",
+       ids::search::kForward,
+       ids::search::kFromCursor,
+       ids::search::kSelected,
+       12,
+       10,
+       20,
+       {10, 14},
+       {14}},
+      {"backward from cursor before the selection",
+       ids::search::kBackward,
+       ids::search::kFromCursor,
+       ids::search::kSelected,
+       5,
+       10,
+       20,
+       {10, 14},
+       {}},
+      {"backward from cursor beyond the selection",
+       ids::search::kBackward,
+       ids::search::kFromCursor,
+       ids::search::kSelected,
+       90,
+       10,
+       20,
+       {10, 14},
+       {14, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -105,7 +218,7 @@ TEST_F(Search, RangeOfEachDirectionOriginAndScope) {
     f.program.view.cursorOffset = c.cursor;
     f.program.selection = {c.selStart, c.selEnd};
     f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
-      d.Type(101, "WXYZ");
+      d.Type(ids::search::kFind, "WXYZ");
       d.Click(c.direction);
       d.Click(c.origin);
       d.Click(c.scope);
@@ -139,13 +252,13 @@ TEST_F(Search, OverlappingHitsComeOneStepApartThenNotFound) {
 
 TEST_F(Search, BackwardFindsTheMatchAtOffsetZero) {
   Start(BytesOf("ABxAB"));
-  Find("AB", [](ScriptedDialog& d) { d.Click(107); });
+  Find("AB", [](ScriptedDialog& d) { d.Click(ids::search::kBackward); });
   EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{3, 0}));
 }
 
 TEST_F(Search, BackwardSearchWithoutCaseFindsBothCases) {
   Start(BytesOf("aBxAb-ab"));
-  Find("Ab", [](ScriptedDialog& d) { d.Click(107); });
+  Find("Ab", [](ScriptedDialog& d) { d.Click(ids::search::kBackward); });
   EXPECT_EQ(HitsUntilNotFound(), (std::vector<std::uint32_t>{6, 3, 0}));
 }
 
@@ -153,7 +266,7 @@ TEST_F(Search, HitPutsTheCursorOnItsFirstByteWithItsLineAtTheTop) {
   Bytes bytes(4096, 0);
   bytes[2000] = 0x99;
   Start(bytes);
-  Find("99", [](ScriptedDialog& d) { d.Click(120); });
+  Find("99", [](ScriptedDialog& d) { d.Click(ids::format::kDigits); });
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(program.view.cursorOffset, 2000u);
   EXPECT_EQ(program.view.topLine, 2000 / 16);
@@ -181,20 +294,21 @@ TEST_F(Search, CaseFoldingTakesOnlyTheLettersAToZAndOnlyInTheTextFormat) {
     bool found;
   };
   const Case cases[] = {
-      {"xxABC", "abc", false, 121, true}, {"xxaBc", "abc", false, 121, true},      {"xxABC", "abc", true, 121, false},
-      {"xxabc", "abc", true, 121, true},  {"xx\xC9", "\u00E9", false, 121, false},  // é and É are not folded
-      {"xx[", "{", false, 121, false},                                              // 0x5B and 0x7B differ by 32 too
-      {"xxA", "61", false, 120, false},  // digit patterns are compared exactly
-      {"xxa", "61", false, 120, true},
+      {"xxABC", "abc", false, ids::format::kText, true},      {"xxaBc", "abc", false, ids::format::kText, true},
+      {"xxABC", "abc", true, ids::format::kText, false},      {"xxabc", "abc", true, ids::format::kText, true},
+      {"xx\xC9", "\u00E9", false, ids::format::kText, false},  // é and É are not folded
+      {"xx[", "{", false, ids::format::kText, false},          // 0x5B and 0x7B differ by 32 too
+      {"xxA", "61", false, ids::format::kDigits, false},       // digit patterns are compared exactly
+      {"xxa", "61", false, ids::format::kDigits, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.document) + " / " + c.text);
     ProgramFixture f;
     f.Start(BytesOf(c.document));
     f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
-      d.Type(101, c.text);
+      d.Type(ids::search::kFind, c.text);
       d.Click(c.format);
-      if (d.Checked(122) != c.caseSensitive) d.Click(122);
+      if (d.Checked(ids::search::kCaseSensitive) != c.caseSensitive) d.Click(ids::search::kCaseSensitive);
       d.Ok();
     });
     SearchCommand(f.program);
@@ -205,7 +319,7 @@ TEST_F(Search, CaseFoldingTakesOnlyTheLettersAToZAndOnlyInTheTextFormat) {
 
 TEST_F(Search, UnicodeTextIsFoundAsSixteenBitUnits) {
   Start({'A', 0, 'A', 0, 'B', 0, 0x16, 0x04, 0x16, 0x04});
-  Find("AB", [](ScriptedDialog& d) { d.Click(516); });
+  Find("AB", [](ScriptedDialog& d) { d.Click(ids::search::kUnicode); });
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(program.view.cursorOffset, 2u);
   Find("\u0416\u0416");
@@ -215,7 +329,7 @@ TEST_F(Search, UnicodeTextIsFoundAsSixteenBitUnits) {
 
 TEST_F(Search, TypedValueFollowsTheByteOrder) {
   Start({0, 0x12, 0x34, 0x34, 0x12}, SettingsText({{"Byte Swapped", "0"}}));
-  Find("4660", [](ScriptedDialog& d) { d.Click(115); });  // U16 0x1234
+  Find("4660", [](ScriptedDialog& d) { d.Click(ids::format::kU16); });  // U16 0x1234
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(program.view.cursorOffset, 1u);
 }
@@ -290,7 +404,7 @@ TEST_F(Search, ReplacingWithEqualBytesStillMarksTheDocumentModified) {
 
 TEST_F(Search, BackwardReplaceAllTakesEveryHit) {
   Start(BytesOf("abXabXab"), kInsertable);
-  FindAndReplace("ab", "-", false, [](ScriptedDialog& d) { d.Click(107); });
+  FindAndReplace("ab", "-", false, [](ScriptedDialog& d) { d.Click(ids::search::kBackward); });
   EXPECT_EQ(Contents(), BytesOf("-X-X-"));
   EXPECT_EQ(program.view.cursorOffset, 0u);
 }
@@ -352,16 +466,16 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
     const char* result;
   };
   const Case cases[] = {
-      {"abc", "xyz", 121, false, "xyzd"},
-      {"abc", "xy", 121, true, "abcd"},
-      {"AB CD", "ABCD", 120, true, "abcd"},
-      {"ABC", "ABCD", 120, true, "abcd"},
-      {"6263", "4142", 120, false, "aABd"},
-      {"6263", "41  ", 120, true, "abcd"},  // equal counts, but the blanks give one byte fewer
-      {"25442", "100000", 114, false,
+      {"abc", "xyz", ids::format::kText, false, "xyzd"},
+      {"abc", "xy", ids::format::kText, true, "abcd"},
+      {"AB CD", "ABCD", ids::format::kDigits, true, "abcd"},
+      {"ABC", "ABCD", ids::format::kDigits, true, "abcd"},
+      {"6263", "4142", ids::format::kDigits, false, "aABd"},
+      {"6263", "41  ", ids::format::kDigits, true, "abcd"},  // equal counts, but the blanks give one byte fewer
+      {"25442", "100000", ids::format::kS16, false,
        "a\xA0\x86"
-       "d"},                                // S16 0x6362 by 100000 cut to 0x86A0
-      {"\u00E9", "e", 121, false, "abcd"},  // counted in characters as typed, not in bytes
+       "d"},                                               // S16 0x6362 by 100000 cut to 0x86A0
+      {"\u00E9", "e", ids::format::kText, false, "abcd"},  // counted in characters as typed, not in bytes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.find) + " / " + c.replace);
@@ -369,15 +483,15 @@ TEST_F(Search, FixedLengthRefusesUnequalTextsOfTheDigitAndTextFormats) {
     f.Start(BytesOf("abcd"), kFixedLength);
     bool stayedOpen = false;
     f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
-      d.Type(101, c.find);
-      d.Type(123, c.replace);
+      d.Type(ids::search::kFind, c.find);
+      d.Type(ids::search::kNewText, c.replace);
       d.Click(c.format);
-      d.Click(124);  // no prompt
+      d.Click(ids::search::kPrompt);  // no prompt
       d.Ok();
       stayedOpen = !d.Ended();
       if (stayedOpen) {
-        EXPECT_EQ(d.Text(101), c.find);
-        EXPECT_EQ(d.Text(123), c.replace);
+        EXPECT_EQ(d.Text(ids::search::kFind), c.find);
+        EXPECT_EQ(d.Text(ids::search::kNewText), c.replace);
         d.Cancel();
       }
     });
@@ -417,8 +531,8 @@ TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLeng
     f.Start(BytesOf("xAxAx"), kInsertable);
     f.host.answers = {kAnswerCancel};
     f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
-      d.Type(101, "A");
-      d.Type(123, c.replace);
+      d.Type(ids::search::kFind, "A");
+      d.Type(ids::search::kNewText, c.replace);
       d.Ok();
     });
     ReplaceCommand(f.program);
@@ -450,7 +564,7 @@ TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLeng
   ProgramFixture f;
   f.Start(BytesOf("xAxAx"), kFixedLength);
   f.host.ExpectDialog("Find", [](ScriptedDialog& d) {
-    d.Type(101, "A");
+    d.Type(ids::search::kFind, "A");
     d.Ok();
   });
   SearchCommand(f.program);
@@ -477,10 +591,10 @@ TEST_F(Search, FixedLengthRefusesUnicodeTextsOfEqualCountButUnequalLength) {
     f.Start({'a', 0, 'b', 0}, kFixedLength);
     bool stayedOpen = false;
     f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
-      d.Type(101, c.find);
-      d.Type(123, c.replace);
-      d.Click(516);
-      d.Click(124);  // no prompt
+      d.Type(ids::search::kFind, c.find);
+      d.Type(ids::search::kNewText, c.replace);
+      d.Click(ids::search::kUnicode);
+      d.Click(ids::search::kPrompt);  // no prompt
       d.Ok();
       stayedOpen = !d.Ended();
       if (stayedOpen) d.Cancel();
@@ -506,23 +620,28 @@ TEST_F(Search, InsertModeAcceptsTextsOfAnyLength) {
 TEST_F(Search, DialogOpensWithTheRememberedChoicesAndTheBaseName) {
   Start(BytesOf("\x12\x34\x50"), SettingsText({{"Base", "0"}}));
   Find("12 34 5", [](ScriptedDialog& d) {
-    d.Click(120);
-    d.Click(104);
-    d.Click(107);
-    d.Click(109);
-    d.Click(516);
-    d.Click(122);
+    d.Click(ids::format::kDigits);
+    d.Click(ids::search::kSelected);
+    d.Click(ids::search::kBackward);
+    d.Click(ids::search::kFromCursor);
+    d.Click(ids::search::kUnicode);
+    d.Click(ids::search::kCaseSensitive);
   });
   EXPECT_EQ(program.search.findText, "123450");
 
   host.ExpectDialog("Replace", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "123450");
-    EXPECT_EQ(d.Text(123), "");
-    EXPECT_EQ(d.Text(120), "Hex");
-    for (int id : {104, 107, 109, 120, 516, 122, 124}) EXPECT_TRUE(d.Checked(id)) << id;
-    for (int id : {103, 106, 110, 121, 515}) EXPECT_FALSE(d.Checked(id)) << id;
-    for (int id : {515, 516, 517}) EXPECT_TRUE(d.Enabled(id)) << id;
-    EXPECT_EQ(d.FocusedControl(), 101);
+    EXPECT_EQ(d.Text(ids::search::kFind), "123450");
+    EXPECT_EQ(d.Text(ids::search::kNewText), "");
+    EXPECT_EQ(d.Text(ids::format::kDigits), "Hex");
+    for (int id : {ids::search::kSelected, ids::search::kBackward, ids::search::kFromCursor, ids::format::kDigits,
+                   ids::search::kUnicode, ids::search::kCaseSensitive, ids::search::kPrompt})
+      EXPECT_TRUE(d.Checked(id)) << id;
+    for (int id : {ids::search::kGlobal, ids::search::kForward, ids::search::kEntireScope, ids::format::kText,
+                   ids::search::kAnsi})
+      EXPECT_FALSE(d.Checked(id)) << id;
+    for (int id : {ids::search::kAnsi, ids::search::kUnicode, ids::search::kTextOptions})
+      EXPECT_TRUE(d.Enabled(id)) << id;
+    EXPECT_EQ(d.FocusedControl(), ids::search::kFind);
     d.Cancel();
   });
   ReplaceCommand(program);
@@ -534,7 +653,7 @@ TEST_F(Search, DigitButtonReadsTheNameOfTheCurrentBase) {
     ProgramFixture f;
     f.Start(BytesOf("x"), SettingsText({{"Base", base}}));
     f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
-      EXPECT_EQ(d.Text(120), name);
+      EXPECT_EQ(d.Text(ids::format::kDigits), name);
       d.Cancel();
     });
     SearchCommand(f.program);
@@ -546,9 +665,11 @@ TEST_F(Search, CancelStoresNothingAndSearchNextGoesOnAsBefore) {
   Find("ab");
   const SearchOptions before = program.search;
   host.ExpectDialog("Replace", [](ScriptedDialog& d) {
-    d.Type(101, "zz");
-    d.Type(123, "yy");
-    for (int id : {104, 107, 109, 112, 516, 122, 124}) d.Click(id);
+    d.Type(ids::search::kFind, "zz");
+    d.Type(ids::search::kNewText, "yy");
+    for (int id : {ids::search::kSelected, ids::search::kBackward, ids::search::kFromCursor, ids::format::kS8,
+                   ids::search::kUnicode, ids::search::kCaseSensitive, ids::search::kPrompt})
+      d.Click(id);
     d.Cancel();
   });
   ReplaceCommand(program);
@@ -562,10 +683,10 @@ TEST_F(Search, CancelStoresNothingAndSearchNextGoesOnAsBefore) {
   EXPECT_EQ(program.search.promptToReplace, before.promptToReplace);
 
   host.ExpectDialog("Find", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "ab");
-    EXPECT_TRUE(d.Checked(103));
-    EXPECT_TRUE(d.Checked(121));
-    EXPECT_FALSE(d.Checked(122));
+    EXPECT_EQ(d.Text(ids::search::kFind), "ab");
+    EXPECT_TRUE(d.Checked(ids::search::kGlobal));
+    EXPECT_TRUE(d.Checked(ids::format::kText));
+    EXPECT_FALSE(d.Checked(ids::search::kCaseSensitive));
     d.Cancel();
   });
   SearchCommand(program);
@@ -580,7 +701,7 @@ TEST_F(Search, CancelStoresNothingAndSearchNextGoesOnAsBefore) {
 TEST_F(Search, ConfirmingSearchKeepsTheReplaceOnlyFields) {
   Start(BytesOf("abc"), kInsertable);
   host.answers = {kAnswerNo};
-  FindAndReplace("b", "new", false, [](ScriptedDialog& d) { d.Click(124); });
+  FindAndReplace("b", "new", false, [](ScriptedDialog& d) { d.Click(ids::search::kPrompt); });
   ASSERT_TRUE(program.search.promptToReplace);
   FindAndReplace("b", "new", false);
   EXPECT_FALSE(program.search.promptToReplace);
@@ -590,9 +711,9 @@ TEST_F(Search, ConfirmingSearchKeepsTheReplaceOnlyFields) {
   EXPECT_EQ(program.search.replaceText, "new");
   EXPECT_FALSE(program.search.promptToReplace);
   host.ExpectDialog("Replace", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "c");
-    EXPECT_EQ(d.Text(123), "new");
-    EXPECT_FALSE(d.Checked(124));
+    EXPECT_EQ(d.Text(ids::search::kFind), "c");
+    EXPECT_EQ(d.Text(ids::search::kNewText), "new");
+    EXPECT_FALSE(d.Checked(ids::search::kPrompt));
     d.Cancel();
   });
   ReplaceCommand(program);
