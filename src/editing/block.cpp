@@ -75,12 +75,12 @@ class BlockFillProcedure : public RangeDialogProcedure {
 class BlockDeleteProcedure : public RangeDialogProcedure {
  public:
   explicit BlockDeleteProcedure(Program& program)
-      : RangeDialogProcedure(
-            program, program.blockDelete,
-            RangeDialogKind{false, false, true, 103, "Block Delete range exceeds\nthe size of the file.",
-                            "Block Delete Count is negative or was\nspecified as an offset less "
-                            "than the\nstarting offset.",
-                            "Tabulon Block Delete"}) {}
+      : RangeDialogProcedure(program, program.blockDelete,
+                             RangeDialogKind{false, false, true, ids::range::kOffset,
+                                             "Block Delete range exceeds\nthe size of the file.",
+                                             "Block Delete Count is negative or was\nspecified as an offset less "
+                                             "than the\nstarting offset.",
+                                             "Tabulon Block Delete"}) {}
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/dialog.h"
+#include "resources/dialog_ids.h"
 #include "state/range_state.h"
 
 namespace tabulon {
@@ -16,11 +17,11 @@ namespace tabulon {
 struct Program;
 
 struct RangeDialogKind {
-  bool unitCount = false;      // the count is in units (ASCII_Export, BlockFill), else in bytes
-  bool entireFileBox = false;  // HexPrint and SendPort
-  bool fromSelection = true;   // the opening takes a selection as the range (not SendPort)
-  int offsetFieldId = 103;     // 101 in ASCII_Export
-  std::string rangeMessage;    // "Print range exceeds\nthe size of the file."
+  bool unitCount = false;                   // the count is in units (ASCII_Export, BlockFill), else in bytes
+  bool entireFileBox = false;               // HexPrint and SendPort
+  bool fromSelection = true;                // the opening takes a selection as the range (not SendPort)
+  int offsetFieldId = ids::range::kOffset;  // ids::ascii_export::kOffset in ASCII_Export
+  std::string rangeMessage;                 // "Print range exceeds\nthe size of the file."
   std::string countMessage;
   std::string caption;  // "Tabulon Print"
 };

@@ -1,6 +1,7 @@
 #include "output/hex_print_dialog.h"
 
 #include "navigation/range_entry.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 
@@ -12,7 +13,7 @@ class HexPrintProcedure : public RangeDialogProcedure {
   explicit HexPrintProcedure(Program& program)
       : RangeDialogProcedure(
             program, program.hexPrint,
-            RangeDialogKind{false, true, true, 103, "Print range exceeds\nthe size of the file.",
+            RangeDialogKind{false, true, true, ids::range::kOffset, "Print range exceeds\nthe size of the file.",
                             "Print Count is negative or was\nspecified as an offset less than the\nstarting offset.",
                             "Tabulon Print"}) {}
 };

@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "navigation/range_entry.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -22,7 +23,7 @@ class SendPortProcedure : public RangeDialogProcedure {
   explicit SendPortProcedure(Program& program)
       : RangeDialogProcedure(
             program, program.sendPort,
-            RangeDialogKind{false, true, false, 103, "SendPort range exceeds\nthe size of the file.",
+            RangeDialogKind{false, true, false, ids::range::kOffset, "SendPort range exceeds\nthe size of the file.",
                             "SendPort Count is negative or was\nspecified as an offset less than the\nstarting offset.",
                             "Tabulon SendPort"}) {}
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "support/fixture.h"
 
@@ -16,7 +17,7 @@ const RangeDialogKind kBlockDelete{
     false,
     false,
     true,
-    103,
+    ids::range::kOffset,
     "Block Delete range exceeds\nthe size of the file.",
     "Block Delete Count is negative or was\nspecified as an offset less than the\nstarting "
     "offset.",
@@ -25,14 +26,14 @@ const RangeDialogKind kHexPrint{
     false,
     true,
     true,
-    103,
+    ids::range::kOffset,
     "Print range exceeds\nthe size of the file.",
     "Print Count is negative or was\nspecified as an offset less than the\nstarting offset.",
     "Tabulon Print"};
 const RangeDialogKind kSendPort{false,
                                 true,
                                 false,
-                                103,
+                                ids::range::kOffset,
                                 "SendPort range exceeds\nthe size of the file.",
                                 "SendPort Count is negative or was\nspecified as an offset less than the\nstarting "
                                 "offset.",
@@ -40,7 +41,7 @@ const RangeDialogKind kSendPort{false,
 const RangeDialogKind kAsciiExport{true,
                                    false,
                                    true,
-                                   101,
+                                   ids::ascii_export::kOffset,
                                    "Export Offset is not within\nthe size of the file.",
                                    "Export Count is negative or was\nspecified as an offset less than\nthe starting "
                                    "offset.",
@@ -84,7 +85,7 @@ class RangeEntryTest : public ::testing::Test, public ProgramFixture {
   static TestHost::DialogScript TypeAndOk(int offsetField, std::string offset, std::string count) {
     return [=](ScriptedDialog& d) {
       d.Type(offsetField, offset);
-      d.Type(102, count);
+      d.Type(ids::range::kCount, count);
       d.Ok();
       if (!d.Ended()) d.Cancel();
     };
@@ -127,8 +128,8 @@ TEST_F(RangeEntryTest, ByteDialogReadsEndFormAndChecksTheRange) {
     SCOPED_TRACE(std::string(c.offset) + " / " + c.count);
     host.messages.clear();
     program.blockDelete = RangeEntry{0, 7, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
-    int result =
-        Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, TypeAndOk(103, c.offset, c.count));
+    int result = Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete,
+                     TypeAndOk(ids::range::kOffset, c.offset, c.count));
     EXPECT_EQ(program.blockDelete.offset, c.wantOffset);
     EXPECT_EQ(program.blockDelete.count, c.wantCount);
     if (c.accepted) {
@@ -174,8 +175,8 @@ TEST_F(RangeEntryTest, UnitDialogDividesTheEndFormAndChecksWholeUnits) {
     SCOPED_TRACE(std::string(c.offset) + " / " + c.count);
     host.messages.clear();
     program.asciiExport = RangeEntry{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
-    int result =
-        Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport, TypeAndOk(101, c.offset, c.count), 2);
+    int result = Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport,
+                     TypeAndOk(ids::ascii_export::kOffset, c.offset, c.count), 2);
     EXPECT_EQ(program.asciiExport.count, c.wantCount);
     if (c.accepted) {
       EXPECT_EQ(result, 1);
@@ -207,19 +208,19 @@ TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
     program.selection = {c.start, c.end};
     program.asciiExport = RangeEntry{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
     Run(resources::AsciiExportDialog(), program.asciiExport, kAsciiExport, [&](ScriptedDialog& d) {
-      EXPECT_EQ(d.Text(101), c.offsetShown);
-      EXPECT_EQ(d.Text(102), c.countShown);
-      EXPECT_TRUE(d.Checked(104));
-      EXPECT_FALSE(d.Checked(105));
-      EXPECT_FALSE(d.Checked(106));
-      EXPECT_TRUE(d.Checked(107));
+      EXPECT_EQ(d.Text(ids::ascii_export::kOffset), c.offsetShown);
+      EXPECT_EQ(d.Text(ids::range::kCount), c.countShown);
+      EXPECT_TRUE(d.Checked(ids::range::kOffsetRadix));
+      EXPECT_FALSE(d.Checked(ids::range::kOffsetDecimal));
+      EXPECT_FALSE(d.Checked(ids::range::kCountRadix));
+      EXPECT_TRUE(d.Checked(ids::range::kCountDecimal));
       d.Cancel();
     });
   }
   // SendPort ignores the selection.
   program.selection = {10, 20};
   Run(resources::SendPortDialog(), program.sendPort, kSendPort, [&](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(103), "20");
+    EXPECT_EQ(d.Text(ids::range::kOffset), "20");
     d.Cancel();
   });
 }
@@ -228,14 +229,19 @@ TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
   Start(Bytes(100, 0));
   Reposition(program, kMoveTo, 20);
   int result = Run(resources::SendPortDialog(), program.sendPort, kSendPort, [&](ScriptedDialog& d) {
-    for (int id : {104, 105, 106, 107, 108}) EXPECT_FALSE(d.Checked(id)) << id;
-    for (int id : {200, 103, 201, 102, 104, 105, 106, 107}) EXPECT_TRUE(d.Enabled(id)) << id;
-    EXPECT_EQ(d.Text(103), "20");
-    EXPECT_EQ(d.Text(102), "0");
+    for (int id : {ids::range::kOffsetRadix, ids::range::kOffsetDecimal, ids::range::kCountRadix,
+                   ids::range::kCountDecimal, ids::range::kEntireFile})
+      EXPECT_FALSE(d.Checked(id)) << id;
+    for (int id :
+         {ids::range::kOffsetLabel, ids::range::kOffset, ids::range::kCountLabel, ids::range::kCount,
+          ids::range::kOffsetRadix, ids::range::kOffsetDecimal, ids::range::kCountRadix, ids::range::kCountDecimal})
+      EXPECT_TRUE(d.Enabled(id)) << id;
+    EXPECT_EQ(d.Text(ids::range::kOffset), "20");
+    EXPECT_EQ(d.Text(ids::range::kCount), "0");
     d.Ok();  // the count of 0 inside the file
     EXPECT_EQ(host.messages.size(), 1u);
-    d.Type(103, "16");
-    d.Type(102, "10");
+    d.Type(ids::range::kOffset, "16");
+    d.Type(ids::range::kCount, "10");
     d.Ok();
   });
   EXPECT_EQ(result, 1);
@@ -249,16 +255,18 @@ TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
 
 TEST_F(RangeEntryTest, EntireFileDisablesTheFieldsAndTakesTheWholeDocument) {
   Start(Bytes(50, 0));
-  const std::vector<int> ranged{200, 103, 201, 102, 104, 105, 106, 107};
+  const std::vector<int> ranged{ids::range::kOffsetLabel, ids::range::kOffset,      ids::range::kCountLabel,
+                                ids::range::kCount,       ids::range::kOffsetRadix, ids::range::kOffsetDecimal,
+                                ids::range::kCountRadix,  ids::range::kCountDecimal};
   // HexPrint starts with the box checked.
   int result = Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [&](ScriptedDialog& d) {
-    EXPECT_TRUE(d.Checked(108));
+    EXPECT_TRUE(d.Checked(ids::range::kEntireFile));
     for (int id : ranged) EXPECT_FALSE(d.Enabled(id)) << id;
-    d.Click(108);
+    d.Click(ids::range::kEntireFile);
     for (int id : ranged) EXPECT_TRUE(d.Enabled(id)) << id;
-    d.Type(103, "10");
-    d.Type(102, "5");
-    d.Click(108);
+    d.Type(ids::range::kOffset, "10");
+    d.Type(ids::range::kCount, "5");
+    d.Click(ids::range::kEntireFile);
     for (int id : ranged) EXPECT_FALSE(d.Enabled(id)) << id;
     d.Ok();
   });
@@ -268,12 +276,12 @@ TEST_F(RangeEntryTest, EntireFileDisablesTheFieldsAndTakesTheWholeDocument) {
 
   // A click on the box is remembered at once, even when the dialog is cancelled.
   Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [](ScriptedDialog& d) {
-    d.Click(108);
+    d.Click(ids::range::kEntireFile);
     d.Cancel();
   });
   EXPECT_FALSE(program.hexPrint.entireFile);
   Run(resources::HexPrintDialog(), program.hexPrint, kHexPrint, [&](ScriptedDialog& d) {
-    EXPECT_FALSE(d.Checked(108));
+    EXPECT_FALSE(d.Checked(ids::range::kEntireFile));
     for (int id : ranged) EXPECT_TRUE(d.Enabled(id)) << id;
     d.Cancel();
   });
@@ -310,14 +318,14 @@ TEST_F(RangeEntryTest, BaseDecidesTheRadixOfTheFirstButtons) {
     Reposition(f.program, kMoveTo, 20);
     f.program.selection = {};
     f.host.ExpectDialog("BlockDelete", [&](ScriptedDialog& d) {
-      EXPECT_EQ(d.Text(104), c.radixName);
-      EXPECT_EQ(d.Text(105), "Decimal");
-      EXPECT_EQ(d.Text(106), c.radixName);
-      EXPECT_EQ(d.Text(107), "Decimal");
-      EXPECT_EQ(d.Text(103), c.offsetShown);
-      d.Type(103, c.typed);
-      d.Click(106);  // the count in the radix as well
-      d.Type(102, c.typed);
+      EXPECT_EQ(d.Text(ids::range::kOffsetRadix), c.radixName);
+      EXPECT_EQ(d.Text(ids::range::kOffsetDecimal), "Decimal");
+      EXPECT_EQ(d.Text(ids::range::kCountRadix), c.radixName);
+      EXPECT_EQ(d.Text(ids::range::kCountDecimal), "Decimal");
+      EXPECT_EQ(d.Text(ids::range::kOffset), c.offsetShown);
+      d.Type(ids::range::kOffset, c.typed);
+      d.Click(ids::range::kCountRadix);  // the count in the radix as well
+      d.Type(ids::range::kCount, c.typed);
       d.Ok();
     });
     RangeDialog procedure(f.program, f.program.blockDelete, kBlockDelete, 1);
@@ -330,9 +338,9 @@ TEST_F(RangeEntryTest, BaseDecidesTheRadixOfTheFirstButtons) {
 TEST_F(RangeEntryTest, DecimalChoiceReadsHexPrefixAsZero) {
   Start(Bytes(100, 0));
   Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, [](ScriptedDialog& d) {
-    d.Click(105);
-    d.Type(103, "0x1F");
-    d.Type(102, "4");
+    d.Click(ids::range::kOffsetDecimal);
+    d.Type(ids::range::kOffset, "0x1F");
+    d.Type(ids::range::kCount, "4");
     d.Ok();
   });
   EXPECT_EQ(program.blockDelete.offset, 0u);
@@ -342,12 +350,12 @@ TEST_F(RangeEntryTest, DecimalChoiceReadsHexPrefixAsZero) {
 TEST_F(RangeEntryTest, RefusedOkStaysRememberedAfterCancel) {
   Start(Bytes(100, 0));
   Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, [](ScriptedDialog& d) {
-    d.Type(103, "30");
-    d.Click(106);
-    d.Type(102, "c8");  // 200 bytes: refused
+    d.Type(ids::range::kOffset, "30");
+    d.Click(ids::range::kCountRadix);
+    d.Type(ids::range::kCount, "c8");  // 200 bytes: refused
     d.Ok();
     EXPECT_FALSE(d.Ended());
-    EXPECT_EQ(d.Text(102), "c8");  // the text stays as typed
+    EXPECT_EQ(d.Text(ids::range::kCount), "c8");  // the text stays as typed
     d.Cancel();
   });
   EXPECT_EQ(program.blockDelete.offset, 0x30u);
@@ -355,12 +363,12 @@ TEST_F(RangeEntryTest, RefusedOkStaysRememberedAfterCancel) {
 
   // Typed and cancelled without OK: not remembered.
   Run(resources::BlockDeleteDialog(), program.blockDelete, kBlockDelete, [](ScriptedDialog& d) {
-    EXPECT_TRUE(d.Checked(106));
-    EXPECT_FALSE(d.Checked(107));
-    EXPECT_EQ(d.Text(102), "c8");
-    EXPECT_EQ(d.Text(103), "0");  // the opening takes the cursor offset again
-    d.Click(107);
-    d.Type(102, "50");
+    EXPECT_TRUE(d.Checked(ids::range::kCountRadix));
+    EXPECT_FALSE(d.Checked(ids::range::kCountDecimal));
+    EXPECT_EQ(d.Text(ids::range::kCount), "c8");
+    EXPECT_EQ(d.Text(ids::range::kOffset), "0");  // the opening takes the cursor offset again
+    d.Click(ids::range::kCountDecimal);
+    d.Type(ids::range::kCount, "50");
     d.Cancel();
   });
   EXPECT_EQ(program.blockDelete.count, 200u);
