@@ -68,7 +68,7 @@ class GotoProcedure : public DialogProcedure {
       return;
     }
     program_.dialogResult = 1;
-    dialog.End(1);
+    dialog.End(ids::kOk);
   }
 
   Program& program_;

@@ -147,13 +147,13 @@ void RangeDialogProcedure::OnInit(DialogHandle& dialog) {
 }
 
 void RangeDialogProcedure::OnCommand(DialogHandle& dialog, int id) {
-  if (id == 1) {
+  if (id == ids::kOk) {
     if (!OnAccept(dialog)) return;
     program_.dialogResult = 1;
-    dialog.End(1);
-  } else if (id == 2) {
+    dialog.End(ids::kOk);
+  } else if (id == ids::kCancel) {
     program_.dialogResult = 2;
-    dialog.End(2);
+    dialog.End(ids::kCancel);
   } else {
     fields_.OnCommand(dialog, id);
   }

@@ -82,7 +82,7 @@ class ExportExistsProcedure : public DialogProcedure {
   explicit ExportExistsProcedure(Program& program) : program_(program) {}
   void OnInit(DialogHandle& dialog) override { dialog.SetLargeFont(ids::export_exists::kMessage); }
   void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == kExportReplace || id == kExportAppendBelow || id == kExportSideBySide || id == 2) {
+    if (id == kExportReplace || id == kExportAppendBelow || id == kExportSideBySide || id == ids::kCancel) {
       program_.dialogResult = id;
       dialog.End(id);
     }

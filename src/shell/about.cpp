@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dialog.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -39,11 +40,11 @@ class AboutProcedure : public DialogProcedure {
 
   void OnInit(DialogHandle& dialog) override {
     static const AboutTexts t = MakeTexts();
-    dialog.SetText(103, t.product);
-    dialog.SetText(104, t.version);
-    dialog.SetText(101, t.author);
-    dialog.SetText(102, t.copyright);
-    dialog.SetText(105, t.support);
+    dialog.SetText(ids::about::kTitle, t.product);
+    dialog.SetText(ids::about::kVersion, t.version);
+    dialog.SetText(ids::about::kAuthor, t.author);
+    dialog.SetText(ids::about::kCopyright, t.copyright);
+    dialog.SetText(ids::about::kSupportText, t.support);
   }
 
   // Close (1) and the close box (2) end the box; nothing else does.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -27,21 +28,21 @@ class DisplayWidthProcedure : public DialogProcedure {
   explicit DisplayWidthProcedure(Program& program) : program_(program) {}
 
   void OnInit(DialogHandle& dialog) override {
-    dialog.SetText(101, text::Format("%d", {program_.layout().bytesPerLine}));
+    dialog.SetText(ids::display_width::kWidth, text::Format("%d", {program_.layout().bytesPerLine}));
   }
 
   void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == 1) {
+    if (id == ids::kOk) {
       Accept(dialog);
-    } else if (id == 2) {
+    } else if (id == ids::kCancel) {
       program_.dialogResult = 2;
-      dialog.End(2);
+      dialog.End(ids::kCancel);
     }
   }
 
  private:
   void Accept(DialogHandle& dialog) {
-    const std::string typed = dialog.GetText(101).substr(0, 255);
+    const std::string typed = dialog.GetText(ids::display_width::kWidth).substr(0, 255);
     const std::optional<std::uint32_t> read = text::ScanInteger(typed, text::Radix::Decimal);
     const std::int32_t width = read ? static_cast<std::int32_t>(*read) : 0;
     if (read && width > kMaxDisplayWidth) {
@@ -57,7 +58,7 @@ class DisplayWidthProcedure : public DialogProcedure {
     program_.view.lineCount = static_cast<std::int32_t>(LineCount(program_.document.size, program_.layout()));
     ResetPendingDigits(program_.pending, program_.layout());
     program_.dialogResult = 1;
-    dialog.End(1);
+    dialog.End(ids::kOk);
   }
 
   void Refuse(const std::string& message) {

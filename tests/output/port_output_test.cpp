@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -32,8 +33,8 @@ class SendPort : public ::testing::Test {
   void Send(const std::string& port, const std::string& offset, const std::string& count) {
     f.host.ExpectDialog("SendPort", [=](ScriptedDialog& d) {
       d.Select(109, port);
-      d.Type(103, offset);
-      d.Type(102, count);
+      d.Type(ids::range::kOffset, offset);
+      d.Type(ids::range::kCount, count);
       d.Ok();
     });
     SendPortCommand(f.program);
@@ -138,8 +139,8 @@ TEST_F(SendPort, FirstOpeningHasNoPortAndSendsNothing) {
   f.Start(Pattern(100));
   f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
     EXPECT_EQ(d.ListItems(109), (std::vector<std::string>{"LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3", "COM4"}));
-    EXPECT_EQ(d.Text(109), "");
-    d.Type(102, "10");
+    EXPECT_EQ(d.Text(ids::send_port::kPort), "");
+    d.Type(ids::range::kCount, "10");
     d.Ok();
   });
   SendPortCommand(f.program);
@@ -154,7 +155,7 @@ TEST_F(SendPort, EntireFileAndTheRememberedPort) {
   f.program.view.cursorOffset = 0;
   f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
     d.Select(109, "LPT1");
-    d.Click(108);
+    d.Click(ids::range::kEntireFile);
     d.Ok();
   });
   SendPortCommand(f.program);
@@ -162,9 +163,9 @@ TEST_F(SendPort, EntireFileAndTheRememberedPort) {
 
   lpt1->written.clear();
   f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(109), "LPT1");
-    EXPECT_TRUE(d.Checked(108));
-    EXPECT_FALSE(d.Enabled(103));
+    EXPECT_EQ(d.Text(ids::send_port::kPort), "LPT1");
+    EXPECT_TRUE(d.Checked(ids::range::kEntireFile));
+    EXPECT_FALSE(d.Enabled(ids::range::kOffset));
     d.Ok();
   });
   SendPortCommand(f.program);
@@ -209,8 +210,8 @@ TEST_F(SendPort, AWriteErrorIsReportedWithTheBytesSentAndNotSent) {
   lpt1->writeLimit = 3000;
   f.host.ExpectDialog("SendPort", [](ScriptedDialog& d) {
     d.Select(109, "LPT1");
-    d.Type(103, "500");
-    d.Type(102, "5000");
+    d.Type(ids::range::kOffset, "500");
+    d.Type(ids::range::kCount, "5000");
     d.Ok();
   });
   SendPortCommand(f.program);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -102,8 +103,8 @@ TEST(SetDisplayWidthTest, AcceptsUpToEightyAndRefitsTheWindow) {
   const int clientBefore = f.host.ClientSize().width;
 
   f.host.ExpectDialog("SetDisplayWidth", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "16");
-    d.Type(101, "80");
+    EXPECT_EQ(d.Text(ids::display_width::kWidth), "16");
+    d.Type(ids::display_width::kWidth, "80");
     d.Ok();
     EXPECT_TRUE(d.Ended());
   });
@@ -128,7 +129,7 @@ TEST(SetDisplayWidthTest, AcceptsUpToEightyAndRefitsTheWindow) {
 
   // The dialog shows the new width next time.
   f.host.ExpectDialog("SetDisplayWidth", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "80");
+    EXPECT_EQ(d.Text(ids::display_width::kWidth), "80");
     d.Cancel();
   });
   f.host.Command(Command::SetDisplayWidth);
@@ -138,8 +139,8 @@ TEST(SetDisplayWidthTest, OnlyTheCurrentBaseChanges) {
   ProgramFixture f;
   f.Start(Counting(200), SettingsText({{"Base", "1"}}));
   f.host.ExpectDialog("SetDisplayWidth", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(101), "12");
-    d.Type(101, " 20 bytes");  // the leading number counts
+    EXPECT_EQ(d.Text(ids::display_width::kWidth), "12");
+    d.Type(ids::display_width::kWidth, " 20 bytes");  // the leading number counts
     d.Ok();
   });
   f.host.Command(Command::SetDisplayWidth);
@@ -168,10 +169,10 @@ TEST(SetDisplayWidthTest, RefusesWidthsOutsideOneToEightyAndStaysOpen) {
     MoveCursorTo50(f);
     const int sizesBefore = f.host.postedSizes;
     f.host.ExpectDialog("SetDisplayWidth", [&](ScriptedDialog& d) {
-      d.Type(101, c.typed);
+      d.Type(ids::display_width::kWidth, c.typed);
       d.Ok();
       EXPECT_FALSE(d.Ended());
-      EXPECT_EQ(d.Text(101), c.typed);
+      EXPECT_EQ(d.Text(ids::display_width::kWidth), c.typed);
       d.Cancel();
     });
     f.host.Command(Command::SetDisplayWidth);
@@ -197,7 +198,7 @@ TEST(SetDisplayWidthTest, CancelChangesNothingAndKeepsTheWindowWhereItWas) {
   f.host.log.Clear();
 
   f.host.ExpectDialog("SetDisplayWidth", [](ScriptedDialog& d) {
-    d.Type(101, "8");
+    d.Type(ids::display_width::kWidth, "8");
     d.Cancel();
   });
   f.host.Command(Command::SetDisplayWidth);

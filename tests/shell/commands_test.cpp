@@ -5,6 +5,7 @@
 #include <string>
 
 #include "resources/accelerators.h"
+#include "resources/dialog_ids.h"
 #include "resources/menu.h"
 #include "support/fixture.h"
 
@@ -192,16 +193,16 @@ TEST(AboutTest, ShowsTheProductTextsUntilClosed) {
   ProgramFixture f;
   f.Start(Counting(16));
   f.host.ExpectDialog("About", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(103), "Tabulon for Windows 32");
-    EXPECT_EQ(d.Text(104), "Version: 3.0.05");
-    EXPECT_EQ(d.Text(101), "Written by the Tabulon developers");
-    EXPECT_EQ(d.Text(102), "Copyright (C) 2026 the Tabulon developers");
-    EXPECT_NE(d.Text(105).find("Help > Contents"), std::string::npos);
-    EXPECT_NE(d.Text(105).find("README"), std::string::npos);
-    EXPECT_EQ(d.Text(106), "Support");
+    EXPECT_EQ(d.Text(ids::about::kTitle), "Tabulon for Windows 32");
+    EXPECT_EQ(d.Text(ids::about::kVersion), "Version: 3.0.05");
+    EXPECT_EQ(d.Text(ids::about::kAuthor), "Written by the Tabulon developers");
+    EXPECT_EQ(d.Text(ids::about::kCopyright), "Copyright (C) 2026 the Tabulon developers");
+    EXPECT_NE(d.Text(ids::about::kSupportText).find("Help > Contents"), std::string::npos);
+    EXPECT_NE(d.Text(ids::about::kSupportText).find("README"), std::string::npos);
+    EXPECT_EQ(d.Text(ids::about::kSupportGroup), "Support");
     d.Command(908);  // a click on the icon does nothing
     EXPECT_FALSE(d.Ended());
-    d.Click(1);
+    d.Click(ids::kOk);
     EXPECT_TRUE(d.Ended());
   });
   f.host.Command(Command::About);
