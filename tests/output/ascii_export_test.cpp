@@ -12,6 +12,7 @@
 #include <string>
 
 #include "output/text_dump.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "text/format.h"
 #include "values/value_format.h"
@@ -47,8 +48,8 @@ class Export : public ::testing::Test {
   static std::function<void(ScriptedDialog&)> Range(const std::string& offset, const std::string& count,
                                                     std::function<void(ScriptedDialog&)> more = nullptr) {
     return [=](ScriptedDialog& d) {
-      d.Type(101, offset);
-      d.Type(102, count);
+      d.Type(ids::ascii_export::kOffset, offset);
+      d.Type(ids::range::kCount, count);
       if (more) more(d);
     };
   }
@@ -56,7 +57,7 @@ class Export : public ::testing::Test {
 
 TEST_F(Export, IndexColumnWithSpaceDelimiter) {
   f.Start(Bytes{12, 0xfe, 5});
-  Run(Range("0", "3", [](ScriptedDialog& d) { d.Click(110); }));
+  Run(Range("0", "3", [](ScriptedDialog& d) { d.Click(ids::ascii_export::kExportIndex); }));
   EXPECT_EQ(ReadFileText(path),
             "      0  " + Value("12") + "\r\n      1  " + Value("-2") + "\r\n      2  " + Value("5") + "\r\n");
   EXPECT_TRUE(f.host.messages.empty());
@@ -67,20 +68,20 @@ TEST_F(Export, IndexColumnWithSpaceDelimiter) {
 
 TEST_F(Export, WithoutIndexEveryLineStartsWithABlank) {
   f.Start(Bytes{0xff, 0x01, 0x00, 0x80});
-  Run(Range("0", "2", [](ScriptedDialog& d) { d.Click(115); }));  // U16
+  Run(Range("0", "2", [](ScriptedDialog& d) { d.Click(ids::format::kU16); }));  // U16
   EXPECT_EQ(ReadFileText(path), " " + Value("511") + "\r\n " + Value("32768") + "\r\n");
 }
 
 TEST_F(Export, ReplaceAndAppendBelowAnExistingFile) {
   f.Start(Bytes{1, 2, 3});
   WriteFileText(path, "old line\r\n");
-  Run(Range("0", "2", [](ScriptedDialog& d) { d.Click(110); }), kExportAppendBelow);
+  Run(Range("0", "2", [](ScriptedDialog& d) { d.Click(ids::ascii_export::kExportIndex); }), kExportAppendBelow);
   EXPECT_EQ(ReadFileText(path), "old line\r\n      0  " + Value("1") + "\r\n      1  " + Value("2") + "\r\n");
 
   // The dialog remembers its choices; the index counts from 0 again.
   f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
-    EXPECT_TRUE(d.Checked(110));
-    d.Type(101, "1");
+    EXPECT_TRUE(d.Checked(ids::ascii_export::kExportIndex));
+    d.Type(ids::ascii_export::kOffset, "1");
     d.Ok();
   });
   f.host.saveChoices.push_back(FileChoice{path, "out.txt"});
@@ -123,8 +124,8 @@ TEST_F(Export, SideBySideMergesTheOldLines) {
     const std::string file = g.host.Path("merge.txt");
     WriteFileText(file, c.old);
     g.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
-      d.Type(102, "3");
-      d.Click(122);  // Comma
+      d.Type(ids::range::kCount, "3");
+      d.Click(ids::ascii_export::kComma);  // Comma
       d.Ok();
     });
     g.host.saveChoices.push_back(FileChoice{file, "merge.txt"});
@@ -187,8 +188,8 @@ TEST_F(Export, SideBySideWithIndexAndTabAndALongOldLine) {
   WriteFileText(path, std::string(1030, 'z') + "\r\n");
   Run(Range("0", "2",
             [](ScriptedDialog& d) {
-              d.Click(110);
-              d.Click(123);
+              d.Click(ids::ascii_export::kExportIndex);
+              d.Click(ids::ascii_export::kTab);
             }),
       kExportSideBySide);
   EXPECT_EQ(ReadFileText(path), std::string(1023, 'z') + "\t       0\t " + Value("7") + "\r\n" + std::string(7, 'z') +
@@ -212,29 +213,30 @@ TEST_F(Export, SkipCountAndOffsetsDecideWhichValuesAreWritten) {
     std::function<void(ScriptedDialog&)> script;
     std::string expected;
   } cases[] = {
-      {"skip carries past the end", sixteen, Range("0", "5", [](ScriptedDialog& d) { d.Type(103, "4"); }),
+      {"skip carries past the end", sixteen,
+       Range("0", "5", [](ScriptedDialog& d) { d.Type(ids::ascii_export::kSkip, "4"); }),
        " " + Value("10") + "\r\n " + Value("15") + "\r\n " + Value("20") + "\r\n " + Value("25") + "\r\n"},
       {"skip of minus the unit repeats the value", sixteen,
-       Range("1", "3", [](ScriptedDialog& d) { d.Type(103, "-1"); }),
+       Range("1", "3", [](ScriptedDialog& d) { d.Type(ids::ascii_export::kSkip, "-1"); }),
        " " + Value("11") + "\r\n " + Value("11") + "\r\n " + Value("11") + "\r\n"},
-      {"negative skip wraps below 0", sixteen, Range("1", "3", [](ScriptedDialog& d) { d.Type(103, "-3"); }),
-       " " + Value("11") + "\r\n"},
+      {"negative skip wraps below 0", sixteen,
+       Range("1", "3", [](ScriptedDialog& d) { d.Type(ids::ascii_export::kSkip, "-3"); }), " " + Value("11") + "\r\n"},
       {"add offset to index is decimal in the hex base", sixteen,
        Range("a", "2",
              [](ScriptedDialog& d) {
-               d.Click(110);
-               d.Click(120);
-               d.Click(114);  // S16
+               d.Click(ids::ascii_export::kExportIndex);
+               d.Click(ids::ascii_export::kAddOffset);
+               d.Click(ids::format::kS16);  // S16
              }),
        "     10  " + Value("5396") + "\r\n     12  " + Value("5910") + "\r\n"},
-      {"S32 with the end form @15", sixteen, Range("0", "@15", [](ScriptedDialog& d) { d.Click(116); }),
+      {"S32 with the end form @15", sixteen, Range("0", "@15", [](ScriptedDialog& d) { d.Click(ids::format::kS32); }),
        " " + Value("218893066") + "\r\n " + Value("286265102") + "\r\n " + Value("353637138") + "\r\n " +
            Value("421009174") + "\r\n"},
       {"a value past the end is completed with zeros", Bytes{1, 0, 9, 2, 0, 9, 0xff},
        Range("0", "3",
              [](ScriptedDialog& d) {
-               d.Click(115);  // U16
-               d.Type(103, "1");
+               d.Click(ids::format::kU16);  // U16
+               d.Type(ids::ascii_export::kSkip, "1");
              }),
        " " + Value("1") + "\r\n " + Value("2") + "\r\n " + Value("255") + "\r\n"},
   };
@@ -380,15 +382,15 @@ TEST_F(Export, SkipIsShownAndReadInTheRadixOfTheBase) {
   for (int i = 0; i < 20; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(10 + i);
   f.Start(bytes, SettingsText({{"Base", "1"}}));
   f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(108), "Oct");
-    EXPECT_EQ(d.Text(104), "Oct");
-    EXPECT_TRUE(d.Checked(109));
-    EXPECT_TRUE(d.Checked(112));
-    EXPECT_TRUE(d.Checked(121));
-    EXPECT_EQ(d.Text(103), "0");
-    d.Click(108);
-    d.Type(103, "17");  // octal: 15 bytes
-    d.Type(102, "2");
+    EXPECT_EQ(d.Text(ids::ascii_export::kSkipRadix), "Oct");
+    EXPECT_EQ(d.Text(ids::range::kOffsetRadix), "Oct");
+    EXPECT_TRUE(d.Checked(ids::ascii_export::kSkipDecimal));
+    EXPECT_TRUE(d.Checked(ids::format::kS8));
+    EXPECT_TRUE(d.Checked(ids::ascii_export::kSpace));
+    EXPECT_EQ(d.Text(ids::ascii_export::kSkip), "0");
+    d.Click(ids::ascii_export::kSkipRadix);
+    d.Type(ids::ascii_export::kSkip, "17");  // octal: 15 bytes
+    d.Type(ids::range::kCount, "2");
     d.Ok();
   });
   f.host.saveChoices.push_back(FileChoice{path, "out.txt"});
@@ -396,8 +398,8 @@ TEST_F(Export, SkipIsShownAndReadInTheRadixOfTheBase) {
   EXPECT_EQ(ReadFileText(path), " " + Value("10") + "\r\n " + Value("26") + "\r\n");
 
   f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
-    EXPECT_TRUE(d.Checked(108));
-    EXPECT_EQ(d.Text(103), "17");
+    EXPECT_TRUE(d.Checked(ids::ascii_export::kSkipRadix));
+    EXPECT_EQ(d.Text(ids::ascii_export::kSkip), "17");
     d.Cancel();
   });
   ExportCommand(f.program);  // no save dialog follows a Cancel
