@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "search/search.h"
 #include "support/fixture.h"
 #include "view/inspector.h"
@@ -40,9 +41,9 @@ void CopySelection(ProgramFixture& f, Selection selection) {
 
 void ReplaceAll(ProgramFixture& f, const char* text, const char* replacement) {
   f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
-    d.Type(101, text);
-    d.Type(123, replacement);
-    if (d.Checked(124)) d.Click(124);  // no question for each hit
+    d.Type(ids::search::kFind, text);
+    d.Type(ids::search::kNewText, replacement);
+    if (d.Checked(ids::search::kPrompt)) d.Click(ids::search::kPrompt);  // no question for each hit
     d.Ok();
   });
   ReplaceCommand(f.program);
@@ -98,10 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"BlockFill",
                  [](ProgramFixture& f) {
                    f.host.ExpectDialog("BlockFill", [](ScriptedDialog& d) {
-                     d.Click(121);  // ASCII
-                     d.Type(101, "xy");
-                     d.Type(103, "4");
-                     d.Type(102, "3");
+                     d.Click(ids::format::kText);  // ASCII
+                     d.Type(ids::block_fill::kText, "xy");
+                     d.Type(ids::range::kOffset, "4");
+                     d.Type(ids::range::kCount, "3");
                      d.Ok();
                    });
                    f.host.Command(Command::BlockFill);
@@ -110,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"BlockDelete",
                  [](ProgramFixture& f) {
                    f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
-                     d.Type(103, "4");
-                     d.Type(102, "10");
+                     d.Type(ids::range::kOffset, "4");
+                     d.Type(ids::range::kCount, "10");
                      d.Ok();
                    });
                    f.host.Command(Command::BlockDelete);

@@ -15,6 +15,7 @@
 #include "document/files.h"
 #include "output/ascii_export.h"
 #include "output/text_dump.h"
+#include "resources/dialog_ids.h"
 #include "shell/file_commands.h"
 #include "shell/settings.h"
 #include "support/faults.h"
@@ -60,9 +61,9 @@ void NoPreparation(ProgramFixture&) {}
 
 void RunExport(ProgramFixture& f, const char* target, int mode) {
   f.host.ExpectDialog("ASCII_Export", [](ScriptedDialog& d) {
-    d.Type(101, "0");
+    d.Type(ids::ascii_export::kOffset, "0");
     // Rows of about 1.8 MB, written in two pieces.
-    d.Type(102, "100000");
+    d.Type(ids::range::kCount, "100000");
     d.Ok();
   });
   f.host.saveChoices.push_back(FileChoice{f.host.Path(target), fs::path(target).filename()});

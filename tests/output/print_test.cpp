@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "text/format.h"
 
@@ -175,9 +176,9 @@ TEST_F(Printing, CancelledPrintDialogPrintsNothing) {
 TEST_F(Printing, RangeInsideALinePrintsTheWholeLine) {
   f.Start(Bytes(64, 0x41));
   f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) {
-    d.Click(108);
-    d.Type(103, "14");
-    d.Type(102, "@21");  // decimal: bytes 0x14 and 0x15
+    d.Click(ids::range::kEntireFile);
+    d.Type(ids::range::kOffset, "14");
+    d.Type(ids::range::kCount, "@21");  // decimal: bytes 0x14 and 0x15
     d.Ok();
   });
   f.host.printers.push_back(PrinterSpec{});

@@ -8,6 +8,7 @@
 #include "output/ascii_export.h"
 #include "output/hex_print_dialog.h"
 #include "output/port_output.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -46,10 +47,10 @@ TEST(RangeRefusal, EachDialogSaysItsOwnTextAndStaysOpen) {
     f.Start(Bytes(32, 0), SettingsText({{"Insert Mode", "1"}}));
     bool stayedOpen = false;
     f.host.ExpectDialog(c.dialog, [&](ScriptedDialog& d) {
-      if (d.Checked(108)) d.Click(108);  // Entire File off
+      if (d.Checked(ids::range::kEntireFile)) d.Click(ids::range::kEntireFile);  // Entire File off
       // The export dialog keeps its offset in field 101, the others in 103.
       d.Type(std::string(c.dialog) == "ASCII_Export" ? 101 : 103, c.offset);
-      d.Type(102, c.count);
+      d.Type(ids::range::kCount, c.count);
       d.Ok();
       stayedOpen = !d.Ended();
       d.Cancel();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "text/format.h"
 #include "view/base_layout.h"
@@ -144,9 +145,9 @@ class PrintToFile : public ::testing::Test {
   // The HexPrint dialog with Entire File cleared and this range typed (offset in hex, count decimal).
   void ExpectRange(const std::string& offset, const std::string& count) {
     f.host.ExpectDialog("HexPrint", [=](ScriptedDialog& d) {
-      if (d.Checked(108)) d.Click(108);
-      d.Type(103, offset);
-      d.Type(102, count);
+      if (d.Checked(ids::range::kEntireFile)) d.Click(ids::range::kEntireFile);
+      d.Type(ids::range::kOffset, offset);
+      d.Type(ids::range::kCount, count);
       d.Ok();
     });
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/text_dump.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -170,11 +171,11 @@ class DumpMatchesPrintToFile : public ::testing::Test {
   std::string PrintToFile(ProgramFixture& f, const DumpCase& c) {
     f.host.ExpectDialog("HexPrint", [&](ScriptedDialog& d) {
       if (c.range) {
-        if (d.Checked(108)) d.Click(108);
-        d.Click(105);  // offset in decimal
-        d.Click(107);  // count in decimal
-        d.Type(103, std::to_string(c.range->first));
-        d.Type(102, std::to_string(c.range->second));
+        if (d.Checked(ids::range::kEntireFile)) d.Click(ids::range::kEntireFile);
+        d.Click(ids::range::kOffsetDecimal);  // offset in decimal
+        d.Click(ids::range::kCountDecimal);   // count in decimal
+        d.Type(ids::range::kOffset, std::to_string(c.range->first));
+        d.Type(ids::range::kCount, std::to_string(c.range->second));
       }
       d.Ok();
     });
