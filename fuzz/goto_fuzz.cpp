@@ -6,6 +6,7 @@
 
 #include "fuzz_support.h"
 #include "navigation/cursor.h"
+#include "resources/dialog_ids.h"
 #include "text/format.h"
 
 using namespace tabulon;
@@ -29,9 +30,9 @@ void One(const std::uint8_t* data, std::size_t size) {
   const std::size_t messages = f.host.messages.size();
   bool accepted = false;
   f.host.ExpectDialog("Goto", [&](th::ScriptedDialog& d) {
-    d.Type(102, typed);
-    d.Click(decimal ? 104 : 105);
-    d.Click(relative ? 108 : 107);
+    d.Type(ids::go_to::kOffset, typed);
+    d.Click(decimal ? ids::go_to::kDecimal : ids::go_to::kRadix);
+    d.Click(relative ? ids::go_to::kRelative : ids::go_to::kAbsolute);
     d.Ok();
     accepted = d.Ended() && d.Result() == 1;
     if (!d.Ended()) d.Cancel();

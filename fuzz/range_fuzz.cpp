@@ -7,6 +7,7 @@
 
 #include "fuzz_support.h"
 #include "navigation/range_entry.h"
+#include "resources/dialog_ids.h"
 
 using namespace tabulon;
 namespace th = tabulon::testing;
@@ -29,14 +30,14 @@ void One(const std::uint8_t* data, std::size_t size) {
 
   const std::string offsetText = in.ConsumeRandomLengthString(24);
   const std::string countText = in.ConsumeRandomLengthString(24);
-  const int offsetChoice = in.PickValueInArray({0, 104, 105});
-  const int countChoice = in.PickValueInArray({0, 106, 107});
+  const int offsetChoice = in.PickValueInArray({0, ids::range::kOffsetRadix, ids::range::kOffsetDecimal});
+  const int countChoice = in.PickValueInArray({0, ids::range::kCountRadix, ids::range::kCountDecimal});
   const Bytes before = f.Contents();
   const std::size_t messages = f.host.messages.size();
   bool accepted = false;
   f.host.ExpectDialog("BlockDelete", [&](th::ScriptedDialog& d) {
-    d.Type(103, offsetText);
-    d.Type(102, countText);
+    d.Type(ids::range::kOffset, offsetText);
+    d.Type(ids::range::kCount, countText);
     if (offsetChoice) d.Click(offsetChoice);
     if (countChoice) d.Click(countChoice);
     d.Ok();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "resources/dialog_ids.h"
 
 using namespace tabulon;
 namespace th = tabulon::testing;
@@ -61,9 +62,9 @@ class Session {
         break;
       case 8:
         Dialog("Goto", Command::Goto, [this](th::ScriptedDialog& d) {
-          d.Type(102, Number());
-          d.Click(in_.PickValueInArray({104, 105}));
-          d.Click(in_.PickValueInArray({107, 108}));
+          d.Type(ids::go_to::kOffset, Number());
+          d.Click(in_.PickValueInArray({ids::range::kOffsetRadix, ids::range::kOffsetDecimal}));
+          d.Click(in_.PickValueInArray({ids::go_to::kAbsolute, ids::go_to::kRelative}));
         });
         break;
       case 9:
@@ -72,20 +73,21 @@ class Session {
       case 10:
         Dialog("BlockFill", Command::BlockFill, [this](th::ScriptedDialog& d) {
           Range(d);
-          d.Type(101, in_.ConsumeRandomLengthString(8));
+          d.Type(ids::block_fill::kText, in_.ConsumeRandomLengthString(8));
           d.Click(in_.ConsumeIntegralInRange(112, 121));
         });
         break;
       case 11:
         Dialog("Find", Command::Search, [this](th::ScriptedDialog& d) {
-          d.Type(101, in_.ConsumeRandomLengthString(8));
+          d.Type(ids::search::kFind, in_.ConsumeRandomLengthString(8));
           d.Click(in_.ConsumeIntegralInRange(112, 121));
-          d.Click(in_.PickValueInArray({103, 104}));
-          d.Click(in_.PickValueInArray({106, 107}));
+          d.Click(in_.PickValueInArray({ids::search::kGlobal, ids::search::kSelected}));
+          d.Click(in_.PickValueInArray({ids::range::kCountRadix, ids::range::kCountDecimal}));
         });
         break;
       case 12:
-        Dialog("SetDisplayWidth", Command::SetDisplayWidth, [this](th::ScriptedDialog& d) { d.Type(101, Number()); });
+        Dialog("SetDisplayWidth", Command::SetDisplayWidth,
+               [this](th::ScriptedDialog& d) { d.Type(ids::display_width::kWidth, Number()); });
         break;
       default: {
         // A value typed into one of the inspector fields, written back with Enter.
@@ -113,10 +115,10 @@ class Session {
   }
 
   void Range(th::ScriptedDialog& d) {
-    d.Type(103, Number());
-    d.Type(102, Number());
-    d.Click(in_.PickValueInArray({104, 105}));
-    d.Click(in_.PickValueInArray({106, 107}));
+    d.Type(ids::range::kOffset, Number());
+    d.Type(ids::range::kCount, Number());
+    d.Click(in_.PickValueInArray({ids::range::kOffsetRadix, ids::range::kOffsetDecimal}));
+    d.Click(in_.PickValueInArray({ids::range::kCountRadix, ids::range::kCountDecimal}));
   }
 
   // A command whose dialog may not open: refusals (a FIXED length file, an empty document) come first.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "output/ascii_export.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "view/base_layout.h"
 
@@ -155,9 +157,9 @@ class Session {
 
   void RangeRows(ScriptedDialog& d, int offsetField) {
     if (Chance(3)) TypeIfEnabled(d, offsetField, Number());
-    if (Chance(3)) TypeIfEnabled(d, 102, Number());
-    if (Chance(4)) ClickIfEnabled(d, Pick({104, 105}));
-    if (Chance(4)) ClickIfEnabled(d, Pick({106, 107}));
+    if (Chance(3)) TypeIfEnabled(d, ids::range::kCount, Number());
+    if (Chance(4)) ClickIfEnabled(d, Pick({ids::range::kOffsetRadix, ids::range::kOffsetDecimal}));
+    if (Chance(4)) ClickIfEnabled(d, Pick({ids::range::kCountRadix, ids::range::kCountDecimal}));
   }
 
   void QueueOutputFile(const char* stem) {
@@ -168,9 +170,9 @@ class Session {
 
   void Goto() {
     f.host.ExpectDialog("Goto", [this](ScriptedDialog& d) {
-      d.Type(102, Number());
-      if (Chance(3)) d.Click(Pick({104, 105}));
-      if (Chance(3)) d.Click(Pick({107, 108}));
+      d.Type(ids::go_to::kOffset, Number());
+      if (Chance(3)) d.Click(Pick({ids::go_to::kDecimal, ids::go_to::kRadix}));
+      if (Chance(3)) d.Click(Pick({ids::go_to::kAbsolute, ids::go_to::kRelative}));
       Finish(d);
     });
     Run(Command::Goto);
@@ -178,9 +180,9 @@ class Session {
 
   void BlockFill() {
     f.host.ExpectDialog("BlockFill", [this](ScriptedDialog& d) {
-      RangeRows(d, 103);
-      if (Chance(2)) d.Type(101, Text());
-      if (Chance(2)) d.Click(112 + static_cast<int>(Below(10)));
+      RangeRows(d, ids::range::kOffset);
+      if (Chance(2)) d.Type(ids::block_fill::kText, Text());
+      if (Chance(2)) d.Click(ids::format::kFirst + static_cast<int>(Below(10)));
       Finish(d);
     });
     Run(Command::BlockFill);
@@ -188,7 +190,7 @@ class Session {
 
   void BlockDelete() {
     f.host.ExpectDialog("BlockDelete", [this](ScriptedDialog& d) {
-      RangeRows(d, 103);
+      RangeRows(d, ids::range::kOffset);
       Finish(d);
     });
     Run(Command::BlockDelete);
@@ -196,8 +198,8 @@ class Session {
 
   void PrintToFile() {
     f.host.ExpectDialog("HexPrint", [this](ScriptedDialog& d) {
-      if (Chance(3)) d.Click(108);
-      RangeRows(d, 103);
+      if (Chance(3)) d.Click(ids::range::kEntireFile);
+      RangeRows(d, ids::range::kOffset);
       Finish(d);
       if (Accepted(d)) QueueOutputFile("dump");
     });
@@ -206,10 +208,10 @@ class Session {
 
   void Export() {
     f.host.ExpectDialog("ASCII_Export", [this](ScriptedDialog& d) {
-      RangeRows(d, 101);
-      if (Chance(3)) d.Type(103, Number());
-      if (Chance(4)) d.Click(Pick({108, 109}));
-      if (Chance(2)) d.Click(112 + static_cast<int>(Below(8)));
+      RangeRows(d, ids::ascii_export::kOffset);
+      if (Chance(3)) d.Type(ids::ascii_export::kSkip, Number());
+      if (Chance(4)) d.Click(Pick({ids::ascii_export::kSkipRadix, ids::ascii_export::kSkipDecimal}));
+      if (Chance(2)) d.Click(ids::format::kFirst + static_cast<int>(Below(8)));
       if (Chance(3)) d.Click(Pick({110, 120}));
       if (Chance(3)) d.Click(Pick({121, 122, 123}));
       Finish(d);
@@ -217,7 +219,7 @@ class Session {
       const std::string path = f.host.Path("export" + std::to_string(Below(2)) + ".txt");
       f.host.saveChoices.push_back(FileChoice{path, ""});
       if (std::filesystem::exists(path)) {
-        const int choice = Pick({101, 102, 103, 2});
+        const int choice = Pick<int>({kExportReplace, kExportAppendBelow, kExportSideBySide, ids::kCancel});
         f.host.ExpectDialog("Export_Exists", [choice](ScriptedDialog& e) { e.Command(choice); });
       }
     });
@@ -225,17 +227,17 @@ class Session {
   }
 
   void SearchControls(ScriptedDialog& d) {
-    if (Chance(2)) d.Click(112 + static_cast<int>(Below(10)));
-    if (Chance(3)) d.Click(Pick({103, 104}));
-    if (Chance(3)) d.Click(Pick({106, 107}));
-    if (Chance(3)) d.Click(Pick({109, 110}));
-    if (Chance(3)) ClickIfEnabled(d, Pick({515, 516}));
-    if (Chance(3)) d.Click(122);
+    if (Chance(2)) d.Click(ids::format::kFirst + static_cast<int>(Below(10)));
+    if (Chance(3)) d.Click(Pick({ids::search::kGlobal, ids::search::kSelected}));
+    if (Chance(3)) d.Click(Pick({ids::search::kForward, ids::search::kBackward}));
+    if (Chance(3)) d.Click(Pick({ids::search::kFromCursor, ids::search::kEntireScope}));
+    if (Chance(3)) ClickIfEnabled(d, Pick({ids::search::kAnsi, ids::search::kUnicode}));
+    if (Chance(3)) d.Click(ids::search::kCaseSensitive);
   }
 
   void Search() {
     f.host.ExpectDialog("Find", [this](ScriptedDialog& d) {
-      d.Type(101, Text());
+      d.Type(ids::search::kFind, Text());
       SearchControls(d);
       Finish(d);
     });
@@ -244,12 +246,12 @@ class Session {
 
   void Replace() {
     f.host.ExpectDialog("Replace", [this](ScriptedDialog& d) {
-      d.Type(101, Text());
-      d.Type(123, Text());
+      d.Type(ids::search::kFind, Text());
+      d.Type(ids::search::kNewText, Text());
       SearchControls(d);
-      if (Chance(2)) d.Click(124);
+      if (Chance(2)) d.Click(ids::search::kPrompt);
       Finish(d);
-      if (Accepted(d) && d.Checked(124)) QueueReplaceAnswers();
+      if (Accepted(d) && d.Checked(ids::search::kPrompt)) QueueReplaceAnswers();
     });
     Run(Command::Replace);
     f.host.answers.clear();
@@ -270,7 +272,7 @@ class Session {
 
   void DisplayWidth() {
     f.host.ExpectDialog("SetDisplayWidth", [this](ScriptedDialog& d) {
-      d.Type(101, Chance(6) ? Number() : std::to_string(Below(80) + 1));
+      d.Type(ids::display_width::kWidth, Chance(6) ? Number() : std::to_string(Below(80) + 1));
       Finish(d);
     });
     Run(Command::SetDisplayWidth);
@@ -283,8 +285,8 @@ class Session {
 
   void Print() {
     f.host.ExpectDialog("HexPrint", [this](ScriptedDialog& d) {
-      if (Chance(3)) d.Click(108);
-      RangeRows(d, 103);
+      if (Chance(3)) d.Click(ids::range::kEntireFile);
+      RangeRows(d, ids::range::kOffset);
       Finish(d);
       if (Accepted(d)) {
         PrinterSpec printer;
