@@ -20,6 +20,8 @@
 
 #include "document/document.h"
 #include "document/files.h"
+#include "document/history.h"
+#include "editing/undo.h"
 #include "search/engine.h"
 #include "support/fixture.h"
 
@@ -396,6 +398,75 @@ void BM_ReplaceAllShorter(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAllSameLength)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReplaceAllLonger)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReplaceAllShorter)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same runs taken back and made again: an undo rebuilds the document from the run's hit list in
+// one pass, a redo makes the run again from it, also in one pass. Each pair is set beside the run
+// itself (found and made, timed once in the same process) and the memmem replace of the same bytes.
+void UndoRedoReplaceAll(benchmark::State& state, std::size_t newLength) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  ReplaceData& r = ReplaceFile(size);
+  ProgramFixture& f = *r.fixture;
+  Program& program = f.program;
+  const double memmem = MemmemSeconds(r, newLength);
+  program.search.format = kFormatText;
+  program.search.caseSensitive = false;
+  program.search.promptToReplace = false;
+  program.search.direction = kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  if (!LoadDocument(program, f.filePath)) {
+    state.SkipWithError("cannot reload the file");
+    return;
+  }
+  ClearHistory(program);
+  program.view.cursorOffset = 0;
+  program.pattern.replaceMode = true;
+  const double start = ThreadSeconds();
+  BeginSearch(program, {'A', 'B'}, Bytes(newLength, 'x'));
+  const double run = ThreadSeconds() - start;
+  const std::size_t expected = size + r.hits * newLength - r.hits * 2;
+  if (program.document.size != expected || !CanUndo(program)) {
+    state.SkipWithError("the run was not made or not recorded");
+    return;
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    const double t = ThreadSeconds();
+    UndoCommand(program);
+    const bool undone = program.document.size == size;
+    RedoCommand(program);
+    const double s = ThreadSeconds() - t;
+    state.SetIterationTime(s);
+    seconds += s;
+    if (!undone || program.document.size != expected) {
+      state.SkipWithError("undo and redo did not give the states back");
+      return;
+    }
+  }
+  const double perPair = seconds / static_cast<double>(state.iterations());
+  state.counters["hits"] = static_cast<double>(r.hits);
+  state.counters["run_ms"] = run * 1000;
+  state.counters["memmem_ms"] = memmem * 1000;
+  state.counters["undo_vs_run"] = perPair / 2 / run;
+  state.counters["undo_vs_memmem"] = perPair / 2 / memmem;
+}
+
+void BM_UndoRedoReplaceAllSameLength(benchmark::State& state) {
+  UndoRedoReplaceAll(state, 2);
+}
+void BM_UndoRedoReplaceAllLonger(benchmark::State& state) {
+  UndoRedoReplaceAll(state, 3);
+}
+void BM_UndoRedoReplaceAllShorter(benchmark::State& state) {
+  UndoRedoReplaceAll(state, 1);
+}
+BENCHMARK(BM_UndoRedoReplaceAllSameLength)
+    ->Arg(256 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK(BM_UndoRedoReplaceAllLonger)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_UndoRedoReplaceAllShorter)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 }  // namespace tabulon

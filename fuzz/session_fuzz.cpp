@@ -56,9 +56,9 @@ class Session {
                        in_.ConsumeIntegralInRange(0, 9) == 0 ? kSizeMinimized : kSizeRestored);
         break;
       case 7:
-        f_.host.Command(
-            in_.PickValueInArray({Command::MarkStart, Command::MarkEnd, Command::Checksum, Command::BooleanNot,
-                                  Command::Copy, Command::Cut, Command::Paste, Command::BytesSwapped}));
+        f_.host.Command(in_.PickValueInArray({Command::MarkStart, Command::MarkEnd, Command::Checksum,
+                                              Command::BooleanNot, Command::Copy, Command::Cut, Command::Paste,
+                                              Command::BytesSwapped, Command::Undo, Command::Redo}));
         break;
       case 8:
         Dialog("Goto", Command::Goto, [this](th::ScriptedDialog& d) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/history.h"
 #include "state/program.h"
 
 namespace tabulon {
@@ -81,6 +82,8 @@ bool EnsureCapacity(Program& program, std::uint32_t required) {
 void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   const auto count = static_cast<std::uint32_t>(bytes.size());
+  StepScope step(program);
+  RecordReplace(program, at, count, bytes);
   std::memcpy(program.document.block.data() + at, bytes.data(), count);
   Changed(program, {at, count, count});
 }
@@ -94,6 +97,8 @@ bool ReplaceBytes(Program& program, std::uint32_t at, std::uint32_t removed, std
   const std::uint32_t newSize = d.size - removed + inserted;
   // Growing first: a block that cannot grow leaves the document as it was.
   if (inserted > removed && !EnsureCapacity(program, newSize)) return false;
+  StepScope step(program);
+  RecordReplace(program, at, removed, bytes);
   std::uint8_t* data = d.block.data();
   std::memmove(data + at + inserted, data + at + removed, d.size - at - removed);
   if (inserted > 0) std::memcpy(data + at, bytes.data(), inserted);
@@ -112,6 +117,8 @@ void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count) {
 
 void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count) {
   if (count == 0) return;
+  StepScope step(program);
+  RecordInvert(program, at, count);
   std::uint8_t* data = program.document.block.data() + at;
   for (std::uint32_t k = 0; k < count; ++k) data[k] = static_cast<std::uint8_t>(~data[k]);
   Changed(program, {at, count, count});
@@ -121,6 +128,8 @@ void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t le
                  std::uint32_t repeat) {
   Document& d = program.document;
   if (length > 0 && repeat > 0 && d.block.valid()) {
+    StepScope step(program);
+    RecordFill(program, at, {pattern, length}, repeat);
     std::uint8_t* out = d.block.data() + at;
     for (std::uint32_t k = 0; k < repeat; ++k, out += length) std::memcpy(out, pattern, length);
     const std::uint32_t count = length * repeat;
@@ -228,6 +237,8 @@ bool ReplaceHits(Program& program, const ReplaceRun& run) {
     d.block = std::move(block);
     d.capacity = static_cast<std::uint32_t>(capacity);
   }
+  StepScope step(program);
+  RecordRun(program, run);  // from the hit list alone: the old bytes were the pattern or run.removed
   d.size = newSize;
   const std::uint32_t offset = run.backward ? run.hits.back() : run.hits.front();
   if (m == n)
@@ -235,6 +246,91 @@ bool ReplaceHits(Program& program, const ReplaceRun& run) {
             {offset, static_cast<std::uint32_t>(highest - offset), static_cast<std::uint32_t>(highest - offset), &run});
   else
     Changed(program, {offset, oldSize - offset, newSize - offset, &run});
+  return true;
+}
+
+bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
+  Document& d = program.document;
+  std::int64_t delta = 0;
+  bool grows = false;
+  bool shrinks = false;
+  std::uint64_t end = 0;
+  for (const ByteEdit& e : edits) {
+    if (e.at < end || e.at > d.size || e.removed > d.size - e.at) return false;
+    end = std::uint64_t{e.at} + e.removed;
+    delta += std::int64_t{e.inserted} - std::int64_t{e.removed};
+    grows = grows || e.inserted > e.removed;
+    shrinks = shrinks || e.inserted < e.removed;
+  }
+  if (edits.empty()) return true;
+  const std::int64_t newSize = std::int64_t{d.size} + delta;
+  if (newSize > std::int64_t{UINT32_MAX}) return false;
+  const auto size = static_cast<std::uint32_t>(newSize);
+  if (size > d.size && !EnsureCapacity(program, size)) return false;
+  // Edits that both grow and shrink are built anew beside the old bytes.
+  ByteBlock fresh;
+  if (grows && shrinks) {
+    fresh = ByteBlock::Allocate(d.capacity, false);
+    if (!fresh.valid()) return false;
+  }
+
+  StepScope step(program);
+  // Recorded last edit first: each then stands at its own offset when the step is replayed in order.
+  if (!program.history.suspended) {
+    for (std::size_t k = edits.size(); k-- > 0;)
+      RecordReplace(program, edits[k].at, edits[k].removed, {edits[k].bytes, edits[k].inserted});
+  }
+
+  std::uint8_t* data = d.block.data();
+  const ByteEdit& first = edits.front();
+  const ByteEdit& last = edits.back();
+  const std::uint32_t spanRemoved = last.at + last.removed - first.at;
+  if (!grows && !shrinks) {
+    // Nothing moves: each edit is written in place.
+    for (const ByteEdit& e : edits)
+      if (e.inserted > 0) std::memcpy(data + e.at, e.bytes, e.inserted);
+  } else if (!grows) {
+    // Nothing moves right: one sweep from the front, the write position never ahead of the read.
+    std::uint32_t read = first.at;
+    std::uint32_t write = first.at;
+    for (const ByteEdit& e : edits) {
+      std::memmove(data + write, data + read, e.at - read);
+      write += e.at - read;
+      if (e.inserted > 0) std::memcpy(data + write, e.bytes, e.inserted);
+      write += e.inserted;
+      read = e.at + e.removed;
+    }
+    std::memmove(data + write, data + read, d.size - read);
+  } else if (!shrinks) {
+    // Nothing moves left: one sweep from the back.
+    std::uint32_t read = d.size;
+    std::uint32_t write = size;
+    for (std::size_t k = edits.size(); k-- > 0;) {
+      const ByteEdit& e = edits[k];
+      const std::uint32_t gap = read - (e.at + e.removed);
+      write -= gap;
+      std::memmove(data + write, data + e.at + e.removed, gap);
+      write -= e.inserted;
+      if (e.inserted > 0) std::memcpy(data + write, e.bytes, e.inserted);
+      read = e.at;
+    }
+  } else {
+    std::uint8_t* out = fresh.data();
+    std::memcpy(out, data, first.at);
+    std::uint32_t read = first.at;
+    std::uint32_t write = first.at;
+    for (const ByteEdit& e : edits) {
+      std::memcpy(out + write, data + read, e.at - read);
+      write += e.at - read;
+      if (e.inserted > 0) std::memcpy(out + write, e.bytes, e.inserted);
+      write += e.inserted;
+      read = e.at + e.removed;
+    }
+    std::memcpy(out + write, data + read, d.size - read);
+    d.block = std::move(fresh);
+  }
+  d.size = size;
+  Changed(program, {first.at, spanRemoved, static_cast<std::uint32_t>(std::int64_t{spanRemoved} + delta)});
   return true;
 }
 

@@ -35,4 +35,16 @@ void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t le
 // not describe a run over this document.
 bool ReplaceHits(Program& program, const ReplaceRun& run);
 
+// One replacement within a rebuild: at `at`, `removed` bytes give way to `inserted` bytes from `bytes`.
+struct ByteEdit {
+  std::uint32_t at = 0;
+  std::uint32_t removed = 0;
+  const std::uint8_t* bytes = nullptr;  // not within the document
+  std::uint32_t inserted = 0;
+};
+// Makes many replacements in one pass over the bytes, told as one change that spans them all. The
+// edits stand in the document's current offsets, sorted and apart. False, with nothing changed, when
+// the block cannot grow to the new size.
+bool RebuildBytes(Program& program, std::span<const ByteEdit> edits);
+
 }  // namespace tabulon

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/history.h"
 #include "editing/edit_support.h"
 #include "navigation/cursor.h"
 #include "navigation/range_entry.h"
@@ -89,7 +90,9 @@ void BlockFillCommand(Program& program) {
   BlockFillProcedure procedure(program);
   if (RunRangeDialog(program, resources::BlockFillDialog(), procedure)) {
     const auto length = static_cast<std::uint32_t>(procedure.pattern.size());
-    FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, program.blockFill.count);
+    const std::uint32_t repeat = program.blockFill.count;
+    if (AllowUnrecordableChange(program, RecordedSize(std::uint64_t{length} * repeat, length)))
+      FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, repeat);
   }
   Reposition(program, kMoveTo, program.view.cursorOffset);
 }
@@ -101,7 +104,8 @@ void BlockDeleteCommand(Program& program) {
     return;
   }
   BlockDeleteProcedure procedure(program);
-  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure)) {
+  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure) &&
+      AllowUnrecordableChange(program, RecordedSize(program.blockDelete.count, 0))) {
     DeleteBytes(program, program.blockDelete.offset, program.blockDelete.count);
     program.document.modified = true;
   }

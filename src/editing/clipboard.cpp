@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "document/document.h"
+#include "document/history.h"
 #include "editing/edit_support.h"
 #include "navigation/cursor.h"
 #include "state/program.h"
@@ -71,6 +72,7 @@ void CutCommand(Program& program) {
     program.host.MessageBox(kNoDeletion, "Tabulon", kWarningOk);
     return;
   }
+  if (!AllowUnrecordableChange(program, RecordedSize(span->count, 0))) return;
   // Bytes that did not reach the clipboard are not deleted.
   if (!PutOnClipboard(program, *span)) return;
   DeleteBytes(program, span->start, span->count);
@@ -106,6 +108,8 @@ void PasteCommand(Program& program) {
     return;
   }
 
+  const std::uint32_t replaced = selected ? selected->count : 0;
+  if (!AllowUnrecordableChange(program, RecordedSize(count, 0) + RecordedSize(replaced, 0))) return;
   const std::uint8_t* data = record->data() + 4;
   if (selected && selected->count == count) {
     // As many bytes as are selected: they replace the selection in place and the block need not grow.

@@ -6,8 +6,8 @@ namespace {
 
 using Kind = Accelerator::Kind;
 
-Accelerator Virtual(int key, Command command, bool ctrl = false, bool alt = false) {
-  return Accelerator{Kind::Virtual, key, ctrl, alt, false, command};
+Accelerator Virtual(int key, Command command, bool ctrl = false, bool alt = false, bool shift = false) {
+  return Accelerator{Kind::Virtual, key, ctrl, alt, shift, command};
 }
 
 Accelerator Char(int character, Command command, bool alt = true) {
@@ -51,11 +51,22 @@ void AddCommon(std::vector<Accelerator>& t) {
 
 std::vector<Accelerator> MakeMain() {
   std::vector<Accelerator> t = {
-      Virtual(kKeyRight, Command::MoveRight),   Virtual(kKeyLeft, Command::MoveLeft),
-      Virtual(kKeyUp, Command::MoveUp),         Virtual(kKeyDown, Command::MoveDown),
-      Virtual(kKeyTab, Command::Tab),           Virtual(kKeyPageUp, Command::PageUp),
-      Virtual(kKeyPageDown, Command::PageDown), Virtual(kKeyInsert, Command::InsertByte),
-      Virtual(kKeyDelete, Command::DeleteByte), Virtual(kKeyBackspace, Command::Backspace),
+      Virtual(kKeyRight, Command::MoveRight),
+      Virtual(kKeyLeft, Command::MoveLeft),
+      Virtual(kKeyUp, Command::MoveUp),
+      Virtual(kKeyDown, Command::MoveDown),
+      Virtual(kKeyTab, Command::Tab),
+      Virtual(kKeyPageUp, Command::PageUp),
+      Virtual(kKeyPageDown, Command::PageDown),
+      Virtual(kKeyInsert, Command::InsertByte),
+      Virtual(kKeyDelete, Command::DeleteByte),
+      Virtual(kKeyBackspace, Command::Backspace),
+      // Undo and Redo by the key, not its character: Ctrl+Z and Ctrl+Shift+Z both make 0x1A. A value
+      // field keeps these keys for its own text.
+      Virtual('Z', Command::Undo, true),
+      Virtual(kKeyBackspace, Command::Undo, false, true),
+      Virtual('Y', Command::Redo, true),
+      Virtual('Z', Command::Redo, true, false, true),
   };
   AddCommon(t);
   return t;

@@ -20,7 +20,7 @@ Below the dump the status line shows the cursor offset, the edit mode (Mode:Hex,
 
 TYPING
 
-In digit mode type the digits of the current base: when the byte is complete it is written at the cursor and the cursor moves on. Backspace takes back a typed digit. In ASCII mode (Alt+M switches) every typed character is written as a byte. + and - change the byte at the cursor by one. Insert inserts a zero byte at the cursor, Delete deletes the byte at the cursor. A file of fixed length (Options > Fixed Length, Alt+L) keeps its size: bytes can be changed but not inserted or deleted.
+In digit mode type the digits of the current base: when the byte is complete it is written at the cursor and the cursor moves on. Backspace takes back a typed digit of a byte not yet complete; that is not Undo. In ASCII mode (Alt+M switches) every typed character is written as a byte. + and - change the byte at the cursor by one. Insert inserts a zero byte at the cursor, Delete deletes the byte at the cursor. A file of fixed length (Options > Fixed Length, Alt+L) keeps its size: bytes can be changed but not inserted or deleted.
 
 THE VALUE FIELDS
 
@@ -44,6 +44,9 @@ Exit (Alt+X): close Tabulon; it asks first when there are unsaved changes.
 
 THE EDIT MENU
 
+Undo (Ctrl+Z, also Alt+Backspace): take back the last change. Each command is one step: a typed byte, + or -, Insert or Delete Byte, a value written from a field, a block fill, delete, cut or paste, Boolean Not, or every replacement of one Search & Replace or Search Next. The bytes, the size, the cursor and the selection return to what they were before it; digits typed for a byte not yet complete are dropped first. Undo reaches back past a save, and Mod goes away when the document is back where it was last saved. New and Open start a new history. In a file of fixed length a step that would change the size is not undone. A change too large to be kept for undoing (more than 1 GiB or the file's size, whichever is larger) is asked about before it runs.
+Redo (Ctrl+Y, also Ctrl+Shift+Z): make the step taken back again. A new change after an undo ends what can be redone.
+Both are greyed when there is nothing to undo or redo. In ASCII mode the keys undo and redo; type 1A and 19 as digits to write those bytes.
 Insert Byte (Insert, shown as INS), Delete Byte (Delete, shown as DEL).
 Toggle Edit Mode (Alt+M): digit mode or ASCII mode.
 Mark Selection Start (Ctrl+Left click, shown as Ctrl+LeftClick), Mark Selection End (Ctrl+Right click, shown as Ctrl+RightClick).
@@ -81,7 +84,8 @@ Contents (F1): this text. About...: the version of Tabulon.
 KEYS
 
 In the dump: F1, Right, Left, Up, Down (the arrow keys), Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
-In a value field: the same keys except Left, Right, Insert, Delete and Backspace, which edit the field's text; Escape leaves the field without writing it.
+In the dump also Ctrl+Z and Alt+Backspace (Undo), Ctrl+Y and Ctrl+Shift+Z (Redo).
+In a value field: the same keys except Left, Right, Insert, Delete, Backspace, Ctrl+Z and Ctrl+Y, which edit the field's text; Escape leaves the field without writing it, and Edit > Undo from the menu abandons the field's text before it undoes.
 
 THE DIALOGS
 

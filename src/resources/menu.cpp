@@ -34,6 +34,9 @@ std::vector<MenuPopup> MakeMenu() {
        }},
       {"&Edit",
        {
+           Item("&Undo", "Ctrl+Z", Command::Undo),
+           Item("&Redo", "Ctrl+Y", Command::Redo),
+           Separator(),
            Item("&Insert Byte", "INS", Command::InsertByte),
            Item("&Delete Byte", "DEL", Command::DeleteByte),
            Separator(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/history.h"
 #include "navigation/cursor.h"
 #include "search/finder.h"
 #include "state/program.h"
@@ -317,6 +318,8 @@ void SearchNext(Program& program) {
     return;
   }
 
+  // Every replacement of one run, made at once or hit by hit, is one step of the undo history.
+  StepScope step(program);
   if (p.replaceMode && !program.search.promptToReplace && ReplaceAllAtOnce(program)) return;
 
   const Finder finder(p.pattern, static_cast<std::uint32_t>(p.patternLength), Folds(program));
@@ -356,6 +359,7 @@ void SearchNext(Program& program) {
         // A run that cannot be finished is taken back whole.
         made.pop_back();
         TakeBack(program, made);
+        ForgetOpenStep(program);
         program.document.modified = wasModified;
         p.position = startPosition;
         Reposition(program, kMoveTo, firstHit);

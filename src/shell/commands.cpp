@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "document/history.h"
 #include "editing/block.h"
 #include "editing/byte_entry.h"
 #include "editing/clipboard.h"
 #include "editing/inspector_edit.h"
+#include "editing/undo.h"
 #include "navigation/cursor.h"
 #include "navigation/goto.h"
 #include "output/ascii_export.h"
@@ -100,6 +102,10 @@ const std::vector<CommandEntry>& Table() {
       {Command::DeleteByte, DeleteByteCommand},
       {Command::Backspace, BackspaceCommand},
 
+      // The undo history.
+      {Command::Undo, UndoCommand},
+      {Command::Redo, RedoCommand},
+
       // Blocks and the clipboard.
       {Command::BlockFill, BlockFillCommand},
       {Command::BlockDelete, BlockDeleteCommand},
@@ -158,6 +164,8 @@ const CommandEntry* FindCommand(Command command) {
 }
 
 void DispatchCommand(Program& program, Command command) {
+  // Whatever one command changes is one step of the undo history.
+  StepScope step(program);
   if (const CommandEntry* entry = FindCommand(command)) entry->run(program);
 }
 

@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "document/files.h"
+#include "document/history.h"
 #include "navigation/cursor.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -46,6 +47,7 @@ void NewCommand(Program& program) {
     return;
   }
   ResetView(program);
+  ClearHistory(program);
   document.insertMode = InsertMode::Inserting;
   program.host.CheckMenuItem(Command::FixedLength, false);
   SetWindowTitle(program, kUntitled);
@@ -72,6 +74,7 @@ void OpenChosenFile(Program& program, Choose choose) {
     return;
   }
   ResetView(program);
+  ClearHistory(program);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
   Reposition(program, kMoveStart);
@@ -93,7 +96,10 @@ void OpenFileCommand(Program& program, const std::string& path) {
 }
 
 void SaveCommand(Program& program) {
-  if (SaveDocument(program) == SaveOutcome::Written) program.document.modified = false;
+  if (SaveDocument(program) == SaveOutcome::Written) {
+    program.document.modified = false;
+    MarkSaved(program);
+  }
   RepaintWindow(program);
 }
 
@@ -106,7 +112,10 @@ void SaveAsCommand(Program& program) {
   document.name = name;
   // The dialog has asked before replacing a file: no question about changes on disk here. What stands at
   // the new path afterwards is what later saves compare with.
-  if (WriteDocument(program, document.path)) document.modified = false;
+  if (WriteDocument(program, document.path)) {
+    document.modified = false;
+    MarkSaved(program);
+  }
   DocumentFileWritten(program);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);

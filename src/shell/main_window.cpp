@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/files.h"
+#include "document/history.h"
 #include "editing/byte_entry.h"
 #include "navigation/cursor.h"
 #include "resources/accelerators.h"
@@ -69,6 +70,9 @@ void MainWindow::OnCreate() {
   host.CheckMenuItem(Command::OemFont, p.settings.fontNumber == 1);
   host.CheckMenuItem(Command::AnsiFont, p.settings.fontNumber != 1);
   for (int base = kHex; base <= kDecimal; ++base) host.CheckMenuItem(BaseCommand(base), base == p.settings.currentBase);
+  p.history.shownUndo.reset();
+  p.history.shownRedo.reset();
+  ShowUndoState(p);
 
   p.clipboardFormat = host.RegisterClipboardFormat("Tabulon");
 }
@@ -112,6 +116,7 @@ void MainWindow::OnPaint(DrawingContext& dc) {
 }
 
 void MainWindow::OnChar(int character) {
+  StepScope step(program_);
   TypeCharacter(program_, character);
 }
 

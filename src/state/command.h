@@ -30,6 +30,10 @@ enum class Command : int {
   DeleteByte = 128,
   Backspace = 129,
 
+  // The undo history.
+  Undo = 520,
+  Redo = 521,
+
   // Blocks and the clipboard.
   BlockFill = 408,
   BlockDelete = 409,

@@ -88,8 +88,9 @@ struct Document {
   std::string name;            // its file name without directory
   bool modified = false;
   InsertMode insertMode = InsertMode::FixedLength;
-  // Told of every change the primitives below make, right after it is made; changes of nothing are
-  // not told. Loading or making a new document replaces the block and is not a change of bytes.
+  // Told of every change the primitives below make, right after it is made (the undo history has
+  // already taken the old bytes); changes of nothing are not told. Loading or making a new document replaces the block
+  // and is not a change of bytes.
   std::function<void(const ByteChange&)> onChange;
 
   // Read-only: the bytes change only through the primitives below.

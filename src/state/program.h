@@ -12,6 +12,7 @@
 #include "state/editing_state.h"
 #include "state/file_state.h"
 #include "state/goto_state.h"
+#include "state/history_state.h"
 #include "state/layout_state.h"
 #include "state/output_state.h"
 #include "state/range_state.h"
@@ -41,6 +42,7 @@ struct Program {
   Host& host;
   Settings settings;
   Document document;
+  UndoHistory history;
   FileIdentity documentFile;  // the file at the document's path when it was loaded or last saved
   ViewState view;
   Selection selection;

@@ -398,8 +398,8 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
         "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...",
         "Send to Por&t...", "", "E&xit\tAlt+X"}},
       {"&Edit",
-       {"&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M", "",
-        "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "", "Bloc&k Fill...\tAlt+K",
+       {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M",
+        "", "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "", "Bloc&k Fill...\tAlt+K",
         "Block Delete...\tAlt+DEL", "Block Cut to Clipboard\tCtrl+X", "Block Copy to Clipboard\tCtrl+C",
         "Block Paste from Clipboard\tCtrl+V"}},
       {"Opt&ions",
@@ -481,6 +481,44 @@ TEST_F(QtProgram, TabIntoAFieldTypingAValueAndEnterWritesIt) {
   EXPECT_EQ(program.document.At(0), 0xFF) << "the typed value replaced the shown 0";
   EXPECT_TRUE(program.document.modified);
   EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump}));
+}
+
+// The real keys in ASCII mode: Ctrl+Z with nothing to undo types nothing; after a typed character
+// Ctrl+Z, Ctrl+Shift+Z, Alt+Backspace and Ctrl+Y undo and redo it, and the items grey as they should.
+TEST_F(QtProgram, UndoAndRedoKeysInAsciiModeAndTheirGreyedItems) {
+  Start(Bytes(4, 0));
+  QTest::keyClick(dump(), Qt::Key_M, Qt::AltModifier);
+  Settle();
+  ASSERT_EQ(program.settings.asciiMode, 1);
+  EXPECT_FALSE(Item(QStringLiteral("&Undo"))->isEnabled());
+  EXPECT_FALSE(Item(QStringLiteral("&Redo"))->isEnabled());
+  QTest::keyClick(dump(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(dump(), Qt::Key_Y, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(program.document.At(0), 0) << "nothing was typed";
+  EXPECT_FALSE(program.document.modified);
+
+  QTest::keyClicks(dump(), QStringLiteral("Q"));
+  Settle();
+  ASSERT_EQ(program.document.At(0), 'Q');
+  EXPECT_TRUE(Item(QStringLiteral("&Undo"))->isEnabled());
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::uint8_t byte;
+  } keys[] = {{Qt::Key_Z, Qt::ControlModifier, 0},
+              {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 'Q'},
+              {Qt::Key_Backspace, Qt::AltModifier, 0},
+              {Qt::Key_Y, Qt::ControlModifier, 'Q'}};
+  for (const auto& k : keys) {
+    QTest::keyClick(dump(), k.key, k.modifiers);
+    Settle();
+    EXPECT_EQ(program.document.At(0), k.byte);
+    EXPECT_EQ(program.view.cursorOffset, k.byte == 0 ? 0u : 1u);
+    EXPECT_EQ(Item(QStringLiteral("&Redo"))->isEnabled(), k.byte == 0);
+  }
+  EXPECT_EQ(program.document.At(1), 0);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(QtProgram, CharactersComposedByTheInputMethodAreTyped) {

@@ -129,6 +129,22 @@ TEST(AcceleratorsTest, ControlCharactersMatchWhateverCtrlSays) {
   });
 }
 
+// Ctrl+Z and Ctrl+Shift+Z make the same character: only the key and its exact modifiers tell Undo
+// from Redo. A value field keeps them for its own text.
+TEST(AcceleratorsTest, UndoAndRedoAreKeysOfTheDumpWithExactModifiers) {
+  ExpectTables({
+      {"Ctrl+Z", Character(0x1A, false, true, false, 'Z'), 520, kNone},
+      {"Alt+Backspace", Virtual(kKeyBackspace, false, true), 520, kNone},
+      {"Ctrl+Y", Character(0x19, false, true, false, 'Y'), 521, kNone},
+      {"Ctrl+Shift+Z", Character(0x1A, false, true, true, 'Z'), 521, kNone},
+      {"character 0x1A alone", Character(0x1A, false), kNone, kNone},
+      {"Ctrl+Alt+Z", Character(0x1A, true, true, false, 'Z'), kNone, kNone},
+      {"Ctrl+Shift+Y", Character(0x19, false, true, true, 'Y'), kNone, kNone},
+      {"Ctrl+Backspace", Virtual(kKeyBackspace, true), kNone, kNone},
+      {"Alt+Shift+Backspace", Virtual(kKeyBackspace, false, true, true), kNone, kNone},
+  });
+}
+
 TEST(AcceleratorsTest, CharactersWithoutAltAreTyping) {
   ExpectTables({
       {"h", Character('h', false, false, false, 'H'), kNone, kNone},

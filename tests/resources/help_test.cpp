@@ -48,7 +48,7 @@ bool HasWord(const std::string& text, const std::string& word) {
 
 // The name the help gives a key of an accelerator table; empty for a key it has no name for.
 std::string KeyName(const Accelerator& a) {
-  std::string prefix = std::string(a.ctrl ? "Ctrl+" : "") + (a.alt ? "Alt+" : "");
+  std::string prefix = std::string(a.ctrl ? "Ctrl+" : "") + (a.shift ? "Shift+" : "") + (a.alt ? "Alt+" : "");
   if (a.kind == Accelerator::Character) {
     if (a.key >= 1 && a.key <= 26) return "Ctrl+" + std::string(1, static_cast<char>('A' + a.key - 1));
     return prefix + static_cast<char>(std::toupper(a.key));
@@ -76,6 +76,7 @@ std::string KeyName(const Accelerator& a) {
                {kKeyF4, "F4"}};
   for (const auto& n : names)
     if (n.key == a.key) return prefix + n.name;
+  if (a.key >= 'A' && a.key <= 'Z') return prefix + static_cast<char>(a.key);
   return {};
 }
 

@@ -32,7 +32,8 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
        "&New\tF4|-|&Open...\tF3|Open with New Window\tAlt+F3|-|&Save\tF2|Save &as...|Save Selection as...|"
        "Export binary to ASCII...|-|&Print...\tAlt+P|Print to &File...|Send to Por&t...|-|E&xit\tAlt+X"},
       {"&Edit",
-       "&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection Start\tCtrl+LeftClick|"
+       "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection "
+       "Start\tCtrl+LeftClick|"
        "Mark Selection End\tCtrl+RightClick|-|Bloc&k Fill...\tAlt+K|Block Delete...\tAlt+DEL|"
        "Block Cut to Clipboard\tCtrl+X|Block Copy to Clipboard\tCtrl+C|Block Paste from Clipboard\tCtrl+V"},
       {"Opt&ions",
@@ -56,7 +57,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
 TEST(MenuTest, ItemsCarryTheirCommands) {
   const std::vector<std::vector<int>> expected = {
       {508, 24332, 505, 24333, 24334, 507, 301, 500, 506, 501, 24338},
-      {110, 128, 112, 511, 512, 408, 409, 509, 502, 510},
+      {520, 521, 110, 128, 112, 511, 512, 408, 409, 509, 502, 510},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
       {201, 204, 203, 240, 108, 109},
       {513, 514},
@@ -94,6 +95,8 @@ std::vector<KeyPress> KeysOf(const std::string& keyText) {
     } else if (part.rfind("Ctrl+", 0) == 0) {
       key.ctrl = true;
       part = part.substr(5);
+      // The host reports the letter's key beside its control character.
+      if (part.size() == 1 && part[0] >= 'A' && part[0] <= 'Z') key.virtualKey = part[0];
     }
     const struct {
       const char* name;
@@ -130,7 +133,9 @@ TEST(MenuTest, KeyTextsNameTheKeysThatRunTheItem) {
         SCOPED_TRACE(item.text + " " + item.keyText);
         EXPECT_EQ(FindAccelerator(MainAccelerators(), key), std::optional<Command>(item.command));
         // Insert and Delete stay with a focused value field.
-        const bool fieldEditing = !key.alt && (key.virtualKey == kKeyInsert || key.virtualKey == kKeyDelete);
+        // Insert, Delete, Undo and Redo stay with a focused value field.
+        const bool fieldEditing = !key.alt && (key.virtualKey == kKeyInsert || key.virtualKey == kKeyDelete ||
+                                               (key.ctrl && (key.virtualKey == 'Z' || key.virtualKey == 'Y')));
         EXPECT_EQ(FindAccelerator(EditAccelerators(), key),
                   fieldEditing ? std::nullopt : std::optional<Command>(item.command));
       }
