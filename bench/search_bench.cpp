@@ -366,6 +366,8 @@ void ReplaceAll(benchmark::State& state, std::size_t newLength) {
       state.SkipWithError("cannot reload the file");
       return;
     }
+    // As File > Open would: the runs of earlier iterations are not kept.
+    ClearHistory(program);
     program.view.cursorOffset = 0;
     program.pattern.replaceMode = true;
     const double start = ThreadSeconds();

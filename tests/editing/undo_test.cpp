@@ -14,6 +14,7 @@
 #include "document/history.h"
 #include "navigation/cursor.h"
 #include "platform/key_router.h"
+#include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "view/inspector.h"
 
@@ -88,10 +89,10 @@ void Select(ProgramFixture& f, std::uint32_t start, std::uint32_t end) {
 
 void Fill(ProgramFixture& f, const char* text, const char* offset, const char* count) {
   f.host.ExpectDialog("BlockFill", [=](ScriptedDialog& d) {
-    d.Click(121);  // ASCII
-    d.Type(101, text);
-    d.Type(103, offset);
-    d.Type(102, count);
+    d.Click(ids::format::kText);
+    d.Type(ids::block_fill::kText, text);
+    d.Type(ids::range::kOffset, offset);
+    d.Type(ids::range::kCount, count);
     d.Ok();
   });
   f.host.Command(Command::BlockFill);
@@ -99,8 +100,8 @@ void Fill(ProgramFixture& f, const char* text, const char* offset, const char* c
 
 void Delete(ProgramFixture& f, const char* offset, const char* count) {
   f.host.ExpectDialog("BlockDelete", [=](ScriptedDialog& d) {
-    d.Type(103, offset);
-    d.Type(102, count);
+    d.Type(ids::range::kOffset, offset);
+    d.Type(ids::range::kCount, count);
     d.Ok();
   });
   f.host.Command(Command::BlockDelete);
@@ -109,13 +110,13 @@ void Delete(ProgramFixture& f, const char* offset, const char* count) {
 // Replace every hit without a question; `backward` searches from the end.
 void ReplaceAll(ProgramFixture& f, const char* find, const char* with, bool backward = false, bool exact = false) {
   f.host.ExpectDialog("Replace", [=](ScriptedDialog& d) {
-    d.Click(121);  // text
-    d.Type(101, find);
-    d.Type(123, with);
-    d.Click(backward ? 107 : 106);
-    d.Click(110);  // the whole file
-    if (d.Checked(122) != exact) d.Click(122);
-    if (d.Checked(124)) d.Click(124);
+    d.Click(ids::format::kText);
+    d.Type(ids::search::kFind, find);
+    d.Type(ids::search::kNewText, with);
+    d.Click(backward ? ids::search::kBackward : ids::search::kForward);
+    d.Click(ids::search::kEntireScope);
+    if (d.Checked(ids::search::kCaseSensitive) != exact) d.Click(ids::search::kCaseSensitive);
+    if (d.Checked(ids::search::kPrompt)) d.Click(ids::search::kPrompt);
     d.Ok();
   });
   f.host.Command(Command::Replace);
@@ -231,10 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"ReplaceAllIntoItsOwnReplacement", [](ProgramFixture& f) { Select(f, 0, 20); },
                    [](ProgramFixture& f) {
                      f.host.ExpectDialog("Replace", [](ScriptedDialog& d) {
-                       d.Type(101, "a");
-                       d.Type(123, "aa");
-                       d.Click(104);  // the selection only
-                       if (d.Checked(124)) d.Click(124);
+                       d.Type(ids::search::kFind, "a");
+                       d.Type(ids::search::kNewText, "aa");
+                       d.Click(ids::search::kSelected);
+                       if (d.Checked(ids::search::kPrompt)) d.Click(ids::search::kPrompt);
                        d.Ok();
                      });
                      f.host.Command(Command::Replace);
@@ -245,9 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](ProgramFixture& f) {
                      f.host.ExpectDialog("Replace", [](ScriptedDialog& d) {
-                       d.Type(101, "1");
-                       d.Type(123, "one");
-                       if (!d.Checked(124)) d.Click(124);
+                       d.Type(ids::search::kFind, "1");
+                       d.Type(ids::search::kNewText, "one");
+                       if (!d.Checked(ids::search::kPrompt)) d.Click(ids::search::kPrompt);
                        d.Ok();
                      });
                      f.host.Command(Command::Replace);
@@ -256,9 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](ProgramFixture& f) {
                      f.host.answers = {kAnswerYes, kAnswerCancel};
                      f.host.ExpectDialog("Replace", [](ScriptedDialog& d) {
-                       d.Type(101, "0");
-                       d.Type(123, "zero");
-                       if (!d.Checked(124)) d.Click(124);
+                       d.Type(ids::search::kFind, "0");
+                       d.Type(ids::search::kNewText, "zero");
+                       if (!d.Checked(ids::search::kPrompt)) d.Click(ids::search::kPrompt);
                        d.Ok();
                      });
                      f.host.Command(Command::Replace);
