@@ -55,6 +55,20 @@ struct MessageBoxStyle {
   bool owned = true;  // owned by the main window, or free-standing
 };
 
+// A box closed without a button (Escape, its close box, no one to ask) answers as its most cautious
+// button: Cancel where there is one, No in a Yes/No question, OK in a notice.
+constexpr MessageAnswer EscapeAnswer(MessageButtons buttons) {
+  switch (buttons) {
+    case MessageButtons::Ok:
+      return kAnswerOk;
+    case MessageButtons::YesNo:
+      return kAnswerNo;
+    case MessageButtons::YesNoCancel:
+      return kAnswerCancel;
+  }
+  return kAnswerCancel;
+}
+
 // Beep sounds: the warning sound (MB_ICONWARNING / MB_ICONEXCLAMATION, 48) or the plain one (MB_OK, 0).
 enum class BeepKind { Warning, Plain };
 

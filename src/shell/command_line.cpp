@@ -60,15 +60,7 @@ class ConsoleHost : public Host {
 
   int MessageBox(const std::string& text, const std::string&, MessageBoxStyle style) override {
     std::fprintf(err_, "tabulon: %s\n", text.c_str());
-    switch (style.buttons) {
-      case MessageButtons::Ok:
-        return kAnswerOk;
-      case MessageButtons::YesNo:
-        return kAnswerNo;
-      case MessageButtons::YesNoCancel:
-        return kAnswerCancel;
-    }
-    return kAnswerCancel;
+    return EscapeAnswer(style.buttons);  // no one to ask
   }
   void Beep(BeepKind) override {}  // the message says it all; a terminal need not ring
 

@@ -377,17 +377,7 @@ int TestHost::MessageBox(const std::string& text, const std::string& caption, Me
   }
   int answer = answers.front();
   answers.pop_front();
-  if (answer != kPressEscape) return answer;
-  // Escape is the Cancel button where there is one, No in a Yes/No question, OK in a notice.
-  switch (style.buttons) {
-    case MessageButtons::Ok:
-      return kAnswerOk;
-    case MessageButtons::YesNo:
-      return kAnswerNo;
-    case MessageButtons::YesNoCancel:
-      break;
-  }
-  return kAnswerCancel;
+  return answer == kPressEscape ? EscapeAnswer(style.buttons) : answer;
 }
 
 void TestHost::ExpectDialog(const std::string& name, DialogScript script) {

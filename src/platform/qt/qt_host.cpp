@@ -307,15 +307,7 @@ int QtHost::MessageBox(const std::string& text, const std::string& caption, Mess
       break;
   }
   // Closed without a button: the answer the escape key gives.
-  switch (style.buttons) {
-    case MessageButtons::Ok:
-      return kAnswerOk;
-    case MessageButtons::YesNo:
-      return kAnswerNo;
-    case MessageButtons::YesNoCancel:
-      return kAnswerCancel;
-  }
-  return kAnswerCancel;
+  return EscapeAnswer(style.buttons);
 }
 
 void QtHost::Beep(BeepKind) {
