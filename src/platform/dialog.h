@@ -20,6 +20,21 @@ enum class ControlKind {
   Icon,
 };
 
+// The kinds of control that can hold the keyboard focus (a static text, group box or icon cannot).
+constexpr bool TakesFocus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::AutoCheckBox:
+    case ControlKind::DropDownList:
+      return true;
+    default:
+      return false;
+  }
+}
+
 enum ControlFlags : unsigned {
   kControlNone = 0,
   kControlDisabled = 1u << 0,

@@ -560,20 +560,6 @@ void TestHost::ShowHelp(const std::string& text) {
 
 namespace {
 
-bool TakesFocus(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::Edit:
-    case ControlKind::PushButton:
-    case ControlKind::DefaultPushButton:
-    case ControlKind::AutoRadioButton:
-    case ControlKind::AutoCheckBox:
-    case ControlKind::DropDownList:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsPushButton(ControlKind kind) {
   return kind == ControlKind::PushButton || kind == ControlKind::DefaultPushButton;
 }

@@ -36,20 +36,6 @@ QString WithoutMnemonics(const QString& text) {
   return out;
 }
 
-bool TakesFocus(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::Edit:
-    case ControlKind::PushButton:
-    case ControlKind::DefaultPushButton:
-    case ControlKind::AutoRadioButton:
-    case ControlKind::AutoCheckBox:
-    case ControlKind::DropDownList:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Texts read back from a dialog are cut as the program's 256-byte buffers cut them.
 constexpr qsizetype kTextLimit = 255;
 
