@@ -1,5 +1,9 @@
 #include "shell/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +11,6 @@
 #include <memory>
 #include <string_view>
 
-#include "document/files.h"
 #include "output/text_dump.h"
 #include "platform/host.h"
 #include "shell/settings.h"
@@ -22,6 +25,10 @@ namespace tabulon {
 namespace {
 
 constexpr int kMaxWidth = 80;
+// The largest input whose size and reserve still fit the document's 32-bit fields, as for a load.
+constexpr std::uint64_t kLargestInput = UINT32_MAX - 1024;
+// The first piece of an input whose size is not known beforehand: a pipe, a device, a file of /proc.
+constexpr std::uint64_t kFirstPiece = 64 * 1024;
 
 // The desktop of a run from a terminal: there is no window, no dialog anyone could answer, no
 // clipboard, printer or port. A message goes to standard error, and a question gets the answer that
@@ -143,9 +150,11 @@ CommandLine ParseDump(const std::vector<std::string>& arguments) {
       attached = argument.substr(equals + 1);
       argument.resize(equals);
     }
-    if (argument == "--decimal-offsets" || argument == "--line-numbers") {
+    if (argument == "--decimal-offsets" || argument == "--line-numbers" || argument == "--use-settings") {
       if (attached) return Invalid(argument + " takes no value");
-      (argument == "--line-numbers" ? dump.lineNumbers : dump.decimalOffsets) = true;
+      (argument == "--line-numbers"     ? dump.lineNumbers
+       : argument == "--use-settings" ? dump.useSettings
+                                      : dump.decimalOffsets) = true;
       continue;
     }
     if (argument != "--base" && argument != "--width" && argument != "--from" && argument != "--count")
@@ -181,8 +190,57 @@ CommandLine ParseDump(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// One line, as every message of the command line: a script's log reads it whole.
 void PrintUsageError(std::FILE* err, const std::string& error) {
-  std::fprintf(err, "tabulon: %s\n\n%s", error.c_str(), UsageText().c_str());
+  std::fprintf(err, "tabulon: %s; see tabulon --help\n", error.c_str());
+}
+
+void PrintFileError(std::FILE* err, const std::string& name, const std::string& reason) {
+  std::fprintf(err, "tabulon: %s: %s\n", name.c_str(), reason.c_str());
+}
+
+// Reads all of `fd` into the document: a plain file in one read of its size, anything else (a pipe, a
+// terminal, a device, a file of /proc whose size says 0) in growing pieces to its end. Empty when done,
+// else the reason it could not be read.
+std::string ReadInput(int fd, Document& document) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+  const std::uint64_t known = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (known > kLargestInput) return "too large (4 GiB or more)";
+  // One byte more than the size: the read that finds the end then needs no larger block.
+  ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(known > 0 ? known + 1 : kFirstPiece), false);
+  if (!block.valid()) return "not enough memory";
+  std::uint64_t size = 0;
+  for (;;) {
+    if (size == block.length()) {
+      if (size > kLargestInput) return "too large (4 GiB or more)";
+      if (!block.Resize(static_cast<std::size_t>(std::min(2 * size, kLargestInput + 1)))) return "not enough memory";
+    }
+    // One call per at most 1 GiB: the kernel caps a single read below 2 GiB anyway.
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(block.length() - size, 1u << 30));
+    const ssize_t got = ::read(fd, block.data() + size, piece);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::strerror(errno);
+    if (got == 0) break;
+    size += static_cast<std::uint64_t>(got);
+  }
+  document.capacity = static_cast<std::uint32_t>(block.length());
+  document.block = std::move(block);
+  document.size = static_cast<std::uint32_t>(size);
+  document.modified = false;
+  return {};
+}
+
+// The file to dump, or `in` for "-". Empty when read, else the reason.
+std::string ReadDumpInput(const std::string& path, int in, Document& document) {
+  if (path == "-") return ReadInput(in, document);
+  // A read that blocks is what a script expects of a named pipe, as of cat.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason = ReadInput(fd, document);
+  ::close(fd);
+  return reason;
 }
 
 }  // namespace
@@ -209,7 +267,8 @@ std::string UsageText() {
   return "Usage: tabulon [FILE]\n"
          "       tabulon --help | --version\n"
          "       tabulon --dump [--base hex|oct|bin|dec] [--width N] [--decimal-offsets]\n"
-         "                      [--line-numbers] [--from OFFSET] [--count N] FILE\n"
+         "                      [--line-numbers] [--from OFFSET] [--count N]\n"
+         "                      [--use-settings] FILE|-\n"
          "\n"
          "Opens FILE in the hex editor, or asks for a file when none is given. The first\n"
          "argument is the file to open unless it is exactly --help, --version or --dump;\n"
@@ -217,11 +276,11 @@ std::string UsageText() {
          "\n"
          "  --help             print this text and exit\n"
          "  --version          print the version and exit\n"
-         "  --dump             write FILE as the lines File > Print to File writes (CR LF\n"
-         "                     line ends) to standard output, without a window\n"
+         "  --dump             write FILE (- for standard input) as the lines File > Print\n"
+         "                     to File writes (CR LF line ends) to standard output, without\n"
+         "                     a window\n"
          "\n"
-         "Dump options; one left out takes its value from the settings file\n"
-         "($XDG_CONFIG_HOME/Tabulon.ini or ~/.config/Tabulon.ini), which --dump never writes:\n"
+         "Dump options; one left out takes the program's default (hex, 16 bytes per line):\n"
          "  --base hex|oct|bin|dec  the number base of the bytes\n"
          "  --width N               bytes per line, 1 to 80\n"
          "  --decimal-offsets       offsets in decimal\n"
@@ -229,10 +288,13 @@ std::string UsageText() {
          "  --from OFFSET           the first byte, decimal or hexadecimal with 0x (default 0)\n"
          "  --count N               how many bytes, decimal or 0x... (default: to the end;\n"
          "                          a count past the end stops there)\n"
+         "  --use-settings          take what is left out from the settings file\n"
+         "                          ($XDG_CONFIG_HOME/Tabulon.ini or ~/.config/Tabulon.ini),\n"
+         "                          which --dump never writes\n"
          "  --                      ends the options: the next argument is the FILE\n"
          "\n"
-         "Exit status: 0 done, 1 the file could not be read or the dump not written,\n"
-         "2 a bad option or value.\n";
+         "Exit status: 0 done, 1 the file could not be read or the dump not written, or\n"
+         "no display for the window, 2 a bad option or value.\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -252,10 +314,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err) {
+int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err, int in) {
   ConsoleHost host(settingsPath, err);
   Program program(host);
-  ReadSettings(program);
+  if (options.useSettings) ReadSettings(program);
   if (options.base) program.settings.currentBase = *options.base;
   if (options.width) {
     int widths[4];
@@ -266,14 +328,20 @@ int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FI
   if (options.decimalOffsets) program.settings.decimalAddresses = 1;
   if (options.lineNumbers) program.settings.lineNumbers = 1;
 
-  if (!LoadDocument(program, options.path)) return 1;
+  // A dump only reads: a file left half written by a killed save is shown as it is, and put back by
+  // the window's next load of it.
+  if (std::string reason = ReadDumpInput(options.path, in, program.document); !reason.empty()) {
+    PrintFileError(err, options.path, reason);
+    return 1;
+  }
+  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
 
   const std::uint32_t size = program.document.size;
   const std::uint32_t from = options.from.value_or(0);
   // An empty file has nothing to dump; any other start must be a byte of the file.
   if (size == 0 ? from != 0 : from >= size) {
-    PrintUsageError(err, "--from " + std::to_string(from) + " is past the end of " + options.path + " (" +
-                             std::to_string(size) + " bytes)");
+    PrintFileError(err, options.path,
+                   "--from " + std::to_string(from) + " is past the end (" + std::to_string(size) + " bytes)");
     return 2;
   }
   if (size == 0) return 0;
@@ -281,17 +349,29 @@ int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FI
   bool ok = WriteTextDump(program, out, from, count);
   ok = std::fflush(out) == 0 && ok;
   if (!ok) {
-    std::fprintf(err, "tabulon: Unable to write the dump: %s\n", std::strerror(errno));
+    PrintFileError(err, "standard output", std::strerror(errno));
     return 1;
   }
   return 0;
 }
 
+const char* NoDisplayMessage() {
+  return "tabulon: cannot open the display\n";
+}
+
 std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& settingsPath, std::FILE* out,
-                                    std::FILE* err) {
+                                    std::FILE* err, int in) {
   switch (line.action) {
-    case CommandLine::Action::Open:
+    case CommandLine::Action::Open: {
+      // "tabulon -h" names a file; when there is none, the likelier wish was an option.
+      struct stat info {};
+      if (!line.arguments.empty() && line.arguments.front().starts_with('-') &&
+          ::lstat(line.arguments.front().c_str(), &info) != 0 && errno == ENOENT) {
+        PrintFileError(err, line.arguments.front(), std::string(std::strerror(ENOENT)) + "; for the options see tabulon --help");
+        return 1;
+      }
       return std::nullopt;
+    }
     case CommandLine::Action::Help:
       std::fputs(UsageText().c_str(), out);
       return std::fflush(out) == 0 ? 0 : 1;
@@ -299,7 +379,7 @@ std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& 
       std::fprintf(out, "Tabulon %s\n", ProgramVersion());
       return std::fflush(out) == 0 ? 0 : 1;
     case CommandLine::Action::Dump:
-      return RunDump(line.dump, settingsPath, out, err);
+      return RunDump(line.dump, settingsPath, out, err, in);
     case CommandLine::Action::Invalid:
       PrintUsageError(err, line.error);
       return 2;

@@ -22,7 +22,8 @@ std::string SettingsFilePath();
 // What --help prints.
 std::string UsageText();
 
-// A dump's choices; what is left out comes from the settings file.
+// A dump's choices; what is left out takes the program's defaults, or the settings file's values with
+// useSettings, so that a script's output does not depend on how the window was last left.
 struct DumpOptions {
   std::optional<int> base;   // DisplayBase
   std::optional<int> width;  // bytes per line of that base, 1 to 80
@@ -30,7 +31,8 @@ struct DumpOptions {
   bool lineNumbers = false;
   std::optional<std::uint32_t> from;
   std::optional<std::uint32_t> count;
-  std::string path;
+  bool useSettings = false;
+  std::string path;  // "-": standard input
 };
 
 struct CommandLine {
@@ -46,13 +48,20 @@ struct CommandLine {
 // `arguments` are those after the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// Writes the lines Print to File would write for the range, with CR LF line ends, to `out`. Exit code:
-// 0 done, 1 the file could not be read or the output not written, 2 a range outside the file. The
-// settings file is read, never written.
-int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err);
+// Writes the lines Print to File would write for the range, with CR LF line ends, to `out`. The file
+// (or `in` for "-") is read to its end, so a pipe or a device gives what it holds. Exit code: 0 done, 1
+// the file could not be read or the output not written, 2 a range outside the file. Each message is one
+// line "tabulon: FILE: reason" on `err`. The settings file is read only with useSettings, never written.
+int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err,
+            int in = 0);
 
 // Does what an option asks and returns the exit code; nothing when the program is to open its window.
+// A first argument that looks like an option but names no file is reported here, on the terminal where
+// it was typed, rather than in a window.
 std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& settingsPath, std::FILE* out,
-                                    std::FILE* err);
+                                    std::FILE* err, int in = 0);
+
+// What a start without a display prints (one line) before it exits with status 1.
+const char* NoDisplayMessage();
 
 }  // namespace tabulon

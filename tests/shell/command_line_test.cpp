@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "output/text_dump.h"
@@ -60,7 +65,7 @@ Bytes Varied(std::size_t count) {
 }
 
 TEST(CommandLine, AnyFirstArgumentButTheThreeOptionsIsThePathAsGiven) {
-  const char* paths[] = {"-reverse", "-platform", "--helpx", "./--help", "a file with blanks", "--", "-"};
+  const char* paths[] = {"-reverse", "-platform", "-h", "--helpx", "./--help", "a file with blanks", "--", "-"};
   for (const char* path : paths) {
     CommandLine line = ParseCommandLine({path, "--version"});
     EXPECT_EQ(line.action, CommandLine::Action::Open) << path;
@@ -68,8 +73,29 @@ TEST(CommandLine, AnyFirstArgumentButTheThreeOptionsIsThePathAsGiven) {
   }
   EXPECT_EQ(ParseCommandLine({}).action, CommandLine::Action::Open);
   EXPECT_TRUE(ParseCommandLine({}).arguments.empty());  // the Open dialog asks
+}
+
+// A name that looks like an option and names no file is told on the terminal, with the way to the
+// options; any other path is the window's to open (or to report).
+TEST(CommandLine, AMissingFileNamedLikeAnOptionIsToldOnTheTerminal) {
   TestHost host;
-  EXPECT_FALSE(RunArguments({"-reverse"}, host.SettingsPath()).exitCode);  // the window opens
+  const struct {
+    std::string path;
+    std::optional<int> exitCode;
+    std::string err;
+  } cases[] = {
+      {"-h", 1, "tabulon: -h: No such file or directory; for the options see tabulon --help\n"},
+      {"--helpx", 1, "tabulon: --helpx: No such file or directory; for the options see tabulon --help\n"},
+      {host.Path("missing.bin"), std::nullopt, ""},
+      {"", std::nullopt, ""},  // no file: the Open dialog
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunArguments(c.path.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.path},
+                               host.SettingsPath());
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.path;
+    EXPECT_EQ(run.err, c.err) << c.path;
+    EXPECT_EQ(run.out, "") << c.path;
+  }
 }
 
 TEST(CommandLine, HelpAndVersionPrintToStandardOutput) {
@@ -88,48 +114,150 @@ TEST(CommandLine, HelpAndVersionPrintToStandardOutput) {
   EXPECT_FALSE(fs::exists(host.SettingsPath()));
 }
 
-TEST(CommandLine, BadOptionsAndValuesExitTwoWithTheUsage) {
+TEST(CommandLine, BadOptionsAndValuesExitTwoWithOneLine) {
   TestHost host;
   const std::string file = host.Path("f.bin");
   WriteFileBytes(file, Varied(40));
-  const std::vector<std::vector<std::string>> cases = {
-      {"--dump"},
-      {"--dump", "--base"},
-      {"--dump", "--base", "hexadecimal", file},
-      {"--dump", "--width", "0", file},
-      {"--dump", "--width", "81", file},
-      {"--dump", "--width", "0x10", file},
-      {"--dump", "--width=", file},
-      {"--dump", "--from", "-1", file},
-      {"--dump", "--from", "12k", file},
-      {"--dump", "--from", "0x", file},
-      {"--dump", "--from", "4294967296", file},
-      {"--dump", "--count", "0", file},
-      {"--dump", "--line-numbers=1", file},
-      {"--dump", "--colour", file},
-      {"--dump", file, file},
-      {"--dump", "--from", "40", file},  // past the last byte
+  const std::string help = "; see tabulon --help\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--dump"}, "tabulon: --dump needs a FILE" + help},
+      {{"--dump", "--base"}, "tabulon: --base needs a value" + help},
+      {{"--dump", "--base", "hexadecimal", file},
+       "tabulon: --base must be hex, oct, bin or dec, not \"hexadecimal\"" + help},
+      {{"--dump", "--width", "0", file}, "tabulon: --width must be a number from 1 to 80, not \"0\"" + help},
+      {{"--dump", "--width", "81", file}, "tabulon: --width must be a number from 1 to 80, not \"81\"" + help},
+      {{"--dump", "--width", "0x10", file}, "tabulon: --width must be a number from 1 to 80, not \"0x10\"" + help},
+      {{"--dump", "--width=", file}, "tabulon: --width must be a number from 1 to 80, not \"\"" + help},
+      {{"--dump", "--from", "-1", file},
+       "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"-1\"" + help},
+      {{"--dump", "--from", "12k", file},
+       "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"12k\"" + help},
+      {{"--dump", "--from", "0x", file},
+       "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"0x\"" + help},
+      {{"--dump", "--from", "4294967296", file},
+       "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"4294967296\"" + help},
+      {{"--dump", "--count", "0", file}, "tabulon: --count must be at least 1" + help},
+      {{"--dump", "--line-numbers=1", file}, "tabulon: --line-numbers takes no value" + help},
+      {{"--dump", "--use-settings=yes", file}, "tabulon: --use-settings takes no value" + help},
+      {{"--dump", "--colour", file}, "tabulon: unknown option --colour" + help},
+      {{"--dump", "-", file}, "tabulon: --dump takes one FILE, not \"" + file + "\" as well" + help},
+      {{"--dump", "--from", "40", file}, "tabulon: " + file + ": --from 40 is past the end (40 bytes)\n"},
   };
-  for (const auto& arguments : cases) {
-    Outcome run = RunArguments(arguments, host.SettingsPath());
+  for (const auto& c : cases) {
+    Outcome run = RunArguments(c.arguments, host.SettingsPath());
     std::string shown;
-    for (const auto& a : arguments) shown += a + " ";
+    for (const auto& a : c.arguments) shown += a + " ";
     EXPECT_EQ(run.exitCode, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
-    EXPECT_EQ(run.err.rfind("tabulon: ", 0), 0u) << shown;
-    EXPECT_NE(run.err.find("\nUsage: tabulon [FILE]\n"), std::string::npos) << shown;
+    EXPECT_EQ(run.err, c.err) << shown;
   }
 }
 
-TEST(CommandLine, DumpOfAFileThatCannotBeReadExitsOneWithTheLoadMessage) {
+// Runs the dump over `in` for "-" (or for the path given) and gives the outcome.
+Outcome RunDumpOf(const std::vector<std::string>& arguments, int in, const std::string& settingsPath) {
+  Streams streams;
+  std::optional<int> code =
+      RunWithoutWindow(ParseCommandLine(arguments), settingsPath, streams.out(), streams.err(), in);
+  return streams.Finish(code);
+}
+
+TEST(CommandLine, DumpOfAFileThatCannotBeReadExitsOneWithOneLine) {
   TestHost host;
-  fs::create_directory(host.Path("folder"));
-  for (const std::string& path : {host.Path("missing.bin"), host.Path("folder")}) {
-    Outcome run = RunArguments({"--dump", path}, host.SettingsPath());
-    EXPECT_EQ(run.exitCode, 1) << path;
+  const std::string folder = host.Path("folder");
+  fs::create_directory(folder);
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folderFd, 0);
+  const struct {
+    std::string path;
+    std::string err;
+  } cases[] = {
+      {host.Path("missing.bin"), "tabulon: " + host.Path("missing.bin") + ": No such file or directory\n"},
+      {folder, "tabulon: " + folder + ": Is a directory\n"},
+      {"-", "tabulon: -: Is a directory\n"},  // standard input is the folder
+  };
+  for (const auto& c : cases) {
+    Outcome run = RunDumpOf({"--dump", c.path}, folderFd, host.SettingsPath());
+    EXPECT_EQ(run.exitCode, 1) << c.path;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("tabulon: Unable to open " + path + "!", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, c.err);
   }
+  ::close(folderFd);
+}
+
+TEST(CommandLine, DumpThatCannotBeWrittenExitsOneWithOneLine) {
+  TestHost host;
+  const std::string file = host.Path("f.bin");
+  WriteFileBytes(file, Varied(100));
+  std::FILE* full = std::fopen("/dev/full", "wb");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);
+  Streams streams;
+  const int code = RunDump(ParseCommandLine({"--dump", file}).dump, host.SettingsPath(), full, streams.err());
+  std::fclose(full);
+  Outcome run = streams.Finish(code);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "tabulon: standard output: No space left on device\n");
+}
+
+// Standard input, a pipe, a named pipe and a device give what they hold, read to their end, as the
+// same bytes in a file do; an empty one writes nothing.
+TEST(CommandLine, DumpReadsStandardInputPipesAndDevicesToTheirEnd) {
+  TestHost host;
+  // More than a pipe holds at once and more than the first piece the reading grows from.
+  const Bytes bytes = Varied(200000);
+  const std::string file = host.Path("f.bin");
+  WriteFileBytes(file, bytes);
+  const Outcome fromFile = RunArguments({"--dump", "--base", "oct", file}, host.SettingsPath());
+  ASSERT_EQ(fromFile.exitCode, 0);
+  ASSERT_FALSE(fromFile.out.empty());
+
+  // A writer on its own thread feeds the pipe while the dump reads it.
+  auto feed = [](int fd, Bytes data) {
+    return std::thread([fd, data = std::move(data)] {
+      std::size_t done = 0;
+      while (done < data.size()) {
+        ssize_t put = ::write(fd, data.data() + done, data.size() - done);
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+      }
+      ::close(fd);
+    });
+  };
+  for (const bool empty : {false, true}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer = feed(ends[1], empty ? Bytes{} : bytes);
+    Outcome run = RunDumpOf({"--dump", "--base", "oct", "-"}, ends[0], host.SettingsPath());
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_EQ(run.exitCode, 0) << empty;
+    EXPECT_EQ(run.err, "") << empty;
+    EXPECT_EQ(run.out, empty ? "" : fromFile.out) << empty;
+  }
+
+  const std::string fifo = host.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd >= 0) feed(fd, bytes).join();
+  });
+  Outcome run = RunArguments({"--dump", "--base=oct", fifo}, host.SettingsPath());
+  writer.join();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, fromFile.out);
+
+  const int null = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(null, 0);
+  for (const char* path : {"/dev/null", "-"}) {
+    Outcome nothing = RunDumpOf({"--dump", path}, null, host.SettingsPath());
+    EXPECT_EQ(nothing.exitCode, 0) << path;
+    EXPECT_EQ(nothing.out, "") << path;
+    EXPECT_EQ(nothing.err, "") << path;
+  }
+  ::close(null);
 }
 
 TEST(CommandLine, DumpWritesNoSettingsFile) {
@@ -157,7 +285,7 @@ TEST(CommandLine, DumpOfAnEmptyFileWritesNothing) {
 }
 
 // The dump against Print to File of the same bytes, range and layout: once with the layout given as
-// options, once with it read from the settings file.
+// options, once with it read from the settings file (--use-settings), which is otherwise left alone.
 struct DumpCase {
   const char* name;
   std::vector<std::string> options;                              // before FILE
@@ -207,18 +335,23 @@ TEST_F(DumpMatchesPrintToFile, InEveryBaseWithOptionsOrSettings) {
        "",
        SettingsText({{"Hex Width", "80"}, {"Decimal Addresses", "1"}}),
        std::nullopt},
+      {"the settings file left alone without --use-settings",
+       {"--from", "5"},
+       SettingsText({{"Base", "1"}, {"Hex Width", "9"}, {"Line Numbers", "1"}, {"Decimal Addresses", "1"}}),
+       "",
+       std::pair<std::uint32_t, std::uint32_t>{5, 295}},
       {"octal from the settings",
-       {},
+       {"--use-settings"},
        SettingsText({{"Base", "1"}, {"Octal Width", "9"}, {"Line Numbers", "1"}}),
        SettingsText({{"Base", "1"}, {"Octal Width", "9"}, {"Line Numbers", "1"}}),
        std::nullopt},
       {"binary from the settings, width by option",
-       {"--width", "5"},
+       {"--width", "5", "--use-settings"},
        SettingsText({{"Base", "2"}, {"Decimal Addresses", "1"}}),
        SettingsText({{"Base", "2"}, {"Binary Width", "5"}, {"Decimal Addresses", "1"}}),
        std::nullopt},
       {"decimal from the settings, base by option wins",
-       {"--base", "dec", "--from", "299"},
+       {"--use-settings", "--base", "dec", "--from", "299"},
        SettingsText({{"Base", "0"}, {"Decimal Width", "7"}}),
        SettingsText({{"Base", "3"}, {"Decimal Width", "7"}}),
        std::pair<std::uint32_t, std::uint32_t>{299, 1}},

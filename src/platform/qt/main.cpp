@@ -2,15 +2,36 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSessionManager>
+#include <QString>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/qt_host.h"
 #include "shell/command_line.h"
 #include "shell/main_window.h"
+
+namespace {
+
+// What Qt says while it looks for a display, held back: when none can be opened, one line of ours says
+// so in place of its several lines and abort; when one is found, its words are passed on as they came.
+std::vector<std::pair<QtMsgType, QString>> startupMessages;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fputs(tabulon::NoDisplayMessage(), stderr);
+    std::fflush(stderr);
+    // Not exit(): Qt is half built and its static objects are not to be destroyed now.
+    std::_Exit(1);
+  }
+  startupMessages.emplace_back(type, text);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The command line is read before Qt starts: --help, --version and --dump need no display, and the
@@ -27,7 +48,12 @@ int main(int argc, char** argv) {
   // (QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  const QtMessageHandler previousHandler = qInstallMessageHandler(StartupMessageHandler);
   QApplication app(qtArgc, qtArgv);
+  qInstallMessageHandler(previousHandler);
+  for (const auto& [type, text] : startupMessages)
+    if (previousHandler) previousHandler(type, QMessageLogContext(), text);
+  startupMessages.clear();
   // Numbers are written and read with the C library's conversions; a comma locale must not reach them.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Tabulon"));
