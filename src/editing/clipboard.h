@@ -1,5 +1,5 @@
 // Cut, Copy and Paste of the selected bytes through the private clipboard format "Tabulon": a 4-byte
-// little-endian length, then the bytes.
+// little-endian length, then the bytes; and plain text to and from other programs.
 #pragma once
 
 namespace tabulon {
@@ -8,6 +8,12 @@ struct Program;
 
 void CopyCommand(Program& program);   // 502
 void CutCommand(Program& program);    // 509
+// Paste takes plain text from another program when the private record is absent, after asking
+// whether to read it as digits of the current base (when it reads as such) or as its characters.
 void PasteCommand(Program& program);  // 510
+// The selection as plain text for other programs: the digits of the current base separated by blanks,
+// or its bytes as code page 1252 characters with control bytes as dots.
+void CopyHexTextCommand(Program& program);  // 530
+void CopyTextCommand(Program& program);     // 531
 
 }  // namespace tabulon

@@ -168,6 +168,11 @@ class Host {
   virtual bool SetClipboardData(int format, const Bytes& data) = 0;
   virtual bool ClipboardHasFormat(int format) const = 0;
   virtual std::optional<Bytes> GetClipboardData(int format) const = 0;
+  // Plain text for and from other programs, in code page 1252 (the program's text). Setting it
+  // empties the clipboard as SetClipboardData does; a character the code page lacks reads as '?'.
+  // Nothing when the clipboard holds no text.
+  virtual bool SetClipboardText(const std::string& text) = 0;
+  virtual std::optional<std::string> GetClipboardText() const = 0;
 
   // --- Everything else ----------------------------------------------------------------------------
   virtual void SetWaitCursor(bool waiting) = 0;

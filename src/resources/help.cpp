@@ -52,7 +52,9 @@ Toggle Edit Mode (Alt+M): digit mode or ASCII mode.
 Mark Selection Start (Ctrl+Left click, shown as Ctrl+LeftClick), Mark Selection End (Ctrl+Right click, shown as Ctrl+RightClick).
 Block Fill... (Alt+K): write a value, digits or a text over a range a number of times.
 Block Delete... (Alt+Delete, shown as Alt+DEL): delete a range; not in a file of fixed length.
-Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format. Another Tabulon can paste the copied bytes while the one that copied them runs; after it ends they stay on the clipboard only when the desktop runs a clipboard manager.
+Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format. Another Tabulon can paste the copied bytes while the one that copied them runs; after it ends they stay on the clipboard only when the desktop runs a clipboard manager. When the clipboard holds text from another program instead, Paste asks how to take it: Yes pastes the bytes its digits of the current base stand for (offered only when the text is such digits, separated by blanks or not), No pastes its characters as code page 1252 bytes, Cancel pastes nothing. A file of fixed length takes a paste only over a selection of exactly as many bytes.
+Copy as Hex Text: the selection as plain text for other programs, the digits of the current base (as the dump shows them) separated by blanks.
+Copy as Text: the selection as plain text for other programs, its bytes as code page 1252 characters, control bytes as dots.
 
 THE OPTIONS MENU
 

@@ -50,6 +50,8 @@ std::vector<MenuPopup> MakeMenu() {
            Item("Block Cut to Clipboard", "Ctrl+X", Command::Cut),
            Item("Block Copy to Clipboard", "Ctrl+C", Command::Copy),
            Item("Block Paste from Clipboard", "Ctrl+V", Command::Paste),
+           Item("Copy as He&x Text", "", Command::CopyHexText),
+           Item("Copy as &Text", "", Command::CopyText),
        }},
       {"Opt&ions",
        {

@@ -80,6 +80,8 @@ class ConsoleHost : public Host {
   bool SetClipboardData(int, const Bytes&) override { return false; }
   bool ClipboardHasFormat(int) const override { return false; }
   std::optional<Bytes> GetClipboardData(int) const override { return std::nullopt; }
+  bool SetClipboardText(const std::string&) override { return false; }
+  std::optional<std::string> GetClipboardText() const override { return std::nullopt; }
   void SetWaitCursor(bool) override {}
   void StartSecondInstance() override {}
   void ShowHelp(const std::string&) override {}

@@ -114,6 +114,8 @@ const std::vector<CommandEntry>& Table() {
       {Command::Copy, CopyCommand},
       {Command::Cut, CutCommand},
       {Command::Paste, PasteCommand},
+      {Command::CopyHexText, CopyHexTextCommand},
+      {Command::CopyText, CopyTextCommand},
 
       // Search.
       {Command::Search, SearchCommand},

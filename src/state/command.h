@@ -42,6 +42,8 @@ enum class Command : int {
   Copy = 502,
   Cut = 509,
   Paste = 510,
+  CopyHexText = 530,  // plain text for other programs
+  CopyText = 531,
 
   // Search.
   Search = 201,

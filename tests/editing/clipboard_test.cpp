@@ -64,6 +64,7 @@ TEST_P(EmptySelectionTest, SaysNoDataSelected) {
   f.host.Command(c.command);
   ExpectOnlyMessage(f, "No Data Selected", c.caption);
   EXPECT_TRUE(f.host.clipboard->data.empty());
+  EXPECT_FALSE(f.host.clipboard->text);
   EXPECT_EQ(f.Contents(), (Bytes{1, 2, 3, 4}));
 }
 
@@ -71,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Commands, EmptySelectionTest,
                          ::testing::Values(EmptySelectionCase{"CopyOneByte", Command::Copy, "Tabulon Copy", 2, 2},
                                            EmptySelectionCase{"CopyNothingMarked", Command::Copy, "Tabulon Copy", 0, 0},
                                            EmptySelectionCase{"CutOneByte", Command::Cut, "Tabulon Cut", 1, 1},
-                                           EmptySelectionCase{"CutEndBeforeStart", Command::Cut, "Tabulon Cut", 3, 1}),
+                                           EmptySelectionCase{"CutEndBeforeStart", Command::Cut, "Tabulon Cut", 3, 1},
+                                           EmptySelectionCase{"HexTextOneByte", Command::CopyHexText, "Tabulon Copy", 2, 2},
+                                           EmptySelectionCase{"TextNothingMarked", Command::CopyText, "Tabulon Copy", 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipboardTest, CutRemovesTheBytesAndBringsSelectionAndCursorToTheNewEnd) {
@@ -199,6 +202,146 @@ INSTANTIATE_TEST_SUITE_P(Clipboards, PasteNoDataTest,
                                                "LengthClaimsMoreThanTheRecordHolds", true, {5, 0, 0, 0, 'x', 'y'}},
                                            NoDataCase{"RecordShorterThanItsLength", true, {1, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The plain text other programs read: in every base the digits as the dump shows them, and the
+// characters of code page 1252 with control and undefined bytes as dots.
+TEST(ClipboardTest, CopyAsHexTextAndAsTextPutPlainTextInPlaceOfTheRecord) {
+  const Bytes bytes{0x00, 0x41, 0x7F, 0x80, 0x81, 0xE9, 0x0A, 0xFF, 0x20};
+  const struct {
+    const char* base;
+    Command command;
+    std::string text;
+  } cases[] = {
+      {"0", Command::CopyHexText, "00 41 7f 80 81 e9 0a ff 20"},
+      {"1", Command::CopyHexText, "000 101 177 200 201 351 012 377 040"},
+      {"2", Command::CopyHexText,
+       "00000000 01000001 01111111 10000000 10000001 11101001 00001010 11111111 00100000"},
+      {"3", Command::CopyHexText, "000 065 127 128 129 233 010 255 032"},
+      {"0", Command::CopyText, ".A.\x80.\xE9.\xFF "},
+  };
+  for (const auto& c : cases) {
+    ProgramFixture f;
+    f.Start(bytes, SettingsText({{"Base", c.base}}));
+    f.host.SetClipboardData(f.program.clipboardFormat, Record("old"));
+    f.program.selection = {0, 8};
+    f.host.Command(c.command);
+    EXPECT_TRUE(f.host.messages.empty()) << c.text;
+    EXPECT_TRUE(f.host.clipboard->data.empty()) << c.text;  // the private record gave way
+    EXPECT_EQ(f.host.clipboard->text, c.text);
+    EXPECT_EQ(f.Contents(), bytes);
+    EXPECT_FALSE(f.program.document.modified);
+  }
+}
+
+// Text from another program: the question, and what each answer pastes where Paste puts bytes.
+struct TextPasteCase {
+  const char* name;
+  const char* settings;  // Base and Insert Mode
+  std::string text;      // on the clipboard, in code page 1252
+  std::uint32_t start, end;
+  int answer;
+  std::string question;  // empty: none
+  std::string after;
+  bool refused;  // the FIXED length message after the question
+};
+
+void PrintTo(const TextPasteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PasteTextTest : public ::testing::TestWithParam<TextPasteCase> {};
+
+const std::string kFromAnother = "The clipboard holds text from another program.\n";
+
+TEST_P(PasteTextTest, AsksThenPastesDigitsOrCharacters) {
+  const TextPasteCase& c = GetParam();
+  ProgramFixture f;
+  const std::string base(1, c.settings[0]), insert(1, c.settings[1]);
+  f.Start(BytesOf("ABCD"), SettingsText({{"Base", base}, {"Insert Mode", insert}}));
+  f.host.clipboard->text = c.text;
+  f.program.selection = {c.start, c.end};
+  Reposition(f.program, kMoveTo, 1);
+  f.host.answers.push_back(c.answer);
+  if (c.refused) f.host.answers.push_back(kAnswerOk);
+  f.host.Command(Command::Paste);
+
+  ASSERT_EQ(f.host.messages.size(), c.refused ? 2u : 1u);
+  EXPECT_EQ(f.host.messages[0].text, kFromAnother + c.question);
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon Paste");
+  EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Question);
+  EXPECT_EQ(f.host.messages[0].style.buttons,
+            c.question.rfind("Yes:", 0) == 0 ? MessageButtons::YesNoCancel : MessageButtons::YesNo);
+  if (c.refused) {
+    EXPECT_EQ(f.host.messages[1].text, kNoDeletion);
+    EXPECT_EQ(f.host.beeps, std::vector<BeepKind>{BeepKind::Warning});
+  }
+  EXPECT_EQ(f.Contents(), BytesOf(c.after));
+  EXPECT_EQ(f.program.document.modified, c.after != "ABCD");
+  EXPECT_EQ(f.host.clipboard->text, c.text);  // still there for the next paste
+}
+
+const std::string kHexQuestion3 =
+    "Yes: paste its hex digits as 3 bytes.\nNo: paste its characters as 8 bytes of code page 1252.\nCancel: "
+    "paste nothing.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PasteTextTest,
+    ::testing::Values(
+        TextPasteCase{"HexDigitsAtTheCursor", "01", "78 79 7A", 0, 0, kAnswerYes, kHexQuestion3, "AxyzBCD", false},
+        TextPasteCase{"TheSameAsCharacters", "01", "78 79 7A", 0, 0, kAnswerNo, kHexQuestion3, "A78 79 7ABCD", false},
+        TextPasteCase{"Cancelled", "01", "78 79 7A", 0, 0, kAnswerCancel, kHexQuestion3, "ABCD", false},
+        TextPasteCase{"EscapeOnTheQuestion", "01", "78 79 7A", 0, 0, TestHost::kPressEscape, kHexQuestion3, "ABCD",
+                      false},
+        TextPasteCase{"UnseparatedDigitsOverTheSelection", "01", "78797a\n", 1, 2, kAnswerYes,
+                      "Yes: paste its hex digits as 3 bytes.\nNo: paste its characters as 7 bytes of code page "
+                      "1252.\nCancel: paste nothing.",
+                      "AxyzD", false},
+        TextPasteCase{"OneDigitIsOneByte", "01", "a", 0, 0, kAnswerYes,
+                      "Yes: paste its hex digits as 1 byte.\nNo: paste its characters as 1 byte of code page "
+                      "1252.\nCancel: paste nothing.",
+                      "A\nBCD", false},
+        TextPasteCase{"OctalDigitsInOctal", "11", "170 171", 0, 0, kAnswerYes,
+                      "Yes: paste its octal digits as 2 bytes.\nNo: paste its characters as 7 bytes of code page "
+                      "1252.\nCancel: paste nothing.",
+                      "AxyBCD", false},
+        TextPasteCase{"NoHexDigitsAsksAboutCharactersOnly", "01", "x\xE9!", 0, 0, kAnswerYes,
+                      "Paste its characters as 3 bytes of code page 1252?", "Ax\xE9!BCD", false},
+        TextPasteCase{"ThreeHexDigitsAreNoBytes", "01", "abc", 0, 0, kAnswerNo,
+                      "Paste its characters as 3 bytes of code page 1252?", "ABCD", false},
+        TextPasteCase{"AboveAByteIsNoDigits", "31", "300", 0, 0, kAnswerYes,
+                      "Paste its characters as 3 bytes of code page 1252?", "A300BCD", false},
+        TextPasteCase{"FixedOverAsManyBytes", "00", "78 79 7A", 1, 3, kAnswerYes, kHexQuestion3, "Axyz", false},
+        TextPasteCase{"FixedOverFewerBytes", "00", "78 79 7A", 1, 3, kAnswerNo, kHexQuestion3, "ABCD", true},
+        TextPasteCase{"FixedWithoutSelection", "00", "x", 0, 0, kAnswerYes,
+                      "Paste its characters as 1 byte of code page 1252?", "ABCD", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClipboardTest, EmptyTextIsNoData) {
+  ProgramFixture f;
+  f.Start(BytesOf("AB"), SettingsText({{"Insert Mode", "1"}}));
+  f.host.clipboard->text = "";
+  f.host.Command(Command::Paste);
+  ExpectOnlyMessage(f, "No Data Available in Clipboard", "Tabulon Paste");
+  EXPECT_EQ(f.Contents(), BytesOf("AB"));
+}
+
+// What Copy as Hex Text writes, Paste reads back as the same bytes in every base.
+TEST(ClipboardTest, HexTextPastesBackAsTheSameBytesInEveryBase) {
+  Bytes all(256);
+  for (int b = 0; b < 256; ++b) all[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(255 - b);
+  for (const char* base : {"0", "1", "2", "3"}) {
+    ProgramFixture f;
+    f.Start(all, SettingsText({{"Base", base}, {"Insert Mode", "1"}}));
+    f.program.selection = {0, 255};
+    f.host.Command(Command::CopyHexText);
+    f.program.selection = {0, 0};
+    f.host.answers.push_back(kAnswerYes);
+    f.host.Command(Command::Paste);  // at the cursor, on byte 0
+    Bytes twice = all;
+    twice.insert(twice.end(), all.begin(), all.end());
+    EXPECT_EQ(f.Contents(), twice) << base;
+  }
+}
 
 TEST(ClipboardTest, BytesCopiedInOneWindowArePastedInAnother) {
   ProgramFixture first;

@@ -35,7 +35,8 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
        "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection "
        "Start\tCtrl+LeftClick|"
        "Mark Selection End\tCtrl+RightClick|-|Bloc&k Fill...\tAlt+K|Block Delete...\tAlt+DEL|"
-       "Block Cut to Clipboard\tCtrl+X|Block Copy to Clipboard\tCtrl+C|Block Paste from Clipboard\tCtrl+V"},
+       "Block Cut to Clipboard\tCtrl+X|Block Copy to Clipboard\tCtrl+C|Block Paste from Clipboard\tCtrl+V|"
+       "Copy as He&x Text|Copy as &Text"},
       {"Opt&ions",
        "&Hexadecimal\tAlt+H|&Octal\tAlt+O|&Binary\tAlt+B|&Decimal\tAlt+D|-|Decimal Offset Display\tAlt+0|"
        "Line Number Display\tAlt+#|Fixed &Length\tAlt+L|Bytes S&wapped\tAlt+W|-|Set Display Width...\tAlt+-|-|"
@@ -57,7 +58,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
 TEST(MenuTest, ItemsCarryTheirCommands) {
   const std::vector<std::vector<int>> expected = {
       {508, 24332, 505, 24333, 24334, 507, 301, 500, 506, 501, 24338},
-      {520, 521, 110, 128, 112, 511, 512, 408, 409, 509, 502, 510},
+      {520, 521, 110, 128, 112, 511, 512, 408, 409, 509, 502, 510, 530, 531},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
       {201, 204, 203, 240, 108, 109},
       {513, 514},

@@ -528,8 +528,19 @@ int TestHost::RegisterClipboardFormat(const std::string& name) {
 
 bool TestHost::SetClipboardData(int format, const Bytes& data) {
   clipboard->data.clear();
+  clipboard->text.reset();
   clipboard->data[format] = data;
   return true;
+}
+
+bool TestHost::SetClipboardText(const std::string& text) {
+  clipboard->data.clear();
+  clipboard->text = text;
+  return true;
+}
+
+std::optional<std::string> TestHost::GetClipboardText() const {
+  return clipboard->text;
 }
 
 bool TestHost::ClipboardHasFormat(int format) const {

@@ -177,6 +177,8 @@ struct ProgressRecord {
 struct ClipboardStore {
   std::map<int, Bytes> data;
   std::map<std::string, int> formats;
+  // Plain text, in code page 1252: what Copy as Text puts there, or a test as another program.
+  std::optional<std::string> text;
 };
 
 class TestHost : public Host {
@@ -304,6 +306,8 @@ class TestHost : public Host {
   bool SetClipboardData(int format, const Bytes& data) override;
   bool ClipboardHasFormat(int format) const override;
   std::optional<Bytes> GetClipboardData(int format) const override;
+  bool SetClipboardText(const std::string& text) override;
+  std::optional<std::string> GetClipboardText() const override;
   void SetWaitCursor(bool on) override;
   void StartSecondInstance() override { ++secondInstances; }
   void ShowHelp(const std::string& text) override;

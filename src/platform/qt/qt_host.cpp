@@ -414,6 +414,17 @@ std::optional<Bytes> QtHost::GetClipboardData(int format) const {
   return Bytes(raw.begin(), raw.end());
 }
 
+bool QtHost::SetClipboardText(const std::string& text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text::Cp1252ToUtf8(text)));
+  return true;
+}
+
+std::optional<std::string> QtHost::GetClipboardText() const {
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  if (!mime || !mime->hasText()) return std::nullopt;
+  return text::Utf8ToCp1252(mime->text().toStdString());
+}
+
 // ------------------------------------------------------------------------------------------------
 // Everything else
 

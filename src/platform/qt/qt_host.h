@@ -62,6 +62,8 @@ class QtHost : public Host {
   bool SetClipboardData(int format, const Bytes& data) override;
   bool ClipboardHasFormat(int format) const override;
   std::optional<Bytes> GetClipboardData(int format) const override;
+  bool SetClipboardText(const std::string& text) override;
+  std::optional<std::string> GetClipboardText() const override;
   void SetWaitCursor(bool waiting) override;
   void StartSecondInstance() override;
   void ShowHelp(const std::string& text) override;
