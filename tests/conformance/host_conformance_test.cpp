@@ -85,6 +85,25 @@ TEST_P(HostConformance, EscapeAnswersAMessageBoxWithItsCancelOrNoOrOk) {
   }
 }
 
+// Plain text and the private record take each other's place on the clipboard, and text comes back in
+// code page 1252 with a character the code page lacks as '?'.
+TEST_P(HostConformance, ClipboardTextAndThePrivateRecordReplaceEachOther) {
+  Host& host = driver->host();
+  const int format = host.RegisterClipboardFormat("Tabulon");
+  const std::string text = "41 42\n\xE9\x80 \xFF";  // e acute, the euro sign, y diaeresis
+  ASSERT_TRUE(host.SetClipboardText(text));
+  EXPECT_EQ(host.GetClipboardText(), text);
+  EXPECT_FALSE(host.ClipboardHasFormat(format));
+
+  ASSERT_TRUE(host.SetClipboardData(format, Bytes{1, 0, 0, 0, 'x'}));
+  EXPECT_TRUE(host.ClipboardHasFormat(format));
+  EXPECT_FALSE(host.GetClipboardText());
+
+  ASSERT_TRUE(host.SetClipboardText("copied"));
+  EXPECT_FALSE(host.ClipboardHasFormat(format));
+  EXPECT_EQ(host.GetClipboardText(), "copied");
+}
+
 // Ends the dialog with the id of whatever command arrives, so that the result tells which one came.
 class EndingProcedure : public DialogProcedure {
  public:

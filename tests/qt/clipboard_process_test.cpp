@@ -1,20 +1,32 @@
 // The clipboard between two processes on a real X server: bytes copied by one Tabulon are pasted by
-// another while the first runs, and without a clipboard manager they end with it.
+// another while the first runs, and without a clipboard manager they end with it; plain text travels
+// between the real window and another program (xclip).
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSocketNotifier>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
 #include "qt/qt_support.h"
+#include "shell/main_window.h"
+#include "state/program.h"
 
 namespace tabulon::qt {
 
@@ -126,8 +138,76 @@ int RunClipboardManager() {
 
 }  // namespace
 
+// The real window on the file TABULON_PEER_FILE. It selects bytes 1 to 3 by Ctrl+clicks, then runs
+// each line of its standard input as the menu item of that text (without its '&') ("Block Paste from Clipboard" answers
+// its question with the button named after a blank), and writes "done" and the document's bytes in
+// hexadecimal after each.
+int RunWindowPeer(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QtHost host;
+  Program program(host);
+  MainWindow window(program);
+  const char* file = std::getenv("TABULON_PEER_FILE");
+  if (!file || !StartProgram(program, window, {file})) return 5;
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  QWidget* dump = host.frame()->dump();
+  const TextMetrics m = host.FontMetrics(FontKind::Oem);
+  const int lh = m.height + m.externalLeading;
+  // The digits of byte b on line 0 start at column 11 + 2b (hexadecimal, the default).
+  auto cell = [&](int b) { return QPoint((11 + 2 * b + 2) * m.averageCharWidth, lh / 3 + m.height / 2); };
+  QTest::mouseClick(dump, Qt::LeftButton, Qt::ControlModifier, cell(1));
+  QTest::mouseClick(dump, Qt::RightButton, Qt::ControlModifier, cell(3));
+  auto item = [&](const QString& text) -> QAction* {
+    for (QAction* popup : host.frame()->menuBar()->actions())
+      for (QAction* action : popup->menu()->actions())
+        if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == text) return action;
+    return nullptr;
+  };
+  auto report = [&] {
+    std::printf("done ");
+    for (std::uint32_t i = 0; i < program.document.size; ++i) std::printf("%02x", program.document.bytes()[i]);
+    std::printf("\n");
+    std::fflush(stdout);
+  };
+  report();
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  std::string pending;
+  QObject::connect(&input, &QSocketNotifier::activated, [&] {
+    char c;
+    if (::read(STDIN_FILENO, &c, 1) <= 0) {
+      // Not quit(), which would close the window and so ask about the changed bytes.
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (c != '\n') {
+      pending += c;
+      return;
+    }
+    const std::string line = pending;
+    pending.clear();
+    const std::size_t blank = line.find(' ', line.rfind("Clipboard"));
+    const std::string text = line.substr(0, blank), answer = blank == std::string::npos ? "" : line.substr(blank + 1);
+    QAction* action = item(QString::fromStdString(text));
+    if (!action) {
+      std::printf("no item %s\n", text.c_str());
+      std::fflush(stdout);
+      return;
+    }
+    if (!answer.empty())
+      WhenModalShows<QMessageBox>([answer](QMessageBox* box) {
+        for (QAbstractButton* button : box->buttons())
+          if (button->text().remove(QLatin1Char('&')) == QString::fromStdString(answer)) button->click();
+      });
+    action->trigger();
+    QCoreApplication::processEvents();
+    report();
+  });
+  return QApplication::exec();
+}
+
 int RunClipboardPeer(const std::string& role, int argc, char** argv) {
   if (role == "manager") return RunClipboardManager();
+  if (role == "window") return RunWindowPeer(argc, argv);
   QApplication app(argc, argv);
   QtHost host;
   const int format = host.RegisterClipboardFormat("Tabulon");
@@ -186,9 +266,14 @@ class XServer {
 
 class Peer {
  public:
-  Peer(const QString& display, const char* role) {
+  Peer(const QString& display, const char* role, const QString& file = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
+    if (!file.isEmpty()) {
+      env.insert(QStringLiteral("TABULON_PEER_FILE"), file);
+      // The program's defaults, whatever the user's own settings say.
+      env.insert(QStringLiteral("XDG_CONFIG_HOME"), file + QStringLiteral(".config"));
+    }
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("TABULON_CLIPBOARD_PEER"), QString::fromLatin1(role));
     // As for every GUI test: the X11 platform's D-Bus library keeps allocations to its end, which a
@@ -212,6 +297,10 @@ class Peer {
     while (!process_.canReadLine() && process_.waitForReadyRead(20000)) {
     }
     return QString::fromLatin1(process_.readLine().trimmed());
+  }
+  void Say(const QString& line) {
+    process_.write((line + QLatin1Char('\n')).toUtf8());
+    process_.waitForBytesWritten(5000);
   }
   bool End() {
     process_.closeWriteChannel();
@@ -246,6 +335,55 @@ TEST(QtClipboardProcesses, AClipboardManagerKeepsTheBytesAfterTheCopyingProcessE
   ASSERT_TRUE(copier.End()) << "ends after handing the clipboard over";
   Peer late(server.display(), "paste");
   EXPECT_EQ(late.Line(), QStringLiteral("030000006100ff"));
+}
+
+// xclip, another program on the same X server: what it reads from the clipboard, or puts there.
+QByteArray Xclip(const QString& display, const QStringList& arguments, const QByteArray& input = {}) {
+  QProcess xclip;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), display);
+  xclip.setProcessEnvironment(env);
+  // When it puts text there, it stays in the background serving it; only its own output is read.
+  xclip.setStandardErrorFile(QProcess::nullDevice());
+  xclip.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
+  if (!xclip.waitForStarted(5000)) return "(xclip did not start)";
+  xclip.write(input);
+  xclip.closeWriteChannel();
+  xclip.waitForFinished(10000);
+  return xclip.readAllStandardOutput();
+}
+
+// The real window and another program: Copy as Hex Text and Copy as Text are plain text that xclip
+// reads; text that xclip puts there is pasted as its hex digits or its characters, as the user answers.
+TEST(QtClipboardProcesses, PlainTextTravelsBetweenTheWindowAndAnotherProgram) {
+  XServer server;
+  ASSERT_FALSE(server.display().isEmpty()) << "Xvfb did not start";
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("sample.bin"));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray("\x00\x41\xE9\x0A\xFF", 5));
+  }
+  Peer window(server.display(), "window", file);
+  ASSERT_EQ(window.Line(), QStringLiteral("done 0041e90aff"));
+
+  window.Say(QStringLiteral("Copy as Hex Text"));
+  ASSERT_EQ(window.Line(), QStringLiteral("done 0041e90aff"));
+  EXPECT_EQ(Xclip(server.display(), {QStringLiteral("-o")}), QByteArray("41 e9 0a"));
+  window.Say(QStringLiteral("Copy as Text"));
+  ASSERT_EQ(window.Line(), QStringLiteral("done 0041e90aff"));
+  EXPECT_EQ(Xclip(server.display(), {QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("UTF8_STRING")}),
+            QByteArray("A\xC3\xA9."));
+
+  // Over the selection 1 to 3 (Insert Mode is off by default: FIXED length takes three bytes only).
+  Xclip(server.display(), {QStringLiteral("-i")}, QByteArray("78 79 7a"));
+  window.Say(QStringLiteral("Block Paste from Clipboard Yes"));
+  EXPECT_EQ(window.Line(), QStringLiteral("done 0078797aff"));
+  Xclip(server.display(), {QStringLiteral("-i")}, QByteArray("\xC3\xA9!?"));
+  window.Say(QStringLiteral("Block Paste from Clipboard Yes"));
+  EXPECT_EQ(window.Line(), QStringLiteral("done 00e9213fff")) << "its characters in code page 1252";
+  EXPECT_TRUE(window.End());
 }
 
 }  // namespace

@@ -401,7 +401,7 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
        {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M",
         "", "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "", "Bloc&k Fill...\tAlt+K",
         "Block Delete...\tAlt+DEL", "Block Cut to Clipboard\tCtrl+X", "Block Copy to Clipboard\tCtrl+C",
-        "Block Paste from Clipboard\tCtrl+V"}},
+        "Block Paste from Clipboard\tCtrl+V", "Copy as He&x Text", "Copy as &Text"}},
       {"Opt&ions",
        {"&Hexadecimal\tAlt+H", "&Octal\tAlt+O", "&Binary\tAlt+B", "&Decimal\tAlt+D", "",
         "Decimal Offset Display\tAlt+0", "Line Number Display\tAlt+#", "Fixed &Length\tAlt+L", "Bytes S&wapped\tAlt+W",
