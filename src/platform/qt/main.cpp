@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/icon.h"
 #include "platform/qt/qt_host.h"
 #include "shell/command_line.h"
 #include "shell/main_window.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tabulon"));
   QApplication::setApplicationVersion(QString::fromLatin1(tabulon::ProgramVersion()));
   QApplication::setDesktopFileName(QString::fromLatin1(tabulon::ApplicationId()));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tabulon.svg")));
+  QApplication::setWindowIcon(tabulon::qt::ProgramIcon());
   // A session manager would restart the program as "tabulon -session ID", and "-session" is now a file
   // name like any other. Tabulon keeps no session state, so it asks not to be restarted.
   QObject::connect(&app, &QGuiApplication::saveStateRequest,
