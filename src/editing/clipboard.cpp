@@ -1,10 +1,9 @@
 #include "editing/clipboard.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
-
-#include <array>
 #include <string>
 
 #include "document/document.h"
@@ -128,8 +127,8 @@ bool IsBlank(char c) {
 std::optional<Bytes> DigitsOf(const Program& program, const std::string& text) {
   const BaseLayout& layout = program.layout();
   const std::size_t perByte = static_cast<std::size_t>(layout.digitsPerByte);
-  const unsigned radix = program.settings.currentBase == kHex       ? 16
-                         : program.settings.currentBase == kOctal   ? 8
+  const unsigned radix = program.settings.currentBase == kHex      ? 16
+                         : program.settings.currentBase == kOctal  ? 8
                          : program.settings.currentBase == kBinary ? 2
                                                                    : 10;
   Bytes bytes;
@@ -148,7 +147,7 @@ std::optional<Bytes> DigitsOf(const Program& program, const std::string& text) {
       unsigned value = 0;
       for (std::size_t k = at; k < at + step; ++k) {
         const char c = static_cast<char>(text[k] | 0x20);  // hex digits in either case
-        const unsigned digit = c >= '0' && c <= '9' ? static_cast<unsigned>(c - '0')
+        const unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
                                : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
                                                       : 99;
         if (digit >= radix) return std::nullopt;
@@ -177,10 +176,10 @@ void PasteText(Program& program, const std::string& text) {
   if (digits) {
     static constexpr const char* kBaseNames[] = {"hex", "octal", "binary", "decimal"};
     const std::string base = kBaseNames[program.settings.currentBase & 3];
-    const int answer = program.host.MessageBox(
-        intro + "Yes: paste its " + base + " digits as " + ByteCount(digits->size()) + ".\nNo: paste " + asText +
-            ".\nCancel: paste nothing.",
-        "Tabulon Paste", {MessageIcon::Question, MessageButtons::YesNoCancel, true});
+    const int answer =
+        program.host.MessageBox(intro + "Yes: paste its " + base + " digits as " + ByteCount(digits->size()) +
+                                    ".\nNo: paste " + asText + ".\nCancel: paste nothing.",
+                                "Tabulon Paste", {MessageIcon::Question, MessageButtons::YesNoCancel, true});
     if (answer == kAnswerYes) chosen = &*digits;
     if (answer == kAnswerNo) chosen = &characters;
   } else {

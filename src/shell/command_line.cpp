@@ -154,7 +154,7 @@ CommandLine ParseDump(const std::vector<std::string>& arguments) {
     }
     if (argument == "--decimal-offsets" || argument == "--line-numbers" || argument == "--use-settings") {
       if (attached) return Invalid(argument + " takes no value");
-      (argument == "--line-numbers"     ? dump.lineNumbers
+      (argument == "--line-numbers"   ? dump.lineNumbers
        : argument == "--use-settings" ? dump.useSettings
                                       : dump.decimalOffsets) = true;
       continue;
@@ -369,7 +369,8 @@ std::optional<int> RunWithoutWindow(const CommandLine& line, const std::string& 
       struct stat info {};
       if (!line.arguments.empty() && line.arguments.front().starts_with('-') &&
           ::lstat(line.arguments.front().c_str(), &info) != 0 && errno == ENOENT) {
-        PrintFileError(err, line.arguments.front(), std::string(std::strerror(ENOENT)) + "; for the options see tabulon --help");
+        PrintFileError(err, line.arguments.front(),
+                       std::string(std::strerror(ENOENT)) + "; for the options see tabulon --help");
         return 1;
       }
       return std::nullopt;

@@ -52,8 +52,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // (or `in` for "-") is read to its end, so a pipe or a device gives what it holds. Exit code: 0 done, 1
 // the file could not be read or the output not written, 2 a range outside the file. Each message is one
 // line "tabulon: FILE: reason" on `err`. The settings file is read only with useSettings, never written.
-int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err,
-            int in = 0);
+int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err, int in = 0);
 
 // Does what an option asks and returns the exit code; nothing when the program is to open its window.
 // A first argument that looks like an option but names no file is reported here, on the terminal where

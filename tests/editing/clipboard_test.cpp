@@ -68,14 +68,15 @@ TEST_P(EmptySelectionTest, SaysNoDataSelected) {
   EXPECT_EQ(f.Contents(), (Bytes{1, 2, 3, 4}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, EmptySelectionTest,
-                         ::testing::Values(EmptySelectionCase{"CopyOneByte", Command::Copy, "Tabulon Copy", 2, 2},
-                                           EmptySelectionCase{"CopyNothingMarked", Command::Copy, "Tabulon Copy", 0, 0},
-                                           EmptySelectionCase{"CutOneByte", Command::Cut, "Tabulon Cut", 1, 1},
-                                           EmptySelectionCase{"CutEndBeforeStart", Command::Cut, "Tabulon Cut", 3, 1},
-                                           EmptySelectionCase{"HexTextOneByte", Command::CopyHexText, "Tabulon Copy", 2, 2},
-                                           EmptySelectionCase{"TextNothingMarked", Command::CopyText, "Tabulon Copy", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, EmptySelectionTest,
+    ::testing::Values(EmptySelectionCase{"CopyOneByte", Command::Copy, "Tabulon Copy", 2, 2},
+                      EmptySelectionCase{"CopyNothingMarked", Command::Copy, "Tabulon Copy", 0, 0},
+                      EmptySelectionCase{"CutOneByte", Command::Cut, "Tabulon Cut", 1, 1},
+                      EmptySelectionCase{"CutEndBeforeStart", Command::Cut, "Tabulon Cut", 3, 1},
+                      EmptySelectionCase{"HexTextOneByte", Command::CopyHexText, "Tabulon Copy", 2, 2},
+                      EmptySelectionCase{"TextNothingMarked", Command::CopyText, "Tabulon Copy", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClipboardTest, CutRemovesTheBytesAndBringsSelectionAndCursorToTheNewEnd) {
   ProgramFixture f;
@@ -214,8 +215,7 @@ TEST(ClipboardTest, CopyAsHexTextAndAsTextPutPlainTextInPlaceOfTheRecord) {
   } cases[] = {
       {"0", Command::CopyHexText, "00 41 7f 80 81 e9 0a ff 20"},
       {"1", Command::CopyHexText, "000 101 177 200 201 351 012 377 040"},
-      {"2", Command::CopyHexText,
-       "00000000 01000001 01111111 10000000 10000001 11101001 00001010 11111111 00100000"},
+      {"2", Command::CopyHexText, "00000000 01000001 01111111 10000000 10000001 11101001 00001010 11111111 00100000"},
       {"3", Command::CopyHexText, "000 065 127 128 129 233 010 255 032"},
       {"0", Command::CopyText, ".A.\x80.\xE9.\xFF "},
   };

@@ -7,13 +7,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSocketNotifier>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -345,7 +345,8 @@ QByteArray Xclip(const QString& display, const QStringList& arguments, const QBy
   xclip.setProcessEnvironment(env);
   // When it puts text there, it stays in the background serving it; only its own output is read.
   xclip.setStandardErrorFile(QProcess::nullDevice());
-  xclip.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
+  xclip.start(QStringLiteral("xclip"),
+              QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + arguments);
   if (!xclip.waitForStarted(5000)) return "(xclip did not start)";
   xclip.write(input);
   xclip.closeWriteChannel();
