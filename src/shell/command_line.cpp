@@ -66,7 +66,10 @@ class ConsoleHost : public Host {
   void EnableMenuItem(Command, bool) override {}
 
   int MessageBox(const std::string& text, const std::string&, MessageBoxStyle style) override {
-    std::fprintf(err_, "tabulon: %s\n", text.c_str());
+    // One line, as every message of the command line.
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(err_, "tabulon: %s\n", line.c_str());
     return EscapeAnswer(style.buttons);  // no one to ask
   }
   void Beep(BeepKind) override {}  // the message says it all; a terminal need not ring
