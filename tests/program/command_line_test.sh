@@ -4,6 +4,7 @@
 # standard error.
 set -euo pipefail
 tabulon="$(realpath "$1")"
+desktop_entry="$(realpath "$2")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -91,14 +92,16 @@ headless --dump --use-settings ./-reverse >octal.txt || fail "--use-settings exi
 head -n 1 octal.txt | grep -q '^0* *101102103 ' || fail "--use-settings wrote: $(head -n 1 octal.txt)"
 
 # The window opens on the file "-reverse" rather than taking it as Qt's right-to-left option (the
-# Open dialog would show instead).
+# Open dialog would show instead). Its WM_CLASS is what the desktop entry's StartupWMClass names.
 xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '
   "$1" -reverse &
   pid=$!
-  found=0
-  timeout 60 xdotool search --sync --all --pid "$pid" --name "^Tabulon - -reverse\$" >/dev/null && found=1
+  window=$(timeout 60 xdotool search --sync --all --pid "$pid" --name "^Tabulon - -reverse\$" | head -n 1)
+  [ -n "$window" ] && xprop -id "$window" WM_CLASS >wm_class.txt
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  [ "$found" -eq 1 ]
+  [ -n "$window" ]
 ' window "$tabulon" || fail "no window titled \"Tabulon - -reverse\""
+wm_class="$(sed -n 's/^StartupWMClass=//p' "$desktop_entry")"
+grep -qF ", \"$wm_class\"" wm_class.txt || fail "the window's $(cat wm_class.txt), not the class \"$wm_class\""
 echo "command line: all checks passed"
