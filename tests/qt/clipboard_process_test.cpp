@@ -16,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -354,6 +355,18 @@ QByteArray Xclip(const QString& display, const QStringList& arguments, const QBy
   return xclip.readAllStandardOutput();
 }
 
+// Puts text on the clipboard through xclip and waits until xclip serves it, so that the window has been
+// told it no longer owns the clipboard before it is asked to paste (else Qt answers from its own copy).
+bool PutText(const QString& display, const QByteArray& text) {
+  Xclip(display, {QStringLiteral("-i")}, text);
+  for (int i = 0; i < 100; ++i) {
+    if (Xclip(display, {QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("UTF8_STRING")}) == text)
+      return true;
+    QThread::msleep(50);
+  }
+  return false;
+}
+
 // The real window and another program: Copy as Hex Text and Copy as Text are plain text that xclip
 // reads; text that xclip puts there is pasted as its hex digits or its characters, as the user answers.
 TEST(QtClipboardProcesses, PlainTextTravelsBetweenTheWindowAndAnotherProgram) {
@@ -378,10 +391,10 @@ TEST(QtClipboardProcesses, PlainTextTravelsBetweenTheWindowAndAnotherProgram) {
             QByteArray("A\xC3\xA9."));
 
   // Over the selection 1 to 3 (Insert Mode is off by default: FIXED length takes three bytes only).
-  Xclip(server.display(), {QStringLiteral("-i")}, QByteArray("78 79 7a"));
+  ASSERT_TRUE(PutText(server.display(), QByteArray("78 79 7a")));
   window.Say(QStringLiteral("Block Paste from Clipboard Yes"));
   EXPECT_EQ(window.Line(), QStringLiteral("done 0078797aff"));
-  Xclip(server.display(), {QStringLiteral("-i")}, QByteArray("\xC3\xA9!?"));
+  ASSERT_TRUE(PutText(server.display(), QByteArray("\xC3\xA9!?")));
   window.Say(QStringLiteral("Block Paste from Clipboard Yes"));
   EXPECT_EQ(window.Line(), QStringLiteral("done 00e9213fff")) << "its characters in code page 1252";
   EXPECT_TRUE(window.End());
