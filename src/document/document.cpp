@@ -19,6 +19,7 @@ void UpdateLineCount(Program& program) {
 
 // Where every change of the bytes ends, once it is made.
 void Changed(Program& program, const ByteChange& change) {
+  ++program.document.revision;
   if (change.removed != change.inserted) UpdateLineCount(program);
   if ((change.removed != 0 || change.inserted != 0) && program.document.onChange) program.document.onChange(change);
 }
@@ -57,6 +58,7 @@ bool NewDocument(Program& program) {
   d.block = std::move(block);
   d.capacity = kNewDocumentCapacity;
   d.size = kNewDocumentSize;
+  ++d.revision;
   UpdateLineCount(program);
   d.modified = true;
   return true;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/dialog.h"
+#include "platform/tool_windows.h"
 #include "platform/types.h"
 
 namespace tabulon {
@@ -183,6 +184,18 @@ class Host {
   virtual std::string SettingsPath() const = 0;
   // Opens a port by its name ("LPT1", "COM1", ...); nothing when it cannot be opened.
   virtual std::unique_ptr<PortDevice> OpenPort(const std::string& name) = 0;
+
+  // --- Tool windows (platform/tool_windows.h) ----------------------------------------------------
+  // Shows the byte map beside the main window, or raises it; its events go to `procedure` until it
+  // closes. The program closes it only through CloseByteMap.
+  virtual void ShowByteMap(ByteMapProcedure& procedure) = 0;
+  virtual void UpdateByteMap(const ByteMapPicture& picture) = 0;
+  // Calls the byte map's OnWork whenever nothing else waits, until it returns false.
+  virtual void RequestByteMapWork() = 0;
+  virtual void CloseByteMap() = 0;
+  // The hashes dialog, modal: the values can be selected and copied, the expected value goes to
+  // `procedure` as it is typed or pasted.
+  virtual void RunHashes(const HashesReport& report, HashesProcedure& procedure) = 0;
 };
 
 }  // namespace tabulon

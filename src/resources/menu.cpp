@@ -84,6 +84,9 @@ std::vector<MenuPopup> MakeMenu() {
        {
            Item("Calculate &Checksum on Selection", "", Command::Checksum),
            Item("Boolean &Not of Selection", "", Command::BooleanNot),
+           Separator(),
+           Item("Byte &Map...", "", Command::ByteMap),
+           Item("&Hashes...", "", Command::Hashes),
        }},
       {"Help",
        {

@@ -91,6 +91,12 @@ class ConsoleHost : public Host {
   void CloseHelp() override {}
   std::string SettingsPath() const override { return settingsPath_; }
   std::unique_ptr<PortDevice> OpenPort(const std::string&) override { return nullptr; }
+  // No window to show them in: the tool windows stay closed.
+  void ShowByteMap(ByteMapProcedure&) override {}
+  void UpdateByteMap(const ByteMapPicture&) override {}
+  void RequestByteMapWork() override {}
+  void CloseByteMap() override {}
+  void RunHashes(const HashesReport&, HashesProcedure&) override {}
 
  private:
   std::string settingsPath_;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "analysis/byte_map.h"
+#include "analysis/hash_dialog.h"
 #include "document/history.h"
 #include "editing/block.h"
 #include "editing/byte_entry.h"
@@ -111,6 +113,8 @@ const std::vector<CommandEntry>& Table() {
       {Command::BlockDelete, BlockDeleteCommand},
       {Command::Checksum, ChecksumCommand},
       {Command::BooleanNot, BooleanNotCommand},
+      {Command::ByteMap, ByteMapCommand},
+      {Command::Hashes, HashesCommand},
       {Command::Copy, CopyCommand},
       {Command::Cut, CutCommand},
       {Command::Paste, PasteCommand},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "analysis/byte_map.h"
 #include "document/files.h"
 #include "document/history.h"
 #include "editing/byte_entry.h"
@@ -49,6 +50,7 @@ void ReadMetricsNow(Program& program) {
 
 void CloseAndWriteSettings(Program& program) {
   program.host.CloseHelp();
+  CloseByteMap(program);
   WriteSettings(program);
 }
 
@@ -116,26 +118,33 @@ void MainWindow::OnPaint(DrawingContext& dc) {
 }
 
 void MainWindow::OnChar(int character) {
-  StepScope step(program_);
-  TypeCharacter(program_, character);
+  {
+    StepScope step(program_);
+    TypeCharacter(program_, character);
+  }
+  RefreshByteMap(program_);
 }
 
 void MainWindow::OnCommand(Command command) {
   DispatchCommand(program_, command);
+  RefreshByteMap(program_);
 }
 
 void MainWindow::OnVScroll(int code, int thumb) {
   // The thumb travels in 16 bits of the message and is read back as a signed number.
   Reposition(program_, code, 0, static_cast<std::int16_t>(thumb));
+  RefreshByteMap(program_);
 }
 
 void MainWindow::OnMouseDown(MouseButton button, int x, int y, bool ctrl) {
   ResetPendingDigits(program_.pending, program_.layout());
   HandleMouseDown(program_, button, x, y, ctrl);
+  RefreshByteMap(program_);
 }
 
 void MainWindow::OnDropFile(const std::string& path) {
   OpenFileCommand(program_, path);
+  RefreshByteMap(program_);
 }
 
 bool MainWindow::OnClose() {
@@ -155,6 +164,7 @@ void MainWindow::OnEndSession() {
 }
 
 void MainWindow::OnDestroy() {
+  CloseByteMap(program_);
   Document& d = program_.document;
   d.block = ByteBlock();
   d.size = 0;

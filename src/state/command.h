@@ -39,6 +39,10 @@ enum class Command : int {
   BlockDelete = 409,
   Checksum = 513,
   BooleanNot = 514,
+
+  // The Tools windows.
+  ByteMap = 530,
+  Hashes = 531,
   Copy = 502,
   Cut = 509,
   Paste = 510,

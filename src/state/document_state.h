@@ -92,6 +92,9 @@ struct Document {
   // already taken the old bytes); changes of nothing are not told. Loading or making a new document replaces the block
   // and is not a change of bytes.
   std::function<void(const ByteChange&)> onChange;
+  // Grows with every change of the bytes and every load or new document, so that a view computed from
+  // the bytes can tell it is out of date.
+  std::uint64_t revision = 0;
 
   // Read-only: the bytes change only through the primitives below.
   const std::uint8_t* bytes() const { return block.data(); }

@@ -7,6 +7,7 @@
 
 #include "platform/host.h"
 #include "platform/types.h"
+#include "state/byte_map_state.h"
 #include "state/command.h"
 #include "state/document_state.h"
 #include "state/editing_state.h"
@@ -67,6 +68,7 @@ struct Program {
   PortOptions port;
   SaveDialogMemory printToFileDialog;
   SaveDialogMemory exportDialog;
+  ByteMapState byteMap;
 
   // The layout of the current base.
   BaseLayout& layout() { return layouts[static_cast<std::size_t>(settings.currentBase)]; }

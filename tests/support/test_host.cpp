@@ -739,4 +739,48 @@ void ScriptedDialog::End(int result) {
   result_ = result;
 }
 
+void TestHost::ShowByteMap(ByteMapProcedure& procedure) {
+  ++byteMapShows;
+  if (byteMap == &procedure) return;
+  byteMap = &procedure;
+  procedure.OnStripWidth(byteMapStripWidth);
+}
+
+void TestHost::CloseByteMap() {
+  byteMap = nullptr;
+  byteMapWorkRequested = false;
+}
+
+void TestHost::CloseByteMapWindow() {
+  ByteMapProcedure* procedure = byteMap;
+  CloseByteMap();
+  if (procedure) procedure->OnClosed();
+}
+
+int TestHost::RunByteMapWork() {
+  int slices = 0;
+  while (byteMap && byteMapWorkRequested) {
+    byteMapWorkRequested = false;
+    const bool more = byteMap->OnWork();
+    if (more && byteMap) byteMapWorkRequested = true;
+    ++slices;
+    if (slices > 1'000'000) {
+      ADD_FAILURE() << "the byte map's computation does not end";
+      break;
+    }
+  }
+  return slices;
+}
+
+void TestHost::RunHashes(const HashesReport& report, HashesProcedure& procedure) {
+  hashesShown.push_back(report);
+  if (hashesScripts.empty()) {
+    ADD_FAILURE() << "the hashes dialog opened with no script waiting";
+    return;
+  }
+  HashesScript script = std::move(hashesScripts.front());
+  hashesScripts.pop_front();
+  script(report, procedure);
+}
+
 }  // namespace tabulon::testing

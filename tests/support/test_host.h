@@ -218,6 +218,20 @@ class TestHost : public Host {
   bool helpOpen = false;
   std::shared_ptr<ClipboardStore> clipboard = std::make_shared<ClipboardStore>();
 
+  // --- The tool windows ------------------------------------------------------------------------
+  ByteMapProcedure* byteMap = nullptr;  // while the byte map is open
+  ByteMapPicture byteMapPicture;        // what it shows now
+  int byteMapShows = 0;
+  bool byteMapWorkRequested = false;
+  int byteMapStripWidth = 400;  // the strip's pixels, told to the procedure when the window opens
+  // Idle time: the byte map's slices run until its computation is done; returns how many ran.
+  int RunByteMapWork();
+  void CloseByteMapWindow();  // the user closes it with its close box
+  // The scripts for the coming hashes dialogs, in order; one that opens without a script fails the test.
+  using HashesScript = std::function<void(const HashesReport&, HashesProcedure&)>;
+  std::deque<HashesScript> hashesScripts;
+  std::vector<HashesReport> hashesShown;
+
   // --- The user at the window -------------------------------------------------------------------
   // Runs every posted message, then a pending paint. Returns false once the quit message was met.
   bool Pump();
@@ -314,6 +328,11 @@ class TestHost : public Host {
   void CloseHelp() override { helpOpen = false; }
   std::string SettingsPath() const override { return Path("Tabulon.ini"); }
   std::unique_ptr<PortDevice> OpenPort(const std::string& name) override;
+  void ShowByteMap(ByteMapProcedure& procedure) override;
+  void UpdateByteMap(const ByteMapPicture& picture) override { byteMapPicture = picture; }
+  void RequestByteMapWork() override { byteMapWorkRequested = byteMap != nullptr; }
+  void CloseByteMap() override;
+  void RunHashes(const HashesReport& report, HashesProcedure& procedure) override;
 
   WindowProcedure* procedure() const { return procedure_; }
   FontKind selectedFont = FontKind::Oem;  // the font of the last drawing context, for the cell grid

@@ -24,6 +24,7 @@
 #include "platform/qt/dialog_renderer.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/main_frame.h"
+#include "platform/qt/tool_windows.h"
 #include "resources/menu.h"
 #include "shell/command_line.h"
 #include "text/codepage.h"
@@ -61,6 +62,7 @@ QtHost::~QtHost() {
     QApplication::restoreOverrideCursor();
     --waitCursors_;
   }
+  delete byteMap_.data();
   if (frame_) frame_->Detach();
   frame_.reset();
 }
@@ -466,6 +468,34 @@ std::unique_ptr<PortDevice> QtHost::OpenPort(const std::string& name) {
   std::optional<std::string> path = PortDevicePath(name, SettingsPath());
   if (!path) return nullptr;
   return OpenPortDevice(*path);
+}
+
+void QtHost::ShowByteMap(ByteMapProcedure& procedure) {
+  if (byteMap_ && byteMap_->procedure() != &procedure) CloseByteMap();
+  if (!byteMap_) byteMap_ = new ByteMapWindow(frame_.get(), procedure);
+  byteMap_->Show();
+}
+
+void QtHost::UpdateByteMap(const ByteMapPicture& picture) {
+  if (byteMap_) byteMap_->SetPicture(picture);
+}
+
+void QtHost::RequestByteMapWork() {
+  if (byteMap_) byteMap_->RequestWork();
+}
+
+void QtHost::CloseByteMap() {
+  if (!byteMap_) return;
+  // Also from inside the window's own close: it goes once its events are over.
+  ByteMapWindow* window = byteMap_;
+  byteMap_ = nullptr;
+  window->Detach();
+  window->hide();
+  window->deleteLater();
+}
+
+void QtHost::RunHashes(const HashesReport& report, HashesProcedure& procedure) {
+  RunHashesDialog(frame_.get(), report, procedure);
 }
 
 }  // namespace tabulon::qt

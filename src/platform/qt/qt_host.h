@@ -1,11 +1,13 @@
 // The real program's host: the main window, dialogs, printer, clipboard and ports on Qt 6.
 #pragma once
 
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/host.h"
+#include "platform/qt/tool_windows.h"
 
 class QObject;
 
@@ -20,6 +22,8 @@ class QtHost : public Host {
 
   // The main window, for the entry point and the GUI tests; null before it is created.
   MainFrame* frame() const { return frame_.get(); }
+  // The byte map window while it is open, for the GUI tests.
+  ByteMapWindow* byteMap() const { return byteMap_; }
   bool QuitPosted() const { return quitPosted_; }
   int QuitCode() const { return quitCode_; }
 
@@ -70,6 +74,11 @@ class QtHost : public Host {
   void CloseHelp() override;
   std::string SettingsPath() const override;
   std::unique_ptr<PortDevice> OpenPort(const std::string& name) override;
+  void ShowByteMap(ByteMapProcedure& procedure) override;
+  void UpdateByteMap(const ByteMapPicture& picture) override;
+  void RequestByteMapWork() override;
+  void CloseByteMap() override;
+  void RunHashes(const HashesReport& report, HashesProcedure& procedure) override;
 
   // The MIME type that carries a registered clipboard format.
   static std::string ClipboardMimeType(const std::string& formatName);
@@ -77,6 +86,7 @@ class QtHost : public Host {
  private:
   std::unique_ptr<MainFrame> frame_;
   std::unique_ptr<QObject> quitContext_;
+  QPointer<ByteMapWindow> byteMap_;
   bool quitPosted_ = false;
   bool quitDelivered_ = false;
   bool looping_ = false;

@@ -1,0 +1,27 @@
+#include "analysis/scope.h"
+
+#include <algorithm>
+
+#include "state/program.h"
+#include "text/format.h"
+
+namespace tabulon {
+
+ByteRange SelectionOrFile(const Program& program) {
+  const std::uint64_t size = program.document.size;
+  const Selection& s = program.selection;
+  if (!s.NonEmpty() || s.start >= size) return {0, size, true};
+  const std::uint64_t last = std::min<std::uint64_t>(s.end, size - 1);
+  return {s.start, last - s.start + 1, false};
+}
+
+std::string DescribeRange(const ByteRange& range) {
+  const auto length = static_cast<std::uint32_t>(range.length);
+  const char* unit = length == 1 ? "byte" : "bytes";
+  if (range.wholeFile) return text::Format("Whole file (%lu %s)", {length, unit});
+  const auto first = static_cast<std::uint32_t>(range.offset);
+  const auto last = static_cast<std::uint32_t>(range.offset + range.length - 1);
+  return text::Format("Selection 0x%08lX-0x%08lX (%lu %s)", {first, last, length, unit});
+}
+
+}  // namespace tabulon

@@ -1,0 +1,34 @@
+// The read point of the scans over the document: its bytes as contiguous spans, in order. The analyses
+// read the document only through here, so a document held in pieces changes this file alone.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "state/document_state.h"
+
+namespace tabulon {
+
+// A span is at most this long, so a scan can stop, report or yield between spans.
+inline constexpr std::uint64_t kSpanBytes = std::uint64_t{1} << 20;
+
+// The bytes from `offset` on, at most `length` of them and at most to the end of one contiguous span;
+// empty at or past the end of the document.
+std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t offset, std::uint64_t length);
+
+// Calls visit(span) for the bytes offset..offset+length-1 (cut at the document's end) in order; visit
+// returns false to stop. False when it stopped.
+template <typename Visit>
+bool ForEachSpan(const Document& document, std::uint64_t offset, std::uint64_t length, Visit&& visit) {
+  const std::uint64_t end = offset + std::min<std::uint64_t>(length, UINT64_MAX - offset);
+  while (offset < end) {
+    const std::span<const std::uint8_t> span = SpanAt(document, offset, std::min(end - offset, kSpanBytes));
+    if (span.empty()) break;
+    if (!visit(span)) return false;
+    offset += span.size();
+  }
+  return true;
+}
+
+}  // namespace tabulon
