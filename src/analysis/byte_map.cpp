@@ -44,8 +44,9 @@ struct StripLayout {
   std::uint64_t PixelsOf(std::uint64_t b) const { return std::max<std::uint64_t>(FirstPixel(b + 1) - FirstPixel(b), 1); }
 
   // Where a click on pixel x lands: through the block of that pixel, in proportion within it.
-  std::uint64_t OffsetOfPixel(int x) const {
-    const std::uint64_t b = BlockOfPixel(std::clamp(x, 0, width - 1));
+  std::uint64_t OffsetOfPixel(int pixel) const {
+    const int x = std::clamp(pixel, 0, width - 1);
+    const std::uint64_t b = BlockOfPixel(x);
     const std::uint64_t within = (static_cast<std::uint64_t>(x) - FirstPixel(b)) * BlockLength(b) / PixelsOf(b);
     return std::min(b * blockSize + within, size - 1);
   }

@@ -78,6 +78,8 @@ THE TOOLS MENU
 
 Calculate Checksum on Selection: the 32-bit, 16-bit and 8-bit sums of the selected bytes.
 Boolean Not of Selection: invert every bit of the selected bytes.
+Byte Map...: a window beside this one. Its histogram counts how often each of the 256 byte values occurs in the selection, or in the whole file when nothing is selected (a selection here is one whose end lies after its start); Logarithmic scale lets the rare values show beside the common ones, and the mouse over a bar reads its value and count. Below it the entropy strip covers the whole file from left to right: each pixel is a block of the file (the file spread over the strip's width, at least 256 bytes a block), coloured by the block's entropy from 0 bits per byte (one value repeated: dark blue) through text and code (purple, red) to 8 (compressed or encrypted data: pale yellow), as the legend below it shows. The red marker is the cursor; a click on the strip moves the cursor to that part of the file, and the mouse over it reads the block's offsets and entropy. The map follows every edit, selection and cursor move; a large file is counted again in short steps, so both windows stay usable meanwhile.
+Hashes...: the CRC-32, MD5, SHA-1, SHA-256 and SHA-512 of the selection, or of the whole file when nothing is selected. The values can be selected and copied (Copy beside each, Copy All for the five). Paste a published value into Expected: a tick shows when it matches one of the five, and which; capitals and blanks in it do not matter.
 
 THE HELP MENU
 

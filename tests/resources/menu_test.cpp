@@ -44,7 +44,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
       {"Se&arch",
        "&Search...\tAlt+S|Search && &Replace...\tAlt+R|Search &Next\tAlt+N|-|&Goto Offset...\tAlt+G|"
        "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home|Goto &End of File\tCtrl+PgDn,Ctrl+End"},
-      {"&Tools", "Calculate &Checksum on Selection|Boolean &Not of Selection"},
+      {"&Tools", "Calculate &Checksum on Selection|Boolean &Not of Selection|-|Byte &Map...|&Hashes..."},
       {"Help", "&Contents\tF1|-|&About..."},
   };
   const std::vector<MenuPopup>& menu = MainMenu();
@@ -61,7 +61,7 @@ TEST(MenuTest, ItemsCarryTheirCommands) {
       {520, 521, 110, 128, 112, 511, 512, 408, 409, 509, 502, 510, 530, 531},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
       {201, 204, 203, 240, 108, 109},
-      {513, 514},
+      {513, 514, 530, 531},
       {24343, 24346},
   };
   const std::vector<MenuPopup>& menu = MainMenu();
