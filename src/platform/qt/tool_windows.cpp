@@ -92,7 +92,7 @@ ByteMapWindow::ByteMapWindow(QWidget* beside, ByteMapProcedure& procedure)
   // The computation runs in slices whenever the event queue is empty, so the windows stay usable.
   work_.setInterval(0);
   connect(&work_, &QTimer::timeout, this, &ByteMapWindow::Work);
-  resize(600, 440);
+  resize(680, 460);
   ShowHover({});
 }
 
@@ -143,7 +143,8 @@ bool ByteMapWindow::logarithmic() const {
 }
 
 void ByteMapWindow::ShowHover(const std::string& text) {
-  hover_->setText(text.empty() ? QStringLiteral("Point at a bar or at the strip to read it.")
+  hover_->setText(text.empty() ? QStringLiteral("Teal: control characters, blue: printable ASCII, purple: 80 to FF. "
+                                               "Point at a bar or at the strip to read it.")
                                : QString::fromStdString(text));
 }
 
@@ -205,7 +206,8 @@ void HistogramView::paintEvent(QPaintEvent*) {
   std::vector<std::uint64_t> ticks;
   if (most > 0) {
     if (log) {
-      for (std::uint64_t t = 1; t <= most; t *= 10) ticks.push_back(t);
+      // From 10 on: 1 would sit on top of 0.
+      for (std::uint64_t t = 10; t <= most; t *= 10) ticks.push_back(t);
     } else {
       ticks = {most / 2, most};
     }
@@ -219,6 +221,11 @@ void HistogramView::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, y - 8, plot.left() - 5, 16), Qt::AlignRight | Qt::AlignVCenter, CountText(t));
   }
 
+  if (hovered_ >= 0) {
+    const int x0 = plot.left() + hovered_ * plot.width() / 256;
+    const int x1 = plot.left() + (hovered_ + 1) * plot.width() / 256;
+    p.fillRect(QRect(x0 - 1, plot.top(), x1 - x0 + 1, plot.height()), Faint(palette, 12));
+  }
   // The bars: the control characters, printable ASCII and the upper half in three tones of one hue.
   for (int v = 0; v < 256; ++v) {
     const int x0 = plot.left() + v * plot.width() / 256;
@@ -230,8 +237,9 @@ void HistogramView::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(x0, plot.bottom() - h + 1, std::max(x1 - x0 - (plot.width() >= 512 ? 1 : 0), 1), h), bar);
   }
   p.setPen(Faint(palette, 45));
-  p.drawLine(plot.left(), plot.bottom(), plot.right(), plot.bottom());
-  p.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom());
+  // The axes stand just outside the plot, so that the bar of 00 is not drawn over.
+  p.drawLine(plot.left() - 1, plot.bottom() + 1, plot.right(), plot.bottom() + 1);
+  p.drawLine(plot.left() - 1, plot.top(), plot.left() - 1, plot.bottom() + 1);
   if (most == 0) {
     p.setPen(label);
     p.drawText(plot, Qt::AlignCenter, window_.picture().status.empty() ? QStringLiteral("No bytes")
@@ -394,6 +402,8 @@ void RunHashesDialog(QWidget* owner, const HashesReport& report, HashesProcedure
     copy->setAutoDefault(false);
     const QString text = QString::fromStdString(row.value);
     QObject::connect(copy, &QPushButton::clicked, &dialog, [text] { QApplication::clipboard()->setText(text); });
+    // Level with the first line of the value's text.
+    name->setContentsMargins(0, 5, 0, 0);
     grid->addWidget(name, r, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(value, r, 1);
     grid->addWidget(copy, r, 2, Qt::AlignTop);
@@ -402,7 +412,6 @@ void RunHashesDialog(QWidget* owner, const HashesReport& report, HashesProcedure
   }
   layout->addLayout(grid);
 
-  auto* expectedRow = new QHBoxLayout();
   auto* expectedLabel = new QLabel(QStringLiteral("&Expected:"), &dialog);
   auto* expected = new QLineEdit(&dialog);
   expected->setObjectName(QStringLiteral("expected"));
@@ -416,14 +425,15 @@ void RunHashesDialog(QWidget* owner, const HashesReport& report, HashesProcedure
   tickFont.setPointSizeF(tickFont.pointSizeF() * 1.5);
   tickFont.setBold(true);
   tick->setFont(tickFont);
-  expectedRow->addWidget(expectedLabel);
-  expectedRow->addWidget(expected, 1);
-  expectedRow->addWidget(tick);
-  layout->addSpacing(6);
-  layout->addLayout(expectedRow);
+  // The expected value lines up with the values, its tick where their Copy buttons stand.
+  const int below = static_cast<int>(report.rows.size());
+  grid->setRowMinimumHeight(below, 10);
+  grid->addWidget(expectedLabel, below + 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(expected, below + 1, 1);
+  grid->addWidget(tick, below + 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
   auto* answer = new QLabel(&dialog);
   answer->setObjectName(QStringLiteral("answer"));
-  layout->addWidget(answer);
+  grid->addWidget(answer, below + 2, 1);
 
   auto* buttons = new QDialogButtonBox(&dialog);
   QPushButton* copyAll = buttons->addButton(QStringLiteral("Copy &All"), QDialogButtonBox::ActionRole);

@@ -61,7 +61,7 @@ class HistogramView : public QWidget {
   Q_OBJECT
  public:
   explicit HistogramView(ByteMapWindow& window);
-  QSize sizeHint() const override { return {560, 230}; }
+  QSize sizeHint() const override { return {660, 240}; }
   // The plot area, inside the axes.
   QRect Plot() const;
   int ValueAt(int x) const;
@@ -81,7 +81,7 @@ class EntropyStrip : public QWidget {
   Q_OBJECT
  public:
   explicit EntropyStrip(ByteMapWindow& window);
-  QSize sizeHint() const override { return {560, 44}; }
+  QSize sizeHint() const override { return {660, 44}; }
   // The band of colours, below the marker's room.
   QRect Band() const;
 
@@ -100,7 +100,7 @@ class EntropyLegend : public QWidget {
   Q_OBJECT
  public:
   explicit EntropyLegend(ByteMapWindow& window);
-  QSize sizeHint() const override { return {560, 34}; }
+  QSize sizeHint() const override { return {660, 34}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
