@@ -188,7 +188,8 @@ void BM_AllFiveSideBySide(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
   double slowest = 0;
-  for (const char* tool : {"md5sum", "sha1sum", "sha256sum", "sha512sum"}) slowest = std::max(slowest, ToolSeconds(tool));
+  for (const char* tool : {"md5sum", "sha1sum", "sha256sum", "sha512sum"})
+    slowest = std::max(slowest, ToolSeconds(tool));
   if (slowest > 0) {
     state.counters["vs_slowest_tool"] = seconds / static_cast<double>(state.iterations()) / slowest;
     state.counters["slowest_tool_ms"] = slowest * 1000;

@@ -67,8 +67,8 @@ Color EntropyColour(double bitsPerByte) {
     Color colour;
   };
   static constexpr Stop kStops[] = {
-      {0.0, {12, 14, 64}},   {2.0, {68, 36, 140}},   {4.0, {160, 50, 120}},
-      {6.0, {232, 92, 52}},  {7.0, {250, 170, 40}},  {8.0, {255, 250, 190}},
+      {0.0, {12, 14, 64}},  {2.0, {68, 36, 140}},  {4.0, {160, 50, 120}},
+      {6.0, {232, 92, 52}}, {7.0, {250, 170, 40}}, {8.0, {255, 250, 190}},
   };
   const double x = std::clamp(std::isnan(bitsPerByte) ? 0.0 : bitsPerByte, 0.0, 8.0);
   std::size_t i = 1;

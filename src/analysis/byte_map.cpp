@@ -34,14 +34,18 @@ struct StripLayout {
 
   StripLayout() = default;
   StripLayout(std::uint64_t bytes, int pixels)
-      : size(bytes), blockSize(EntropyBlockSize(bytes, pixels)), blocks((bytes + blockSize - 1) / blockSize),
+      : size(bytes),
+        blockSize(EntropyBlockSize(bytes, pixels)),
+        blocks((bytes + blockSize - 1) / blockSize),
         width(std::max(pixels, 0)) {}
   bool Empty() const { return blocks == 0 || width == 0; }
   std::uint64_t BlockOfPixel(int x) const { return static_cast<std::uint64_t>(x) * blocks / width; }
   // The first pixel that shows block b.
   std::uint64_t FirstPixel(std::uint64_t b) const { return (b * width + blocks - 1) / blocks; }
   std::uint64_t BlockLength(std::uint64_t b) const { return std::min(blockSize, size - b * blockSize); }
-  std::uint64_t PixelsOf(std::uint64_t b) const { return std::max<std::uint64_t>(FirstPixel(b + 1) - FirstPixel(b), 1); }
+  std::uint64_t PixelsOf(std::uint64_t b) const {
+    return std::max<std::uint64_t>(FirstPixel(b + 1) - FirstPixel(b), 1);
+  }
 
   // Where a click on pixel x lands: through the block of that pixel, in proportion within it.
   std::uint64_t OffsetOfPixel(int pixel) const {
@@ -207,8 +211,8 @@ class ByteMapWindow final : public ByteMapProcedure {
   void Publish() {
     const std::uint64_t total = (stripPending_ ? layout_.size : 0) + (histogramPending_ ? range_.length : 0);
     const std::uint64_t done = (stripPending_ ? stripAt_ : 0) + (histogramPending_ ? histogramAt_ : 0);
-    picture_.status = total == 0 ? std::string()
-                                 : text::Format("Counting... %u%%", {static_cast<std::uint32_t>(done * 100 / total)});
+    picture_.status =
+        total == 0 ? std::string() : text::Format("Counting... %u%%", {static_cast<std::uint32_t>(done * 100 / total)});
     const std::uint64_t cursor = program_.view.cursorOffset;
     picture_.cursorPixel = shown_.Empty() || cursor >= shown_.size ? -1 : shown_.PixelOfOffset(cursor);
     program_.host.UpdateByteMap(picture_);

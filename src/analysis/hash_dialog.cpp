@@ -22,7 +22,8 @@ HashesProcedure::Answer AnswerExpected(const HashValues& values, const std::stri
   if (NormalizedHash(expected).empty()) return {-1, "Paste a published value to compare it."};
   const int row = MatchingHash(values, expected);
   if (row < 0) return {-1, "The expected value matches none of these."};
-  return {row, text::Format("The expected value matches the %s.", {HashName(kHashKinds[static_cast<std::size_t>(row)])})};
+  return {row,
+          text::Format("The expected value matches the %s.", {HashName(kHashKinds[static_cast<std::size_t>(row)])})};
 }
 
 void HashesCommand(Program& program) {

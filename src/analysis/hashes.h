@@ -14,8 +14,8 @@ namespace tabulon {
 struct Document;
 
 enum class HashKind { Crc32, Md5, Sha1, Sha256, Sha512 };
-inline constexpr std::array<HashKind, 5> kHashKinds = {HashKind::Crc32, HashKind::Md5, HashKind::Sha1,
-                                                       HashKind::Sha256, HashKind::Sha512};
+inline constexpr std::array<HashKind, 5> kHashKinds = {HashKind::Crc32, HashKind::Md5, HashKind::Sha1, HashKind::Sha256,
+                                                       HashKind::Sha512};
 using HashValues = std::array<std::string, kHashKinds.size()>;
 
 // "CRC-32", "MD5", "SHA-1", "SHA-256", "SHA-512".

@@ -13,13 +13,13 @@ namespace tabulon {
 
 // What the byte map window shows.
 struct ByteMapPicture {
-  std::string histogramCaption;              // what the histogram counts
-  std::array<std::uint64_t, 256> counts{};   // how often each byte value occurs there
-  std::string stripCaption;                  // what the entropy strip covers
-  std::vector<Color> strip;                  // one colour per pixel of the strip, left to right
-  std::vector<Color> legend;                 // the colour scale from 0 to 8 bits per byte, evenly spaced
-  int cursorPixel = -1;                      // the strip pixel of the cursor, or -1 for no marker
-  std::string status;                        // how the computation goes, empty when it is done
+  std::string histogramCaption;             // what the histogram counts
+  std::array<std::uint64_t, 256> counts{};  // how often each byte value occurs there
+  std::string stripCaption;                 // what the entropy strip covers
+  std::vector<Color> strip;                 // one colour per pixel of the strip, left to right
+  std::vector<Color> legend;                // the colour scale from 0 to 8 bits per byte, evenly spaced
+  int cursorPixel = -1;                     // the strip pixel of the cursor, or -1 for no marker
+  std::string status;                       // how the computation goes, empty when it is done
 };
 
 // The program's side of the byte map window. Pixels count from the strip's left edge.
@@ -54,8 +54,8 @@ class HashesProcedure {
  public:
   virtual ~HashesProcedure() = default;
   struct Answer {
-    int row = -1;        // the row the expected value matches, or -1
-    std::string text;    // what to say about it
+    int row = -1;      // the row the expected value matches, or -1
+    std::string text;  // what to say about it
   };
   virtual Answer OnExpected(const std::string& text) = 0;
 };

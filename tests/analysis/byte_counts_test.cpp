@@ -52,8 +52,8 @@ TEST(ByteCounts, EntropyOfKnownSpreads) {
     int values;  // how many values occur, each equally often
     double bits;
   };
-  for (const Case& c : {Case{"one value", 1, 0.0}, Case{"two", 2, 1.0}, Case{"sixteen", 16, 4.0},
-                        Case{"all 256", 256, 8.0}}) {
+  for (const Case& c :
+       {Case{"one value", 1, 0.0}, Case{"two", 2, 1.0}, Case{"sixteen", 16, 4.0}, Case{"all 256", 256, 8.0}}) {
     ByteCounts counts{};
     for (int v = 0; v < c.values; ++v) counts[static_cast<std::size_t>(v * (256 / c.values))] = 1000;
     EXPECT_NEAR(Entropy(counts), c.bits, 1e-9) << c.name;

@@ -79,7 +79,8 @@ TEST_F(HashesTest, AgreeWithTheToolsOnRandomDataAndOnAPartOfIt) {
   EXPECT_EQ(values[3], FirstWordOf("sha256sum '" + path + "'"));
   EXPECT_EQ(values[4], FirstWordOf("sha512sum '" + path + "'"));
   // gzip keeps the CRC-32 of its input in the last eight bytes of its output, least significant first.
-  EXPECT_EQ(values[0], FirstWordOf("gzip -1 -c '" + path + "' | tail -c 8 | head -c 4 | od -An -tx1 | "
+  EXPECT_EQ(values[0], FirstWordOf("gzip -1 -c '" + path +
+                                   "' | tail -c 8 | head -c 4 | od -An -tx1 | "
                                    "awk '{print $4 $3 $2 $1}'"));
 
   // A part from an odd offset: the same as the tools on those bytes alone.

@@ -1,5 +1,7 @@
 // The Tools windows in the real program: the byte map's strip moves the cursor, the hashes dialog
 // ticks a matching expected value.
+#include "platform/qt/tool_windows.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,7 +24,6 @@
 
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
-#include "platform/qt/tool_windows.h"
 #include "qt/qt_support.h"
 #include "shell/main_window.h"
 #include "state/program.h"
@@ -121,7 +122,8 @@ TEST_F(QtToolWindows, TheHashesDialogTicksAMatchingExpectedValue) {
     }
     seen.push_back(value->toPlainText().toStdString());
     EXPECT_TRUE(value->isReadOnly());
-    QTest::keyClicks(expected, QStringLiteral("BA7816BF 8F01CFEA 414140DE 5DAE2223 B00361A3 96177A9C B410FF61 F20015AE"));
+    QTest::keyClicks(expected,
+                     QStringLiteral("BA7816BF 8F01CFEA 414140DE 5DAE2223 B00361A3 96177A9C B410FF61 F20015AE"));
     seen.push_back(tick->text().toStdString() + " " + answer->text().toStdString());
     QTest::keyClick(expected, Qt::Key_Backspace);
     QTest::keyClicks(expected, QStringLiteral("D"));

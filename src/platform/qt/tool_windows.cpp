@@ -144,7 +144,7 @@ bool ByteMapWindow::logarithmic() const {
 
 void ByteMapWindow::ShowHover(const std::string& text) {
   hover_->setText(text.empty() ? QStringLiteral("Teal: control characters, blue: printable ASCII, purple: 80 to FF. "
-                                               "Point at a bar or at the strip to read it.")
+                                                "Point at a bar or at the strip to read it.")
                                : QString::fromStdString(text));
 }
 
@@ -184,8 +184,8 @@ void HistogramView::paintEvent(QPaintEvent*) {
   const bool log = window_.logarithmic();
   auto heightOf = [&](double count) {
     if (most == 0) return 0.0;
-    const double share = log ? std::log10(1 + count) / std::log10(1 + static_cast<double>(most))
-                             : count / static_cast<double>(most);
+    const double share =
+        log ? std::log10(1 + count) / std::log10(1 + static_cast<double>(most)) : count / static_cast<double>(most);
     return share * plot.height();
   };
 
@@ -242,8 +242,8 @@ void HistogramView::paintEvent(QPaintEvent*) {
   p.drawLine(plot.left() - 1, plot.top(), plot.left() - 1, plot.bottom() + 1);
   if (most == 0) {
     p.setPen(label);
-    p.drawText(plot, Qt::AlignCenter, window_.picture().status.empty() ? QStringLiteral("No bytes")
-                                                                         : QStringLiteral("Counting..."));
+    p.drawText(plot, Qt::AlignCenter,
+               window_.picture().status.empty() ? QStringLiteral("No bytes") : QStringLiteral("Counting..."));
   }
 }
 
@@ -288,7 +288,8 @@ void EntropyStrip::paintEvent(QPaintEvent*) {
     p.drawText(band, Qt::AlignCenter, QStringLiteral("Counting..."));
   } else {
     QImage line(static_cast<int>(picture.strip.size()), 1, QImage::Format_RGB32);
-    for (int x = 0; x < line.width(); ++x) line.setPixel(x, 0, ToQColor(picture.strip[static_cast<std::size_t>(x)]).rgb());
+    for (int x = 0; x < line.width(); ++x)
+      line.setPixel(x, 0, ToQColor(picture.strip[static_cast<std::size_t>(x)]).rgb());
     p.drawImage(band, line);
   }
   p.setPen(Faint(palette(), 45));
@@ -464,7 +465,7 @@ void RunHashesDialog(QWidget* owner, const HashesReport& report, HashesProcedure
       names[i]->setText(QString::fromStdString(report.rows[i].name) +
                         (static_cast<int>(i) == result.row ? QStringLiteral(" \u2714") : QString()));
       values[i]->setStyleSheet(static_cast<int>(i) == result.row ? QStringLiteral("background: #dff3e2; color: #10321a")
-                                                                  : QString());
+                                                                 : QString());
     }
   };
   QObject::connect(expected, &QLineEdit::textChanged, &dialog, check);
