@@ -1,6 +1,8 @@
 // A stream of user actions over a random document, read from the input: keys, characters, the mouse,
-// the scroll bar, resizes, selection marks, the clipboard and the dialog commands with typed texts.
-// After every action the cursor, the window and the document must still agree with each other.
+// the scroll bar, resizes, selection marks, the clipboard, the dialog commands with typed texts and the
+// byte map. After every action the cursor, the window and the document must still agree with each other,
+// and the byte map, once its idle work is done, counts exactly the bytes it names.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -58,7 +60,7 @@ class Session {
       case 7:
         f_.host.Command(in_.PickValueInArray({Command::MarkStart, Command::MarkEnd, Command::Checksum,
                                               Command::BooleanNot, Command::Copy, Command::Cut, Command::Paste,
-                                              Command::BytesSwapped, Command::Undo, Command::Redo}));
+                                              Command::BytesSwapped, Command::Undo, Command::Redo, Command::ByteMap}));
         break;
       case 8:
         Dialog("Goto", Command::Goto, [this](th::ScriptedDialog& d) {
@@ -100,9 +102,37 @@ class Session {
     }
     f_.host.Pump();
     if (in_.ConsumeIntegralInRange(0, 15) == 0) f_.host.Paint();
+    if (f_.host.byteMap && in_.ConsumeIntegralInRange(0, 2) == 0) ByteMap();
   }
 
  private:
+  // A click on the strip, a new width of it, or idle time until the map is done.
+  void ByteMap() {
+    switch (in_.ConsumeIntegralInRange(0, 3)) {
+      case 0:
+        f_.host.byteMap->OnStripClick(in_.ConsumeIntegralInRange(-20, stripWidth_ + 20));
+        return;
+      case 1:
+        stripWidth_ = in_.ConsumeIntegralInRange(0, 900);
+        f_.host.byteMap->OnStripWidth(stripWidth_);
+        return;
+      default:
+        break;
+    }
+    f_.host.RunByteMapWork();
+    const ByteMapPicture& picture = f_.host.byteMapPicture;
+    const std::uint64_t size = f_.program.document.size;
+    const Selection& s = f_.program.selection;
+    const std::uint64_t counted =
+        s.NonEmpty() && s.start < size ? std::min<std::uint64_t>(s.end, size - 1) - s.start + 1 : size;
+    std::uint64_t total = 0;
+    for (std::uint64_t c : picture.counts) total += c;
+    EXPECT_EQ(total, counted);
+    EXPECT_EQ(picture.strip.size(), size == 0 ? 0u : static_cast<std::size_t>(stripWidth_));
+    EXPECT_TRUE(picture.status.empty());
+    EXPECT_TRUE(size == 0 || stripWidth_ == 0 || (picture.cursorPixel >= 0 && picture.cursorPixel < stripWidth_));
+  }
+
   std::string Number() {
     switch (in_.ConsumeIntegralInRange(0, 3)) {
       case 0:
@@ -135,6 +165,7 @@ class Session {
 
   th::ProgramFixture& f_;
   FuzzedDataProvider& in_;
+  int stripWidth_ = f_.host.byteMapStripWidth;
 };
 
 void One(const std::uint8_t* data, std::size_t size) {

@@ -2,34 +2,43 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "document/spans.h"
 
 namespace tabulon {
 
 void CountBytes(std::span<const std::uint8_t> bytes, ByteCounts& counts) {
-  // Four tables, one per byte of each 32-bit word: a run of one value (zeros, padding) would make a
-  // single table wait on its own last store for every byte. 32-bit counters stay cache-resident;
-  // they are emptied into `counts` before they could overflow.
-  constexpr std::size_t kFlush = std::size_t{1} << 30;
-  std::array<std::array<std::uint32_t, 256>, 4> tables{};
+  // Eight tables, one per byte of each 64-bit word read: a run of one value (zeros, padding) would make
+  // a single table wait on its own last store for every byte. 32-bit counters keep the tables in the
+  // first-level cache; they are emptied into `counts` before they could overflow.
+  constexpr std::size_t kFlush = std::size_t{1} << 31;
+  std::array<std::array<std::uint32_t, 256>, 8> tables{};
   const std::uint8_t* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
-    std::size_t chunk = std::min(left, kFlush);
+    const std::size_t chunk = std::min(left, kFlush);
     const std::uint8_t* end = p + chunk;
-    for (; end - p >= 16; p += 16) {
-      for (int i = 0; i < 16; i += 4) {
-        ++tables[0][p[i]];
-        ++tables[1][p[i + 1]];
-        ++tables[2][p[i + 2]];
-        ++tables[3][p[i + 3]];
-      }
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      ++tables[0][word & 0xFF];
+      ++tables[1][(word >> 8) & 0xFF];
+      ++tables[2][(word >> 16) & 0xFF];
+      ++tables[3][(word >> 24) & 0xFF];
+      ++tables[4][(word >> 32) & 0xFF];
+      ++tables[5][(word >> 40) & 0xFF];
+      ++tables[6][(word >> 48) & 0xFF];
+      ++tables[7][word >> 56];
     }
     for (; p < end; ++p) ++tables[0][*p];
-    for (int v = 0; v < 256; ++v) {
-      counts[v] += std::uint64_t{tables[0][v]} + tables[1][v] + tables[2][v] + tables[3][v];
-      for (auto& table : tables) table[v] = 0;
+    for (std::size_t v = 0; v < 256; ++v) {
+      std::uint64_t sum = 0;
+      for (auto& table : tables) {
+        sum += table[v];
+        table[v] = 0;
+      }
+      counts[v] += sum;
     }
     left -= chunk;
   }

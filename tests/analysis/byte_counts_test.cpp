@@ -26,7 +26,7 @@ Bytes RandomBytes(std::size_t n, unsigned seed) {
 }
 
 TEST(ByteCounts, CountEveryLengthAsAPlainLoopDoes) {
-  // Lengths round the 16-byte steps of the counting loop, and runs of one value.
+  // Lengths round the 8-byte words of the counting loop, and runs of one value.
   for (std::size_t n : {0u, 1u, 3u, 15u, 16u, 17u, 31u, 64u, 100003u}) {
     const Bytes random = RandomBytes(n, static_cast<unsigned>(n));
     ByteCounts counts{};
