@@ -409,7 +409,7 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
       {"Se&arch",
        {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "&Goto Offset...\tAlt+G",
         "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home", "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
-      {"&Tools", {"Calculate &Checksum on Selection", "Boolean &Not of Selection"}},
+      {"&Tools", {"Calculate &Checksum on Selection", "Boolean &Not of Selection", "", "Byte &Map...", "&Hashes..."}},
       {"Help", {"&Contents\tF1", "", "&About..."}},
   };
   QList<QAction*> popups = frame()->menuBar()->actions();
