@@ -108,9 +108,10 @@ void ByteMapWindow::Show() {
     if (!room.isNull() && x + width() > room.right()) x = std::max(room.left(), main.left() - width() - 8);
     move(x, main.top());
   }
+  // The map is there to be looked at while the user goes on in the main window: it keeps the focus.
   show();
   raise();
-  activateWindow();
+  if (beside_) beside_->activateWindow();
   if (procedure_) procedure_->OnStripWidth(strip_->Band().width());
 }
 
