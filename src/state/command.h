@@ -41,8 +41,8 @@ enum class Command : int {
   BooleanNot = 514,
 
   // The Tools windows.
-  ByteMap = 530,
-  Hashes = 531,
+  ByteMap = 540,
+  Hashes = 541,
   Copy = 502,
   Cut = 509,
   Paste = 510,
