@@ -147,6 +147,9 @@ class Host {
   // --- Menu (built by the host from the menu table) -----------------------------------------------
   virtual void CheckMenuItem(Command command, bool checked) = 0;
   virtual void EnableMenuItem(Command command, bool enabled) = 0;
+  // Gives an item of a list (Open Recent's files) its text, "&" before the mnemonic as in the menu
+  // table; an empty text hides the item. The text is UTF-8 where it is that, else code page 1252.
+  virtual void SetMenuItemText(Command command, const std::string& text) = 0;
 
   // --- Messages -----------------------------------------------------------------------------------
   // Texts are code page 1252 bytes, "\n" a line break. Returns a MessageAnswer.

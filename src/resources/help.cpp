@@ -32,6 +32,7 @@ THE FILE MENU
 
 New (F4): a new document of 1024 zero bytes with no file yet, which Save as... names; Save is greyed until then. The new document may change its length.
 Open... (F3): open another file in this window. A file dropped on the window opens in the same way.
+Open Recent: the last ten files opened or saved, newest first, opened as Open... opens a file (after the same question about unsaved changes). A file that is no longer there is said so and leaves the list. Clear List empties the list.
 Open with New Window (Alt+F3): start a second Tabulon, which asks for its file.
 Save (F2): write the document to its file.
 Save as...: write it under another name, which becomes the document's file.
@@ -102,7 +103,7 @@ Every dialog remembers its entries until Tabulon ends.
 
 SETTINGS
 
-Tabulon keeps the font, the edit mode, the base, Bytes Swapped, Decimal Offset Display, Line Number Display, Fixed Length and the four line widths in Tabulon.ini, section [Settings], in $XDG_CONFIG_HOME (or ~/.config when it is not set). They are written when Tabulon closes. A [Ports] section may name the device behind a port name, for example COM1=/dev/ttyUSB0.
+Tabulon keeps the font, the edit mode, the base, Bytes Swapped, Decimal Offset Display, Line Number Display, Fixed Length and the four line widths in Tabulon.ini, section [Settings], in $XDG_CONFIG_HOME (or ~/.config when it is not set). They are written when Tabulon closes, together with the list of Open Recent in section [Recent Files]; every other line of the file stays as it was. Only a plain file of at most 1 MiB is read: anything else (a pipe, a device, a larger file) is left as it is, Tabulon starts with the default settings and says so, and it is not written at the close either. A [Ports] section may name the device behind a port name, for example COM1=/dev/ttyUSB0.
 )";
   return text;
 }

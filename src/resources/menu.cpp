@@ -1,15 +1,37 @@
 // The menu "Tabulon_Menu". Check marks and greying are set by the program at run time, none here.
 #include "resources/menu.h"
 
+#include "state/settings_state.h"
+
 namespace tabulon::resources {
 namespace {
 
 MenuItem Item(std::string text, std::string keyText, Command command) {
-  return MenuItem{std::move(text), std::move(keyText), command, false};
+  return MenuItem{std::move(text), std::move(keyText), command, false, {}};
 }
 
 MenuItem Separator() {
-  return MenuItem{"", "", Command{}, true};
+  return MenuItem{"", "", Command{}, true, {}};
+}
+
+MenuItem Submenu(std::string text, std::vector<MenuItem> items) {
+  return MenuItem{std::move(text), "", Command{}, false, std::move(items)};
+}
+
+// Open Recent: the files' items get their texts when the list is shown; those without one stay hidden.
+MenuItem RecentFilesMenu() {
+  std::vector<MenuItem> items;
+  for (int i = 0; i < kMaxRecentFiles; ++i) items.push_back(Item("", "", RecentFileCommand(i)));
+  items.push_back(Separator());
+  items.push_back(Item("&Clear List", "", Command::ClearRecentFiles));
+  return Submenu("Open &Recent", std::move(items));
+}
+
+void Collect(const std::vector<MenuItem>& items, std::vector<const MenuItem*>& out) {
+  for (const MenuItem& item : items) {
+    out.push_back(&item);
+    Collect(item.submenu, out);
+  }
 }
 
 std::vector<MenuPopup> MakeMenu() {
@@ -19,6 +41,7 @@ std::vector<MenuPopup> MakeMenu() {
            Item("&New", "F4", Command::New),
            Separator(),
            Item("&Open...", "F3", Command::Open),
+           RecentFilesMenu(),
            Item("Open with New Window", "Alt+F3", Command::NewWindow),
            Separator(),
            Item("&Save", "F2", Command::Save),
@@ -102,6 +125,16 @@ std::vector<MenuPopup> MakeMenu() {
 const std::vector<MenuPopup>& MainMenu() {
   static const std::vector<MenuPopup> menu = MakeMenu();
   return menu;
+}
+
+std::vector<const MenuItem*> AllItems(const MenuPopup& popup) {
+  std::vector<const MenuItem*> items;
+  Collect(popup.items, items);
+  return items;
+}
+
+Command RecentFileCommand(int index) {
+  return static_cast<Command>(static_cast<int>(Command::RecentFile1) + index);
 }
 
 }  // namespace tabulon::resources

@@ -64,6 +64,7 @@ class ConsoleHost : public Host {
   std::string GetFieldText(int) const override { return {}; }
   void CheckMenuItem(Command, bool) override {}
   void EnableMenuItem(Command, bool) override {}
+  void SetMenuItemText(Command, const std::string&) override {}
 
   int MessageBox(const std::string& text, const std::string&, MessageBoxStyle style) override {
     // One line, as every message of the command line.

@@ -17,11 +17,13 @@
 #include "output/print.h"
 #include "output/text_dump.h"
 #include "resources/help.h"
+#include "resources/menu.h"
 #include "search/engine.h"
 #include "search/search.h"
 #include "shell/about.h"
 #include "shell/base_commands.h"
 #include "shell/file_commands.h"
+#include "shell/recent_files.h"
 #include "state/program.h"
 
 namespace tabulon {
@@ -74,6 +76,11 @@ namespace {
 
 void Move(Program& program, MoveCode code) {
   Reposition(program, code, 0, 0);
+}
+
+template <int Index>
+void OpenRecent(Program& program) {
+  OpenRecentCommand(program, Index);
 }
 
 // One row per command; the order follows the menu's subsystems.
@@ -138,6 +145,17 @@ const std::vector<CommandEntry>& Table() {
       {Command::Open, OpenCommand},
       {Command::Save, SaveCommand},
       {Command::SaveAs, SaveAsCommand},
+      {resources::RecentFileCommand(0), OpenRecent<0>},
+      {resources::RecentFileCommand(1), OpenRecent<1>},
+      {resources::RecentFileCommand(2), OpenRecent<2>},
+      {resources::RecentFileCommand(3), OpenRecent<3>},
+      {resources::RecentFileCommand(4), OpenRecent<4>},
+      {resources::RecentFileCommand(5), OpenRecent<5>},
+      {resources::RecentFileCommand(6), OpenRecent<6>},
+      {resources::RecentFileCommand(7), OpenRecent<7>},
+      {resources::RecentFileCommand(8), OpenRecent<8>},
+      {resources::RecentFileCommand(9), OpenRecent<9>},
+      {Command::ClearRecentFiles, ClearRecentFilesCommand},
 
       // Layout and display options.
       {Command::Hexadecimal, [](Program& p) { SwitchBase(p, kHex); }},

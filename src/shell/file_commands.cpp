@@ -6,6 +6,7 @@
 #include "document/files.h"
 #include "document/history.h"
 #include "navigation/cursor.h"
+#include "shell/recent_files.h"
 #include "state/program.h"
 #include "text/format.h"
 
@@ -63,21 +64,24 @@ namespace {
 
 // Open once the question is answered: `choose` names the file (false when the user gives none).
 template <typename Choose>
-void OpenChosenFile(Program& program, Choose choose) {
+OpenOutcome OpenChosenFile(Program& program, Choose choose) {
   Document& document = program.document;
   const std::string oldPath = document.path;
   const std::string oldName = document.name;
-  if (SavePrompt(program, "Tabulon File Open", false) == kAnswerCancel) return;
-  if (!choose(document.path, document.name) || !LoadDocument(program, document.path)) {
+  if (SavePrompt(program, "Tabulon File Open", false) == kAnswerCancel) return OpenOutcome::Cancelled;
+  const bool chosen = choose(document.path, document.name);
+  if (!chosen || !LoadDocument(program, document.path)) {
     document.path = oldPath;
     document.name = oldName;
-    return;
+    return chosen ? OpenOutcome::Failed : OpenOutcome::Cancelled;
   }
   ResetView(program);
   ClearHistory(program);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
   Reposition(program, kMoveStart);
+  RememberRecentFile(program, document.path);
+  return OpenOutcome::Opened;
 }
 
 }  // namespace
@@ -86,8 +90,8 @@ void OpenCommand(Program& program) {
   OpenChosenFile(program, [&](std::string& path, std::string& name) { return ChooseOpenFile(program, path, name); });
 }
 
-void OpenFileCommand(Program& program, const std::string& path) {
-  OpenChosenFile(program, [&](std::string& chosenPath, std::string& name) {
+OpenOutcome OpenFileCommand(Program& program, const std::string& path) {
+  return OpenChosenFile(program, [&](std::string& chosenPath, std::string& name) {
     chosenPath = path;
     const std::size_t slash = path.find_last_of('/');
     name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -115,6 +119,7 @@ void SaveAsCommand(Program& program) {
   if (WriteDocument(program, document.path)) {
     document.modified = false;
     MarkSaved(program);
+    RememberRecentFile(program, document.path);
   }
   DocumentFileWritten(program);
   SetWindowTitle(program, document.name);

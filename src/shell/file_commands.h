@@ -7,10 +7,13 @@ namespace tabulon {
 
 struct Program;
 
+enum class OpenOutcome { Opened, Cancelled, Failed };
+
 void NewCommand(Program& program);
 void OpenCommand(Program& program);
-// Open with the file already chosen (a file dropped on the window): the same question, load and view.
-void OpenFileCommand(Program& program, const std::string& path);
+// Open with the file already chosen (a file dropped on the window, a recent file): the same question,
+// load and view. Failed when the load failed (it has said why).
+OpenOutcome OpenFileCommand(Program& program, const std::string& path);
 void SaveCommand(Program& program);
 void SaveAsCommand(Program& program);
 void SaveSelectionCommand(Program& program);

@@ -11,6 +11,7 @@
 #include "resources/accelerators.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
+#include "shell/recent_files.h"
 #include "shell/settings.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -72,6 +73,7 @@ void MainWindow::OnCreate() {
   host.CheckMenuItem(Command::OemFont, p.settings.fontNumber == 1);
   host.CheckMenuItem(Command::AnsiFont, p.settings.fontNumber != 1);
   for (int base = kHex; base <= kDecimal; ++base) host.CheckMenuItem(BaseCommand(base), base == p.settings.currentBase);
+  ShowRecentFiles(p);
   p.history.shownUndo.reset();
   p.history.shownRedo.reset();
   ShowUndoState(p);
@@ -216,6 +218,7 @@ bool StartProgram(Program& program, MainWindow& window, const std::vector<std::s
   }
 
   if (!LoadDocument(program, d.path)) return false;
+  RememberRecentFile(program, d.path);
 
   host.CreateMainWindow(window, Title(d.path), kInitialWindowFrame);
   return true;

@@ -66,6 +66,10 @@ enum class Command : int {
   Open = 24332,
   Save = 24333,
   SaveAs = 24334,
+  // File > Open Recent: the ten files of the list follow each other, newest first.
+  RecentFile1 = 24360,
+  RecentFile10 = 24369,
+  ClearRecentFiles = 24370,
 
   // Layout and display options; the four bases follow each other in DisplayBase order.
   Hexadecimal = 401,

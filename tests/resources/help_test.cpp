@@ -84,7 +84,8 @@ TEST(HelpTest, NamesEveryMenuKeyAtItsItemAndEveryKeyOfBothTables) {
   const std::string& help = HelpText();
   const std::vector<std::string> lines = Lines(help);
   for (const MenuPopup& popup : MainMenu()) {
-    for (const MenuItem& item : popup.items) {
+    for (const MenuItem* entry : AllItems(popup)) {
+      const MenuItem& item = *entry;
       if (item.separator || item.keyText.empty()) continue;
       const std::string name = Plain(item.text);
       std::vector<std::string> keys;

@@ -43,9 +43,9 @@ TEST(ManPage, NamesEveryMenuAndMenuItem) {
   ASSERT_FALSE(page.empty());
   for (const auto& popup : resources::MainMenu()) {
     EXPECT_NE(page.find(".B " + Shown(popup.text) + " "), std::string::npos) << popup.text;
-    for (const auto& item : popup.items) {
-      if (item.separator) continue;
-      EXPECT_NE(page.find(Shown(item.text)), std::string::npos) << item.text;
+    for (const auto* item : resources::AllItems(popup)) {
+      if (item->separator) continue;
+      EXPECT_NE(page.find(Shown(item->text)), std::string::npos) << item->text;
     }
   }
 }

@@ -11,25 +11,30 @@
 namespace tabulon::resources {
 namespace {
 
-// A popup as the menu bar shows it: "text\tkey" per item, "-" for a separator, joined by "|".
-std::string Shown(const MenuPopup& popup) {
+// Items as the menu bar shows them: "text\tkey" per item, "-" for a separator, a submenu's items in
+// braces after its text, joined by "|".
+std::string Shown(const std::vector<MenuItem>& items) {
   std::string shown;
-  for (const MenuItem& item : popup.items) {
-    if (!shown.empty()) shown += "|";
+  for (const MenuItem& item : items) {
+    if (&item != &items.front()) shown += "|";
     if (item.separator) {
       shown += "-";
       continue;
     }
     shown += item.text;
     if (!item.keyText.empty()) shown += "\t" + item.keyText;
+    if (!item.submenu.empty()) shown += "{" + Shown(item.submenu) + "}";
   }
   return shown;
+}
+std::string Shown(const MenuPopup& popup) {
+  return Shown(popup.items);
 }
 
 TEST(MenuTest, ShowsEveryPopupAndItemText) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"&File",
-       "&New\tF4|-|&Open...\tF3|Open with New Window\tAlt+F3|-|&Save\tF2|Save &as...|Save Selection as...|"
+       "&New\tF4|-|&Open...\tF3|Open &Recent{||||||||||-|&Clear List}|Open with New Window\tAlt+F3|-|&Save\tF2|Save &as...|Save Selection as...|"
        "Export binary to ASCII...|-|&Print...\tAlt+P|Print to &File...|Send to Por&t...|-|E&xit\tAlt+X"},
       {"&Edit",
        "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection "
@@ -57,7 +62,8 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
 
 TEST(MenuTest, ItemsCarryTheirCommands) {
   const std::vector<std::vector<int>> expected = {
-      {508, 24332, 505, 24333, 24334, 507, 301, 500, 506, 501, 24338},
+      {508, 24332, 24360, 24361, 24362, 24363, 24364, 24365, 24366, 24367, 24368, 24369, 24370, 505, 24333, 24334,
+       507, 301, 500, 506, 501, 24338},
       {520, 521, 110, 128, 112, 511, 512, 408, 409, 509, 502, 510, 530, 531},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
       {201, 204, 203, 240, 108, 109},
@@ -68,12 +74,16 @@ TEST(MenuTest, ItemsCarryTheirCommands) {
   ASSERT_EQ(menu.size(), expected.size());
   for (std::size_t i = 0; i < menu.size(); ++i) {
     std::vector<int> commands;
-    for (const MenuItem& item : menu[i].items) {
-      if (item.separator) {
-        EXPECT_TRUE(item.text.empty());
+    for (const MenuItem* item : AllItems(menu[i])) {
+      if (item->separator) {
+        EXPECT_TRUE(item->text.empty());
         continue;
       }
-      commands.push_back(static_cast<int>(item.command));
+      if (!item->submenu.empty()) {
+        EXPECT_EQ(item->command, Command{}) << item->text;
+        continue;
+      }
+      commands.push_back(static_cast<int>(item->command));
     }
     EXPECT_EQ(commands, expected[i]) << menu[i].text;
   }
@@ -129,7 +139,8 @@ std::vector<KeyPress> KeysOf(const std::string& keyText) {
 
 TEST(MenuTest, KeyTextsNameTheKeysThatRunTheItem) {
   for (const MenuPopup& popup : MainMenu()) {
-    for (const MenuItem& item : popup.items) {
+    for (const MenuItem* entry : AllItems(popup)) {
+      const MenuItem& item = *entry;
       for (const KeyPress& key : KeysOf(item.keyText)) {
         SCOPED_TRACE(item.text + " " + item.keyText);
         EXPECT_EQ(FindAccelerator(MainAccelerators(), key), std::optional<Command>(item.command));

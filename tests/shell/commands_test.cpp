@@ -171,7 +171,8 @@ TEST(WindowCommandsTest, HelpDescribesEveryMenuItemAndTheSettingsFile) {
   f.host.Command(Command::HelpContents);
   const std::string& help = f.host.helpText;
   for (const resources::MenuPopup& popup : resources::MainMenu()) {
-    for (const resources::MenuItem& item : popup.items) {
+    for (const resources::MenuItem* entry : resources::AllItems(popup)) {
+      const resources::MenuItem& item = *entry;
       if (item.separator) continue;
       std::string shown;  // the item text as the menu shows it
       for (std::size_t i = 0; i < item.text.size(); ++i) {
@@ -217,9 +218,9 @@ TEST(AboutTest, ShowsTheProductTextsUntilClosed) {
 
 TEST(DispatchTest, EveryMenuItemAndKeyHasARow) {
   for (const resources::MenuPopup& popup : resources::MainMenu()) {
-    for (const resources::MenuItem& item : popup.items) {
-      if (!item.separator) {
-        EXPECT_NE(FindCommand(item.command), nullptr) << item.text;
+    for (const resources::MenuItem* item : resources::AllItems(popup)) {
+      if (!item->separator && item->submenu.empty()) {
+        EXPECT_NE(FindCommand(item->command), nullptr) << item->text;
       }
     }
   }

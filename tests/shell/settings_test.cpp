@@ -34,7 +34,9 @@ TEST(ShellSettings, NoFileStartsWithTheDefaultsAndACloseWritesAllElevenInOrder) 
   EXPECT_FALSE(std::filesystem::exists(f.host.SettingsPath())) << "nothing is written before the close";
 
   ASSERT_TRUE(f.host.CloseWindow());
-  EXPECT_EQ(ReadFileText(f.host.SettingsPath()), kDefaultSettingsFile);
+  // The file opened follows in its own section.
+  EXPECT_EQ(ReadFileText(f.host.SettingsPath()),
+            std::string(kDefaultSettingsFile) + "\n[Recent Files]\nFile1=" + f.filePath + "\n");
 }
 
 TEST(ShellSettings, ValuesOfTheFileAreReadAndWrittenBack) {
@@ -64,9 +66,12 @@ TEST(ShellSettings, ValuesOfTheFileAreReadAndWrittenBack) {
   EXPECT_EQ(p.layouts[kDecimal].bytesPerLine, 20);
 
   ASSERT_TRUE(f.host.CloseWindow());
+  // The file's lines end in CR LF: so do the program's.
   EXPECT_EQ(ReadFileText(f.host.SettingsPath()),
-            "[Settings]\nFont Number=2\nInsert Mode=1\nBase/ASCII Mode=1\nBase=2\nByte Swapped=0\n"
-            "Decimal Addresses=1\nLine Numbers=1\nHex Width=8\nOctal Width=6\nBinary Width=2\nDecimal Width=20\n");
+            "[Settings]\r\nFont Number=2\r\nInsert Mode=1\r\nBase/ASCII Mode=1\r\nBase=2\r\nByte Swapped=0\r\n"
+            "Decimal Addresses=1\r\nLine Numbers=1\r\nHex Width=8\r\nOctal Width=6\r\nBinary Width=2\r\n"
+            "Decimal Width=20\r\n\r\n[Recent Files]\r\nFile1=" +
+                f.filePath + "\r\n");
 }
 
 TEST(ShellSettings, ValuesThatWouldBreakTheLayoutTakeTheirDefaults) {
@@ -96,9 +101,11 @@ TEST(ShellSettings, OtherSectionsAndKeysOfTheFileAreKept) {
   ASSERT_TRUE(f.host.CloseWindow());
   std::string text = ReadFileText(f.host.SettingsPath());
   EXPECT_EQ(text,
-            "; my ports\n[Ports]\nCOM1=/dev/ttyUSB0\n\n[Settings]\nFont Number=1\nInsert Mode=0\nBase/ASCII Mode=0\n"
-            "Base=1\nByte Swapped=1\nDecimal Addresses=0\nLine Numbers=0\nHex Width=16\nOctal Width=12\n"
-            "Binary Width=4\nDecimal Width=10\nColour=3\n[Later]\nx=1\n");
+            "; my ports\r\n[Ports]\r\nCOM1=/dev/ttyUSB0\r\n\r\n[Settings]\r\nFont Number=1\r\nInsert Mode=0\r\n"
+            "Base/ASCII Mode=0\r\nBase=1\r\nByte Swapped=1\r\nDecimal Addresses=0\r\nLine Numbers=0\r\n"
+            "Hex Width=16\r\nOctal Width=12\r\nBinary Width=4\r\nDecimal Width=10\r\nColour=3\r\n"
+            "\r\n[Recent Files]\r\nFile1=" +
+                f.filePath + "\r\n[Later]\r\nx=1\r\n");
 
   // What was written reads back the same.
   ProgramFixture again;
@@ -120,7 +127,7 @@ TEST(ShellSettings, ASettingsFileThatIsALinkStaysALink) {
   ASSERT_TRUE(f.host.CloseWindow());
   EXPECT_TRUE(std::filesystem::is_symlink(f.host.SettingsPath()));
   std::string text = ReadFileText(kept);
-  EXPECT_NE(text.find("Base=3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Base=3\r\n"), std::string::npos) << text;
 }
 
 TEST(ShellSettings, ALinkToASettingsFileNotYetMadeIsWrittenThrough) {

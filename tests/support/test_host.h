@@ -277,6 +277,7 @@ class TestHost : public Host {
   std::map<tabulon::Command, bool> enabled;  // menu items greyed (false) or not
   bool MenuChecked(tabulon::Command command) const;
   bool MenuEnabled(tabulon::Command command) const;
+  std::map<tabulon::Command, std::string> menuTexts;  // texts given by SetMenuItemText; empty: hidden
   int postedSizes = 0;
   std::string directory;  // a temporary folder of this host, removed with it
   std::string Path(const std::string& name) const { return directory + "/" + name; }
@@ -309,6 +310,7 @@ class TestHost : public Host {
   std::string GetFieldText(int id) const override;
   void CheckMenuItem(tabulon::Command command, bool on) override { checked[command] = on; }
   void EnableMenuItem(tabulon::Command command, bool on) override { enabled[command] = on; }
+  void SetMenuItemText(tabulon::Command command, const std::string& text) override { menuTexts[command] = text; }
   int MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override;
   void Beep(BeepKind kind) override { beeps.push_back(kind); }
   int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) override;

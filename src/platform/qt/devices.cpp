@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 #include "platform/qt/fonts.h"
+#include "shell/settings.h"
 #include "text/codepage.h"
 
 namespace tabulon::qt {
@@ -86,32 +86,9 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  std::size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-// The value of a key in the [Ports] section, names compared without regard to case.
+// The value of a key in the [Ports] section, read as the settings are read at the start.
 std::optional<std::string> MappedPort(const std::string& name, const std::string& settingsPath) {
-  std::ifstream in(settingsPath);
-  if (!in) return std::nullopt;
-  std::string line;
-  bool inPorts = false;
-  while (std::getline(in, line)) {
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == ';') continue;
-    if (t.front() == '[') {
-      inPorts = Upper(t) == "[PORTS]";
-      continue;
-    }
-    if (!inPorts) continue;
-    std::size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    if (Upper(Trim(t.substr(0, eq))) == name) return Trim(t.substr(eq + 1));
-  }
-  return std::nullopt;
+  return SettingsValue(settingsPath, "Ports", name);
 }
 
 class FilePortDevice : public PortDevice {

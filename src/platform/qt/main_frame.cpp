@@ -45,11 +45,14 @@ QString FieldName(int id) {
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-// Of a drop, only the first local file counts; other URLs are ignored.
-std::optional<QString> FirstLocalFile(const QMimeData* mime) {
+// Of a drop, only the first local file counts; other URLs are ignored. The path keeps its own bytes: a
+// name that is not UTF-8 stays percent-encoded in the URL, where a QString would lose it.
+std::optional<std::string> FirstLocalFile(const QMimeData* mime) {
   if (!mime || !mime->hasUrls()) return std::nullopt;
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty()) continue;
+    if (!url.host().isEmpty()) return QFile::encodeName(url.toLocalFile()).toStdString();
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
   }
   return std::nullopt;
 }
@@ -294,29 +297,41 @@ void MainFrame::BuildMenu(const std::vector<resources::MenuPopup>& menu) {
       QWidget* focused = QApplication::focusWidget();
       if (focused && focused->window() == this && focused != menuBar()) focusBeforeMenu_ = focused;
     });
-    // Checked once the menu is gone, when Qt has decided whether another popup follows.
-    connect(qmenu, &QMenu::aboutToHide, this, [this] {
-      QMetaObject::invokeMethod(
-          this, [this] { LeaveMenuBar(); }, Qt::QueuedConnection);
-    });
-    for (const auto& item : popup.items) {
-      if (item.separator) {
-        qmenu->addSeparator();
-        continue;
-      }
-      // The key text after a tab shows in the shortcut column; the keys themselves are the
-      // accelerator tables' business, so no shortcut is installed.
-      QString text = QString::fromStdString(item.text);
-      if (!item.keyText.empty()) text += QLatin1Char('\t') + QString::fromStdString(item.keyText);
-      QAction* action = qmenu->addAction(text);
-      const Command command = item.command;
-      actions_[command] = action;
-      connect(action, &QAction::triggered, this, [this, action, command] {
-        // Qt toggles a checkable item by itself; the check marks are the program's to set.
-        if (action->isCheckable()) action->setChecked(checked_[command]);
-        if (alive()) procedure_.OnCommand(command);
-      });
+    AddMenuItems(qmenu, popup.items);
+  }
+}
+
+void MainFrame::AddMenuItems(QMenu* qmenu, const std::vector<resources::MenuItem>& items) {
+  // Checked once the menu is gone, when Qt has decided whether another popup follows.
+  connect(qmenu, &QMenu::aboutToHide, this, [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { LeaveMenuBar(); }, Qt::QueuedConnection);
+  });
+  // A separator with nothing shown above it (an empty list of recent files) is not shown either.
+  qmenu->setSeparatorsCollapsible(true);
+  for (const auto& item : items) {
+    if (item.separator) {
+      qmenu->addSeparator();
+      continue;
     }
+    if (!item.submenu.empty()) {
+      AddMenuItems(qmenu->addMenu(QString::fromStdString(item.text)), item.submenu);
+      continue;
+    }
+    // The key text after a tab shows in the shortcut column; the keys themselves are the
+    // accelerator tables' business, so no shortcut is installed.
+    QString text = QString::fromStdString(item.text);
+    if (!item.keyText.empty()) text += QLatin1Char('\t') + QString::fromStdString(item.keyText);
+    QAction* action = qmenu->addAction(text);
+    // An item of a list waits hidden for the text the program gives it.
+    action->setVisible(!item.text.empty());
+    const Command command = item.command;
+    actions_[command] = action;
+    connect(action, &QAction::triggered, this, [this, action, command] {
+      // Qt toggles a checkable item by itself; the check marks are the program's to set.
+      if (action->isCheckable()) action->setChecked(checked_[command]);
+      if (alive()) procedure_.OnCommand(command);
+    });
   }
 }
 
@@ -345,6 +360,13 @@ void MainFrame::CheckItem(Command command, bool checked) {
 
 void MainFrame::EnableItem(Command command, bool enabled) {
   if (QAction* action = ActionFor(command)) action->setEnabled(enabled);
+}
+
+void MainFrame::SetItemText(Command command, const std::string& text) {
+  if (QAction* action = ActionFor(command)) {
+    action->setText(DisplayText(text));
+    action->setVisible(!text.empty());
+  }
 }
 
 void MainFrame::AddField(int id, Rect place, FontKind font) {
@@ -522,13 +544,13 @@ void MainFrame::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void MainFrame::dropEvent(QDropEvent* event) {
-  std::optional<QString> file = FirstLocalFile(event->mimeData());
+  std::optional<std::string> file = FirstLocalFile(event->mimeData());
   if (!alive() || !file || DialogOpen()) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  std::string path = QFile::encodeName(*file).toStdString();
+  std::string path = *file;
   // The drag ends first; the save question and the load run once the drop has returned.
   QMetaObject::invokeMethod(
       this,

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLineEdit;
+class QMenu;
 class QPainter;
 class QScrollBar;
 class QTextBrowser;
@@ -112,6 +113,7 @@ class MainFrame : public QMainWindow {
   QAction* ActionFor(Command command) const;
   void CheckItem(Command command, bool checked);
   void EnableItem(Command command, bool enabled);
+  void SetItemText(Command command, const std::string& text);
 
   void AddField(int id, Rect place, FontKind font);
   QLineEdit* Field(int id) const;
@@ -140,6 +142,7 @@ class MainFrame : public QMainWindow {
   void OnScrollReleased();
   void KeepThumb();
   void LeaveMenuBar();
+  void AddMenuItems(QMenu* menu, const std::vector<resources::MenuItem>& items);
 
   WindowProcedure& procedure_;
   DumpWidget* dump_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_host.h"
 
+#include <dirent.h>
+
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QClipboard>
@@ -19,6 +21,7 @@
 #include <QStyle>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/qt/devices.h"
 #include "platform/qt/dialog_renderer.h"
@@ -43,11 +46,55 @@ QString PathText(const std::string& bytes) {
   return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-std::optional<FileChoice> ChoiceOf(const QFileDialog& dialog) {
+// The entries of a folder (given by its bytes) whose names read as the text.
+std::vector<std::string> EntriesNamed(const std::string& folder, const QString& name) {
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!dir) return found;
+  while (const dirent* entry = ::readdir(dir))
+    if (PathText(entry->d_name) == name) found.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return found;
+}
+
+// The bytes of a path that a file dialog gives back. A name whose bytes are not UTF-8 reaches a QString
+// with U+FFFD in their place, which QFile::encodeName cannot turn back into those bytes. Each such name
+// is looked up among the entries of its folder; a name not there yet (a new file) that reads as the
+// proposed name is the proposed name's bytes.
+std::string PathBytesOf(const QString& path, const std::string& proposedName) {
+  if (!path.contains(QChar::ReplacementCharacter)) return PathBytes(path);
+  const QStringList parts = path.split(QLatin1Char('/'));
+  std::string bytes;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const std::string folder = bytes;
+    if (i > 0) bytes += '/';
+    const QString& part = parts[i];
+    if (!part.contains(QChar::ReplacementCharacter)) {
+      bytes += PathBytes(part);
+      continue;
+    }
+    std::vector<std::string> entries = EntriesNamed(folder, part);
+    if (entries.size() == 1)
+      bytes += entries.front();
+    else if (entries.empty() && i + 1 == parts.size() && !proposedName.empty() && PathText(proposedName) == part)
+      bytes += proposedName;
+    else  // two entries read alike: neither can be told from the text
+      bytes += PathBytes(part);
+  }
+  return bytes;
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<FileChoice> ChoiceOf(const QFileDialog& dialog, const std::string& proposedName = {}) {
   QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
   QString path = QDir::cleanPath(QFileInfo(files.front()).absoluteFilePath());
-  return FileChoice{PathBytes(path), PathBytes(QFileInfo(path).fileName())};
+  std::string bytes = PathBytesOf(path, proposedName);
+  return FileChoice{bytes, NameOf(bytes)};
 }
 
 }  // namespace
@@ -254,6 +301,10 @@ void QtHost::EnableMenuItem(Command command, bool enabled) {
   if (frame_) frame_->EnableItem(command, enabled);
 }
 
+void QtHost::SetMenuItemText(Command command, const std::string& text) {
+  if (frame_) frame_->SetItemText(command, text);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Messages and dialogs
 
@@ -351,7 +402,7 @@ std::optional<FileChoice> QtHost::ChooseSaveFile(const SaveDialogRequest& reques
     if (!name.isEmpty()) dialog.selectFile(name);
   }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return ChoiceOf(dialog);
+  return ChoiceOf(dialog, NameOf(request.initialName));
 }
 
 std::unique_ptr<PrinterDevice> QtHost::ChoosePrinter() {

@@ -55,6 +55,7 @@ class QtHost : public Host {
   std::string GetFieldText(int id) const override;
   void CheckMenuItem(Command command, bool checked) override;
   void EnableMenuItem(Command command, bool enabled) override;
+  void SetMenuItemText(Command command, const std::string& text) override;
   int MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) override;
   void Beep(BeepKind kind) override;
   int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) override;
