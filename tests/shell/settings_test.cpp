@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "support/fixture.h"
 
@@ -171,6 +175,125 @@ TEST(ShellSettings, WritingCreatesTheMissingFolder) {
   ReadSettings(later);
   EXPECT_EQ(later.settings.currentBase, kDecimal);
   EXPECT_EQ(later.layout().bytesPerLine, 10);
+}
+
+TEST(ShellSettings, LinesTheProgramDoesNotOwnAreWrittenBackByteForByte) {
+  struct Case {
+    const char* name;
+    std::string before, after;  // after: with "<recent>" for the recent files' section
+  };
+  // The eleven keys as written, with Base 2 and Hex Width 8 as the files below set them.
+  auto lines = [&](const std::string& newline) {
+    std::string text;
+    for (char c : std::string("Font Number=1|Insert Mode=0|Base/ASCII Mode=0|Base=2|Byte Swapped=1|Decimal "
+                              "Addresses=0|Line Numbers=0|Hex Width=8|Octal Width=12|Binary Width=4|Decimal Width=10|"))
+      text += c == '|' ? newline : std::string(1, c);
+    return text;
+  };
+  const std::string binary("\x00\x01\x02\xff\r\r\n", 7);
+  const std::string inside("bin\x00"
+                           "ary\r\n",
+                           9);
+  const std::string unended("\xfe\xff\r\x00", 4);
+  const Case cases[] = {
+      // Binary lines, bare CRs, LF and CR LF mixed, no line end at the end; our own lines end as the
+      // file's first line does, and the recent files' new section comes after the settings' section.
+      {"a binary file with a settings section",
+       binary + "junk=1\r\n[Settings]\nBase=2\n" + inside + "Hex Width=8\r\n[Other]\n" + unended,
+       binary + "junk=1\r\n[Settings]\n" + lines("\r\n") + inside + "\r\n[Recent Files]\r\n<recent>\r\n[Other]\n" +
+           unended},
+      // Without one, the program's sections follow the file's last line, given its line end.
+      {"a section name among blanks", "[Settings ]\nBase=2\nHex Width=8\n[Other]\n" + unended,
+       "[Settings ]\n" + lines("\n") + "\n[Recent Files]\n<recent>\n[Other]\n" + unended},
+      {"a binary file without one", "[Other]\nBase=3\n" + unended,
+       "[Other]\nBase=3\n" + unended + "\n[Settings]\n" + lines("\n") + "\n[Recent Files]\n<recent>\n"},
+      // The recent files' own section stays where it is, and so do its lines that are not the program's;
+      // the files listed there follow the one just opened.
+      {"a recent files' section before the settings",
+       "[Recent Files]\n; mine\nFile3=/x\n[Settings]\nBase=2\nHex Width=8",
+       "[Recent Files]\n<recent>\nFile2=/x\n; mine\n[Settings]\n" + lines("\n")},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    f.Start({1}, c.before);
+    // As the file left them, or as the program sets them.
+    f.program.settings.currentBase = kBinary;
+    f.program.layouts = BuildBaseLayout(8, 12, 4, 10);
+    ASSERT_TRUE(f.host.CloseWindow()) << c.name;
+    std::string after = c.after;
+    after.replace(after.find("<recent>"), 8, "File1=" + f.filePath);
+    EXPECT_EQ(ReadFileText(f.host.SettingsPath()), after) << c.name;
+    EXPECT_TRUE(f.host.messages.empty()) << c.name;
+
+    // Written again with nothing changed, the file is not touched at all.
+    struct stat first {}, second {};
+    ASSERT_EQ(::stat(f.host.SettingsPath().c_str(), &first), 0);
+    WriteSettings(f.program);
+    ASSERT_EQ(::stat(f.host.SettingsPath().c_str(), &second), 0);
+    EXPECT_EQ(first.st_ino, second.st_ino) << c.name;
+  }
+}
+
+TEST(ShellSettings, AFileThatIsNotPlainOrTooLargeIsLeftAloneAndSaidSoAtStartAndClose) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"1 MiB and one byte of line ends",
+       [](const std::string& path) { WriteFileText(path, std::string(kLargestSettingsFile + 1, '\n')); },
+       "Larger than 1 MiB"},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "Not a plain file"},
+      {"a link to a device that never ends",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }, "Not a plain file"},
+      {"a link to a device that is always full",
+       [](const std::string& path) { std::filesystem::create_symlink("/dev/full", path); }, "Not a plain file"},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    const std::string path = f.host.SettingsPath();
+    c.make(path);
+    const auto kind = std::filesystem::symlink_status(path).type();
+    const std::string bytes = kind == std::filesystem::file_type::regular ? ReadFileText(path) : "";
+    f.Start({1, 2, 3});
+    ASSERT_EQ(f.host.messages.size(), 1u) << c.name;
+    EXPECT_EQ(f.host.messages[0].text,
+              "Unable to read " + path + "!\n" + c.reason + "\nThe program starts with the default settings.")
+        << c.name;
+    EXPECT_EQ(f.host.messages[0].caption, "Tabulon Load Settings") << c.name;
+    EXPECT_EQ(f.program.layout().bytesPerLine, 16) << c.name;
+
+    f.host.Command(Command::Decimal);
+    ASSERT_TRUE(f.host.CloseWindow()) << c.name;
+    ASSERT_EQ(f.host.messages.size(), 2u) << c.name;
+    EXPECT_EQ(f.host.messages[1].text,
+              "The settings are not written to " + path + "!\n" + c.reason + "\nIt is left as it is.")
+        << c.name;
+    EXPECT_EQ(f.host.messages[1].caption, "Tabulon Save Settings") << c.name;
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), kind) << c.name;
+    if (kind == std::filesystem::file_type::regular) {
+      EXPECT_EQ(ReadFileText(path), bytes) << c.name;
+    }
+  }
+}
+
+TEST(ShellSettings, AFileOfTheLargestSizeIsReadAndOneThatStopsBeingPlainIsNotWritten) {
+  ProgramFixture f;
+  std::string text = SettingsText({{"Base", "2"}});
+  text.resize(kLargestSettingsFile, '\n');
+  f.Start({1}, text);
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_EQ(f.program.settings.currentBase, kBinary);
+
+  // Something else takes the name while the program runs.
+  std::filesystem::remove(f.host.SettingsPath());
+  ASSERT_EQ(::mkfifo(f.host.SettingsPath().c_str(), 0600), 0);
+  ASSERT_TRUE(f.host.CloseWindow());
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].text,
+            "The settings are not written to " + f.host.SettingsPath() + "!\nNot a plain file\nIt is left as it is.");
+  EXPECT_TRUE(std::filesystem::is_fifo(f.host.SettingsPath()));
 }
 
 }  // namespace
