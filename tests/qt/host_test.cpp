@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -388,6 +390,97 @@ TEST(QtFileDialogs, SaveDialogStartsInTheFolderOfTheFileChosenLastTime) {
   EXPECT_FALSE(host.ChooseSaveFile({"Tabulon Print Save File", "", chosen, true}));
   EXPECT_EQ(shownFolder, QDir(folder.path()).absolutePath());
   EXPECT_FALSE(shownName.endsWith(QStringLiteral("dump.txt"))) << "the name field starts empty";
+}
+
+// Names whose bytes are not UTF-8 reach the dialog as text with U+FFFD in place of those bytes; what
+// the dialog gives back is the file's own bytes wherever the user did not change the name.
+// What the dialog's Open or Save button does.
+void Accept(QFileDialog* dialog) {
+  static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST(QtFileDialogs, ANameThatIsNotUtf8KeepsItsBytes) {
+  QtHost host;
+  QTemporaryDir folder;
+  const std::string base = QFile::encodeName(folder.path()).toStdString();
+  const std::string odd = base + "/\xff\xfe-x.bin";
+  std::ofstream(odd) << "old";
+  ::mkdir((base + "/\xfe-folder").c_str(), 0700);
+  auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(base)) found.push_back(entry.path().filename());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> before = names();
+
+  // Save As with the name it proposes: the same file, after the question about replacing it.
+  QString asked;
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+      asked = box->text();
+      box->button(QMessageBox::Yes)->click();
+    });
+    Accept(dialog);
+  });
+  std::optional<FileChoice> choice = host.ChooseSaveFile({"Tabulon Save File", odd, "", true});
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, odd);
+  EXPECT_EQ(choice->name, "\xff\xfe-x.bin");
+  EXPECT_EQ(asked, QString::fromUtf8("\xc3\xbf\xc3\xbe-x.bin already exists.\nDo you want to replace it?"));
+
+  // No to that question leaves the dialog open.
+  bool stillOpen = false;
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+    WhenModalShows<QMessageBox>([&, dialog](QMessageBox* box) {
+      box->button(QMessageBox::No)->click();
+      QTimer::singleShot(50, dialog, [&, dialog] {
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+      });
+    });
+    Accept(dialog);
+  });
+  EXPECT_FALSE(host.ChooseSaveFile({"Tabulon Save File", odd, "", true}));
+  EXPECT_TRUE(stillOpen);
+
+  // A proposed name that is not there yet.
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) { Accept(dialog); });
+  choice = host.ChooseSaveFile({"Tabulon Save File", base + "/\xfd-new.bin", "", true});
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, base + "/\xfd-new.bin");
+
+  // In a folder whose name is not UTF-8: the proposed path as it was, and a name changed there stays
+  // in that folder.
+  const std::string oddFolder = base + "/\xfe-folder";
+  QString field;
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+    field = dialog->findChild<QLineEdit*>()->text();
+    Accept(dialog);
+  });
+  choice = host.ChooseSaveFile({"Tabulon Save File", oddFolder + "/old.bin", "", true});
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, oddFolder + "/old.bin");
+  EXPECT_TRUE(field.endsWith(QStringLiteral("-folder/old.bin"))) << field.toStdString();
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+    auto* edit = dialog->findChild<QLineEdit*>();
+    edit->setText(edit->text().replace(QStringLiteral("old.bin"), QStringLiteral("typed.bin")));
+    Accept(dialog);
+  });
+  choice = host.ChooseSaveFile({"Tabulon Save File", oddFolder + "/old.bin", "", true});
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, oddFolder + "/typed.bin");
+
+  // Open: the file chosen as the dialog lists it.
+  WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+    dialog->setDirectory(folder.path());
+    dialog->selectFile(QFile::decodeName(QByteArray("\xff\xfe-x.bin")));
+    Accept(dialog);
+  });
+  choice = host.ChooseOpenFile("Tabulon Open File");
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(choice->path, odd);
+  EXPECT_EQ(names(), before) << "no file named with U+FFFD was made";
 }
 
 TEST(QtMessageBox, AnswersAndTexts) {

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_host.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
@@ -89,11 +91,57 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<FileChoice> ChoiceOf(const QFileDialog& dialog, const std::string& proposedName = {}) {
+std::string CurrentFolder() {
+  char* folder = ::getcwd(nullptr, 0);
+  std::string bytes = folder ? folder : "";
+  std::free(folder);
+  return bytes;
+}
+
+QString CleanPath(const QString& chosen) {
+  return QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+}
+
+// A file dialog that knows names whose bytes are not UTF-8. Qt's own checks look for the text, with
+// U+FFFD in place of those bytes, and find no such file: Open would refuse the file, and Save would
+// replace it without asking.
+class FileDialog : public QFileDialog {
+ public:
+  // `proposed`: the full path proposed, or empty.
+  FileDialog(QWidget* parent, const QString& caption, std::string proposed = {})
+      : QFileDialog(parent, caption), proposed_(std::move(proposed)), proposedName_(NameOf(proposed_)) {}
+
+  // The bytes of the path chosen: the proposed path's own when the dialog gives back its text unchanged.
+  std::string ChosenBytes(const QString& chosen) const {
+    const QString path = CleanPath(chosen);
+    if (!proposed_.empty() && CleanPath(PathText(proposed_)) == path) return proposed_;
+    return PathBytesOf(path, proposedName_);
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.isEmpty() || files.front().isEmpty() || QFileInfo::exists(files.front())) return QFileDialog::accept();
+    const std::string bytes = ChosenBytes(files.front());
+    struct stat info {};
+    if (::stat(bytes.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return QFileDialog::accept();
+    if (acceptMode() == AcceptSave && !testOption(DontConfirmOverwrite)) {
+      const QString question = QFileDialog::tr("%1 already exists.\nDo you want to replace it?");
+      if (QMessageBox::warning(this, windowTitle(), question.arg(DisplayText(NameOf(bytes))),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    }
+    QDialog::accept();
+  }
+
+ private:
+  std::string proposed_;
+  std::string proposedName_;
+};
+
+std::optional<FileChoice> ChoiceOf(const FileDialog& dialog) {
   QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
-  QString path = QDir::cleanPath(QFileInfo(files.front()).absoluteFilePath());
-  std::string bytes = PathBytesOf(path, proposedName);
+  std::string bytes = dialog.ChosenBytes(files.front());
   return FileChoice{bytes, NameOf(bytes)};
 }
 
@@ -372,7 +420,7 @@ int QtHost::RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) 
 }
 
 std::optional<FileChoice> QtHost::ChooseOpenFile(const std::string& title) {
-  QFileDialog dialog(HasMainWindow() ? frame_.get() : nullptr, DisplayText(title));
+  FileDialog dialog(HasMainWindow() ? frame_.get() : nullptr, DisplayText(title));
   dialog.setObjectName(QStringLiteral("openDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -383,7 +431,13 @@ std::optional<FileChoice> QtHost::ChooseOpenFile(const std::string& title) {
 }
 
 std::optional<FileChoice> QtHost::ChooseSaveFile(const SaveDialogRequest& request) {
-  QFileDialog dialog(HasMainWindow() ? frame_.get() : nullptr, DisplayText(request.title));
+  // The proposed path in full, as bytes: from the current folder when it is relative.
+  std::string proposed = request.initialName;
+  if (!proposed.empty() && proposed.front() != '/') {
+    const std::string from = request.initialDirectory.empty() ? CurrentFolder() : request.initialDirectory;
+    proposed = from + "/" + proposed;
+  }
+  FileDialog dialog(HasMainWindow() ? frame_.get() : nullptr, DisplayText(request.title), proposed);
   dialog.setObjectName(QStringLiteral("saveDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -395,14 +449,20 @@ std::optional<FileChoice> QtHost::ChooseSaveFile(const SaveDialogRequest& reques
   QString name = PathText(request.initialName);
   if (name.contains(QLatin1Char('/'))) {
     QFileInfo info(name);
-    dialog.setDirectory(info.isAbsolute() ? info.absolutePath() : QDir(directory).absoluteFilePath(info.path()));
-    dialog.selectFile(info.fileName());
+    const QString folder = info.isAbsolute() ? info.absolutePath() : QDir(directory).absoluteFilePath(info.path());
+    QString shown = folder;
+    // A folder whose name is not UTF-8 cannot be entered by its text: the dialog starts in the nearest
+    // folder it can show, with the rest of the path in the name field, so that the text it gives back
+    // unchanged is the proposed one.
+    while (!QFileInfo(shown).isDir() && shown.size() > 1) shown = QFileInfo(shown).absolutePath();
+    dialog.setDirectory(shown);
+    dialog.selectFile(shown == folder ? info.fileName() : QDir(shown).relativeFilePath(folder + QLatin1Char('/') + info.fileName()));
   } else {
     dialog.setDirectory(directory);
     if (!name.isEmpty()) dialog.selectFile(name);
   }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return ChoiceOf(dialog, NameOf(request.initialName));
+  return ChoiceOf(dialog);
 }
 
 std::unique_ptr<PrinterDevice> QtHost::ChoosePrinter() {
