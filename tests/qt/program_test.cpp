@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -244,6 +245,89 @@ TEST_F(QtProgram, ADroppedFileOpensAfterTheSaveQuestion) {
   EXPECT_EQ(frame()->Field(304)->text(), QStringLiteral("88")) << "U8 of 'X' at the cursor";
 }
 
+// The visible files of File > Open Recent.
+QStringList RecentItems(MainFrame* frame) {
+  QStringList shown;
+  for (QAction* popup : frame->menuBar()->actions())
+    for (QAction* item : popup->menu()->actions())
+      if (item->menu() && item->text() == QStringLiteral("Open &Recent"))
+        for (QAction* entry : item->menu()->actions())
+          if (entry->isVisible() && !entry->isSeparator() && entry->text() != QStringLiteral("&Clear List"))
+            shown << entry->text();
+  return shown;
+}
+
+QAction* RecentItem(MainFrame* frame, const QString& text) {
+  for (QAction* popup : frame->menuBar()->actions())
+    for (QAction* item : popup->menu()->actions())
+      if (item->menu())
+        for (QAction* entry : item->menu()->actions())
+          if (entry->text() == text) return entry;
+  return nullptr;
+}
+
+// Two runs of the program: the first one's file (a name that is not UTF-8) is in the second one's
+// list; a file gone since is dropped when chosen; Clear List empties the list for the next run too.
+TEST_F(QtProgram, OpenRecentAcrossTwoRunsWithAVanishedFileAndClearList) {
+  std::optional<std::string> oldHome;
+  if (const char* home = getenv("HOME")) oldHome = home;
+  const std::string folder = QFile::encodeName(dir.path()).toStdString();
+  setenv("HOME", folder.c_str(), 1);
+  const std::string odd = folder + "/\xff\xfe-x.bin";
+  std::ofstream(odd, std::ios::binary) << "ABC";
+  ASSERT_TRUE(StartProgram(program, window, {odd}));
+  Settle();
+  EXPECT_EQ(frame()->windowTitle(), QString::fromStdString("Tabulon - " + folder + "/\xc3\xbf\xc3\xbe-x.bin"))
+      << "the name read as code page 1252";
+  EXPECT_EQ(RecentItems(frame()), QStringList{QString::fromUtf8("&1 ~/\xc3\xbf\xc3\xbe-x.bin")});
+  Item(QStringLiteral("E&xit"))->trigger();
+  Settle();
+  ASSERT_EQ(host.RunMessageLoop(), 0);
+
+  {
+    QtHost host2;
+    Program second{host2};
+    MainWindow window2{second};
+    const std::string other = folder + "/other.bin";
+    std::ofstream(other, std::ios::binary) << "XY";
+    ASSERT_TRUE(StartProgram(second, window2, {other}));
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(RecentItems(host2.frame()),
+              (QStringList{"&1 ~/other.bin", QString::fromUtf8("&2 ~/\xc3\xbf\xc3\xbe-x.bin")}));
+
+    // The first file opens from the list by its own bytes; then it goes away and is chosen again.
+    RecentItem(host2.frame(), QString::fromUtf8("&2 ~/\xc3\xbf\xc3\xbe-x.bin"))->trigger();
+    EXPECT_EQ(second.document.path, odd);
+    EXPECT_EQ(second.document.size, 3u);
+    std::filesystem::remove(odd);
+    RecentItem(host2.frame(), QStringLiteral("&2 ~/other.bin"))->trigger();
+    QString said;
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+      said = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    RecentItem(host2.frame(), QString::fromUtf8("&2 ~/\xc3\xbf\xc3\xbe-x.bin"))->trigger();
+    EXPECT_EQ(said, QString::fromUtf8("Unable to open " + folder + "/\xc3\xbf\xc3\xbe-x.bin!\nNo such file or directory"));
+    EXPECT_EQ(RecentItems(host2.frame()), QStringList{"&1 ~/other.bin"});
+    EXPECT_EQ(second.document.path, other) << "the document stays";
+
+    QAction* clear = RecentItem(host2.frame(), QStringLiteral("&Clear List"));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isEnabled());
+    clear->trigger();
+    EXPECT_TRUE(RecentItems(host2.frame()).isEmpty());
+    EXPECT_FALSE(clear->isEnabled());
+    window2.OnClose();
+  }
+  std::ifstream ini(config + "/Tabulon.ini", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("File1"), std::string::npos) << text;
+  if (oldHome)
+    setenv("HOME", oldHome->c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
 TEST_F(QtProgram, F1OpensTheHelpFromTheDumpAndFromAField) {
   Start(Counting(16));
   QTest::keyClick(dump(), Qt::Key_F1);
@@ -394,7 +478,7 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
   Start(Counting(16));
   std::vector<std::pair<QString, QStringList>> expected = {
       {"&File",
-       {"&New\tF4", "", "&Open...\tF3", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
+       {"&New\tF4", "", "&Open...\tF3", "Open &Recent", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
         "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...",
         "Send to Por&t...", "", "E&xit\tAlt+X"}},
       {"&Edit",
