@@ -59,13 +59,9 @@ void One(const std::uint8_t* data, std::size_t size) {
   th::WriteFileText(host.SettingsPath(), written);
   ReadSettings(again);
   ExpectSame(started, StoredOf(again));
+  EXPECT_EQ(again.settings.recentFiles, p.settings.recentFiles);
   WriteSettings(again);
-  // A line of another program's keys that ended in two carriage returns loses one at each reading.
-  auto lines = [](std::string text) {
-    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-  };
-  EXPECT_EQ(lines(th::ReadFileText(host.SettingsPath())), lines(written));
+  EXPECT_EQ(th::ReadFileText(host.SettingsPath()), written);
 }
 
 }  // namespace

@@ -159,12 +159,14 @@ std::optional<std::string_view> KeyOf(std::string_view line, std::string_view* v
 }
 
 // The values of the keys of one section, in the file's order; the first occurrence of a key counts.
-Values SectionValues(const std::vector<std::string_view>& lines, std::string_view section) {
+// With `firstOnly`, only the first section of that name counts (the one the program writes).
+Values SectionValues(const std::vector<std::string_view>& lines, std::string_view section, bool firstOnly = false) {
   Values values;
-  bool inside = false;
+  bool inside = false, seen = false;
   for (std::string_view line : lines) {
     if (auto name = SectionOf(line)) {
-      inside = SameName(*name, section);
+      inside = SameName(*name, section) && !(firstOnly && seen);
+      seen = seen || inside;
       continue;
     }
     std::string_view value;
@@ -205,9 +207,11 @@ int RecentNumber(std::string_view key) {
 
 std::vector<std::string> ReadRecentFiles(const std::vector<std::string_view>& lines) {
   std::string byNumber[kMaxRecentFiles];
-  for (const auto& [key, value] : SectionValues(lines, kRecentSection)) {
+  // Only the section the program writes: the numbers it leaves out must not come from another one.
+  for (const auto& [key, value] : SectionValues(lines, kRecentSection, true)) {
     const int n = RecentNumber(key);
-    if (n >= 1 && n <= kMaxRecentFiles && byNumber[n - 1].empty()) byNumber[n - 1] = UnescapeSettingsPath(std::string(value));
+    if (n >= 1 && n <= kMaxRecentFiles && byNumber[n - 1].empty())
+      byNumber[n - 1] = UnescapeSettingsPath(std::string(value));
   }
   std::vector<std::string> files;
   for (const std::string& path : byNumber) {

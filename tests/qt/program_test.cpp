@@ -307,7 +307,8 @@ TEST_F(QtProgram, OpenRecentAcrossTwoRunsWithAVanishedFileAndClearList) {
       box->button(QMessageBox::Ok)->click();
     });
     RecentItem(host2.frame(), QString::fromUtf8("&2 ~/\xc3\xbf\xc3\xbe-x.bin"))->trigger();
-    EXPECT_EQ(said, QString::fromUtf8("Unable to open " + folder + "/\xc3\xbf\xc3\xbe-x.bin!\nNo such file or directory"));
+    EXPECT_EQ(said,
+              QString::fromUtf8("Unable to open " + folder + "/\xc3\xbf\xc3\xbe-x.bin!\nNo such file or directory"));
     EXPECT_EQ(RecentItems(host2.frame()), QStringList{"&1 ~/other.bin"});
     EXPECT_EQ(second.document.path, other) << "the document stays";
 

@@ -34,7 +34,8 @@ std::string Shown(const MenuPopup& popup) {
 TEST(MenuTest, ShowsEveryPopupAndItemText) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"&File",
-       "&New\tF4|-|&Open...\tF3|Open &Recent{||||||||||-|&Clear List}|Open with New Window\tAlt+F3|-|&Save\tF2|Save &as...|Save Selection as...|"
+       "&New\tF4|-|&Open...\tF3|Open &Recent{||||||||||-|&Clear List}|Open with New Window\tAlt+F3|-|&Save\tF2|Save "
+       "&as...|Save Selection as...|"
        "Export binary to ASCII...|-|&Print...\tAlt+P|Print to &File...|Send to Por&t...|-|E&xit\tAlt+X"},
       {"&Edit",
        "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection "

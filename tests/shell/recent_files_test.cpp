@@ -65,8 +65,8 @@ TEST_F(RecentFilesTest, OpenAndSaveAsPutTheFileFirstOnceUpToTenAndTheNextStartRe
   EXPECT_EQ(Items(), (std::vector<std::string>{"&1 ~/test.bin", "&2 ~/saved.bin", "&3 ~/a.bin"}));
 
   for (int i = 1; i <= 9; ++i) Open("f" + std::to_string(i) + ".bin");
-  const std::vector<std::string> ten = {"&1 ~/f9.bin", "&2 ~/f8.bin", "&3 ~/f7.bin",   "&4 ~/f6.bin",   "&5 ~/f5.bin",
-                                        "&6 ~/f4.bin", "&7 ~/f3.bin", "&8 ~/f2.bin",   "&9 ~/f1.bin",   "1&0 ~/test.bin"};
+  const std::vector<std::string> ten = {"&1 ~/f9.bin", "&2 ~/f8.bin", "&3 ~/f7.bin", "&4 ~/f6.bin", "&5 ~/f5.bin",
+                                        "&6 ~/f4.bin", "&7 ~/f3.bin", "&8 ~/f2.bin", "&9 ~/f1.bin", "1&0 ~/test.bin"};
   EXPECT_EQ(Items(), ten);
   ASSERT_TRUE(host.CloseWindow());
   const std::string settings = ReadFileText(host.SettingsPath());

@@ -2,7 +2,6 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,9 +190,10 @@ TEST(ShellSettings, LinesTheProgramDoesNotOwnAreWrittenBackByteForByte) {
     return text;
   };
   const std::string binary("\x00\x01\x02\xff\r\r\n", 7);
-  const std::string inside("bin\x00"
-                           "ary\r\n",
-                           9);
+  const std::string inside(
+      "bin\x00"
+      "ary\r\n",
+      9);
   const std::string unended("\xfe\xff\r\x00", 4);
   const Case cases[] = {
       // Binary lines, bare CRs, LF and CR LF mixed, no line end at the end; our own lines end as the
@@ -226,7 +226,8 @@ TEST(ShellSettings, LinesTheProgramDoesNotOwnAreWrittenBackByteForByte) {
     EXPECT_TRUE(f.host.messages.empty()) << c.name;
 
     // Written again with nothing changed, the file is not touched at all.
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     ASSERT_EQ(::stat(f.host.SettingsPath().c_str(), &first), 0);
     WriteSettings(f.program);
     ASSERT_EQ(::stat(f.host.SettingsPath().c_str(), &second), 0);

@@ -456,7 +456,8 @@ std::optional<FileChoice> QtHost::ChooseSaveFile(const SaveDialogRequest& reques
     // unchanged is the proposed one.
     while (!QFileInfo(shown).isDir() && shown.size() > 1) shown = QFileInfo(shown).absolutePath();
     dialog.setDirectory(shown);
-    dialog.selectFile(shown == folder ? info.fileName() : QDir(shown).relativeFilePath(folder + QLatin1Char('/') + info.fileName()));
+    dialog.selectFile(shown == folder ? info.fileName()
+                                      : QDir(shown).relativeFilePath(folder + QLatin1Char('/') + info.fileName()));
   } else {
     dialog.setDirectory(directory);
     if (!name.isEmpty()) dialog.selectFile(name);
