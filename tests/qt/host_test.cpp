@@ -702,6 +702,9 @@ TEST_F(QtHostWindow, ADropOpensItsFirstLocalFileOnly) {
     std::optional<std::string> opened;
   } cases[] = {
       {{"file:///tmp/a b.bin"}, "/tmp/a b.bin"},
+      // A name that is not UTF-8 keeps its bytes; one that is stays as it is.
+      {{"file:///tmp/%FF%FE-x.bin"}, "/tmp/\xff\xfe-x.bin"},
+      {{"file:///tmp/caf%C3%A9%20%25.bin"}, "/tmp/caf\xc3\xa9 %.bin"},
       {{"https://example.org/x.bin", "file:///tmp/first", "file:///tmp/second"}, "/tmp/first"},
       {{"https://example.org/x.bin", "ftp://example.org/y"}, std::nullopt},
       {{}, std::nullopt},
