@@ -257,8 +257,11 @@ bool WriteWhole(Program& program, const std::string& path, const std::string& co
 std::string MergeSettings(std::string_view old, const std::vector<std::string>& keys,
                           const std::vector<std::string>& recent) {
   const std::vector<std::string_view> lines = SplitLines(old);
-  // Our lines end as the file's first line does.
-  const std::string newline = !lines.empty() && lines.front().ends_with("\r\n") ? "\r\n" : "\n";
+  // Our lines end as the file's first line does, or will once it is given its line end (a file of one
+  // unended line that ends in CR then ends in CR LF, and so does the next write).
+  const std::string_view first = lines.empty() ? std::string_view() : lines.front();
+  const bool crlf = first.ends_with("\r\n") || (!first.ends_with('\n') && first.ends_with('\r'));
+  const std::string newline = crlf ? "\r\n" : "\n";
   std::string settingsBlock, recentBlock;
   for (const std::string& line : keys) settingsBlock += line + newline;
   for (const std::string& line : recent) recentBlock += line + newline;
@@ -269,8 +272,9 @@ std::string MergeSettings(std::string_view old, const std::vector<std::string>& 
 
   std::string out;
   out.reserve(old.size() + settingsBlock.size() + recentBlock.size() + 64);
+  // An unended last line gets its line end; one that ends in CR needs only the LF.
   auto endLine = [&] {
-    if (!out.empty() && out.back() != '\n') out += newline;
+    if (!out.empty() && out.back() != '\n') out += out.back() == '\r' ? "\n" : newline;
   };
   auto newRecentSection = [&] {
     if (hasRecentSection || recentBlock.empty()) return;

@@ -207,6 +207,10 @@ TEST(ShellSettings, LinesTheProgramDoesNotOwnAreWrittenBackByteForByte) {
        "[Settings ]\n" + lines("\n") + "\n[Recent Files]\n<recent>\n[Other]\n" + unended},
       {"a binary file without one", "[Other]\nBase=3\n" + unended,
        "[Other]\nBase=3\n" + unended + "\n[Settings]\n" + lines("\n") + "\n[Recent Files]\n<recent>\n"},
+      // A single unended line that ends in CR ends in CR LF once it is given its end: so do ours, and the
+      // next write finds the file as this one left it.
+      {"one unended line ending in CR", "x=1\r",
+       "x=1\r\n[Settings]\r\n" + lines("\r\n") + "\r\n[Recent Files]\r\n<recent>\r\n"},
       // The recent files' own section stays where it is, and so do its lines that are not the program's;
       // the files listed there follow the one just opened.
       {"a recent files' section before the settings",
