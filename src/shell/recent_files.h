@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open Recent: the files opened or saved last, newest first, kept in the settings file.
 #pragma once
 

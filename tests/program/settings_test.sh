@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program's settings file under Xvfb: one that never ends (a pipe, a link to /dev/full, 64 MiB
 # of line ends) is neither read nor written and the window says so; File > Open Recent across two runs,
 # which --dump leaves alone; Save As of a name that is not UTF-8 writes that same file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Open Recent: what enters the list, what the items show, choosing one, Clear List, and the list
 // in the settings file from one start to the next.
 #include "shell/recent_files.h"
