@@ -91,8 +91,10 @@ grep -qx "File1=$PWD/a.bin" "$settings" && grep -qx "File2=$PWD/b.bin" "$setting
 
 # --dump reads the file at most and never writes it.
 cp "$settings" kept.ini
-env -u DISPLAY "$tabulon" --dump b.bin >/dev/null || fail "--dump exit $?"
-cmp -s "$settings" kept.ini || fail "--dump changed the settings file"
+for options in "" --use-settings; do
+  env -u DISPLAY "$tabulon" --dump $options b.bin >/dev/null || fail "--dump $options exit $?"
+  cmp -s "$settings" kept.ini || fail "--dump $options changed the settings file"
+done
 
 # Save As with the name it proposes writes the file itself, not one named with U+FFFD.
 printf 'XYZ' >$'\xff\xfe-x.bin'
