@@ -61,10 +61,30 @@ bool ReadAll(int fd, std::uint8_t* out, std::uint64_t count) {
   return true;
 }
 
+// What became of the old bytes a killed save of the file at path left aside, when there is something to say.
+void TellRecovery(Program& program, const std::string& path, const Recovery& recovery, const std::string& caption) {
+  std::string text;
+  if (recovery.kind == Recovery::Restored)
+    text = text::Format("File %s was being saved when the program stopped.\nIts previous contents have been put back.",
+                        {path});
+  else if (recovery.kind == Recovery::Kept)
+    text = text::Format("File %s was being saved when the program stopped and has been changed since.\nIts previous "
+                        "contents are kept in %s.",
+                        {path, recovery.where});
+  else if (recovery.kind == Recovery::Left)
+    text = text::Format("File %s was being saved when the program stopped.\nIts previous contents could not be put "
+                        "back; they stay in %s.",
+                        {path, recovery.where});
+  if (!text.empty()) program.host.MessageBox(text, caption, {MessageIcon::Warning, MessageButtons::Ok, false});
+}
+
 bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* data, std::uint64_t count,
                const std::string& caption) {
   SafeFile file;
-  if (file.Open(path, count) && file.Write(data, static_cast<std::size_t>(count)) && file.Commit()) return true;
+  const bool written = file.Open(path, count) && file.Write(data, static_cast<std::size_t>(count)) && file.Commit();
+  // The file's new bytes replace what a killed save had put back; only a copy kept elsewhere is told of.
+  if (file.recovery().kind != Recovery::Restored) TellRecovery(program, path, file.recovery(), caption);
+  if (written) return true;
   const WriteFailure& failure = file.failure();
   FileError(program, failure.stage == WriteFailure::Open ? "Unable to open %s!" : "Unable to write %s!", path, caption,
             failure.error);
@@ -95,8 +115,9 @@ std::string NameOf(const std::string& path) {
 
 bool LoadDocument(Program& program, const std::string& path) {
   // Without blocking: opening a named pipe would otherwise wait for a writer forever.
-  // A write in place that was killed half way left the old bytes aside: they go back first.
-  const bool recovered = RecoverInterruptedSave(path);
+  // A write in place that was killed half way left the old bytes aside: they go back first, unless the
+  // file was changed since.
+  TellRecovery(program, path, RecoverInterruptedSave(path), kLoadCaption);
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     FileError(program, "Unable to open %s!", path, kLoadCaption, errno);
@@ -144,11 +165,6 @@ bool LoadDocument(Program& program, const std::string& path) {
   program.view.lineCount = static_cast<std::int32_t>(LineCount(d.size, program.layout()));
   d.modified = false;
   program.documentFile = IdentityOf(info);
-  if (recovered)
-    program.host.MessageBox(text::Format("File %s was being saved when the program stopped.\nIts previous "
-                                         "contents have been put back.",
-                                         {path}),
-                            kLoadCaption, {MessageIcon::Warning, MessageButtons::Ok, false});
   return true;
 }
 

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,10 +29,54 @@ int Injected(WriteStep step) {
   return faultHook ? faultHook(step) : 0;
 }
 
-// Pieces of at most this many bytes: a kill or a full disk between two of them is a real case.
+// Pieces of at most this many bytes per write call: a kill or a full disk between two of them is a real
+// case.
 constexpr std::size_t kPiece = 1 << 20;
+// In place, the old bytes of this many new bytes are copied aside (and flushed) before they are written.
+constexpr std::size_t kBatch = 16 << 20;
+// The unit of the copy's checks. A killed write stops between two pages of the file, never inside one,
+// so each such piece holds either its old bytes or its new ones.
+constexpr std::uint64_t kCheckedPiece = 4096;
 constexpr char kTemporaryMark[] = ".tabulon-";
-constexpr char kBackupHead[] = "Tabulon backup\n";
+// What tells this program's temporaries from a file the user named alike.
+constexpr char kMarkAttribute[] = "user.tabulon.temporary";
+constexpr char kBackupHead[] = "Tabulon backup 2\n";
+// The copies of earlier versions: the whole old file after a head of two lines (its size and path).
+constexpr char kWholeBackupHead[] = "Tabulon backup\n";
+// A piece's record in the copy: offset (8 bytes), its length, the lengths of its old and new bytes, the
+// checksums of both, and the checksum of the record and its old bytes (4 bytes each); the old bytes follow.
+constexpr std::size_t kRecordSize = 32;
+// The old contents of a file changed since its write was killed are kept beside it under this name.
+constexpr char kKeptSuffix[] = ".tabulon-previous";
+
+std::uint32_t Checksum(const void* data, std::size_t count, std::uint32_t sum = 0) {
+  return static_cast<std::uint32_t>(::crc32(sum, static_cast<const Bytef*>(data), static_cast<uInt>(count)));
+}
+
+void Put(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+std::uint64_t Get(const char* in, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  return value;
+}
+
+bool ReadFully(int fd, char* data, std::size_t count, std::uint64_t at) {
+  while (count > 0) {
+    ssize_t got = ::pread(fd, data, count, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = EIO;  // shorter than it was a moment ago
+      return false;
+    }
+    data += got;
+    at += static_cast<std::uint64_t>(got);
+    count -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
 
 bool WriteFully(int fd, const char* data, std::size_t count, std::uint64_t at) {
   while (count > 0) {
@@ -125,6 +171,12 @@ int OpenAbandoned(const std::string& path, int flags) {
 }
 
 // Removes the named temporaries of earlier writes of this file that were killed before their rename.
+bool HasMark(int fd) {
+  return ::fgetxattr(fd, kMarkAttribute, nullptr, 0) >= 0;
+}
+
+// Removes the named temporaries of earlier writes of this file that were killed before their rename:
+// only those that carry this program's mark, never a file the user named alike.
 void RemoveStaleTemporaries(const std::string& folder, const std::string& target) {
   const std::string prefix = TemporaryPrefix(target);
   DIR* dir = ::opendir(folder.c_str());
@@ -142,11 +194,66 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& target
     struct stat opened {
     }, named{};
     // Only the very file that was found free is removed, not one put under its name meanwhile.
-    if (::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
-        opened.st_dev == named.st_dev)
+    if (HasMark(fd) && ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
       ::unlink(path.c_str());
     ::close(fd);
   }
+}
+
+// The names of a file's extended attributes, or nothing when they cannot be listed.
+std::optional<std::vector<std::string>> AttributeNames(const std::string& path, int fd) {
+  std::vector<char> list(1024);
+  for (;;) {
+    ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
+    if (got >= 0) {
+      std::vector<std::string> names;
+      for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += names.back().size() + 1)
+        names.emplace_back(list.data() + at);
+      return names;
+    }
+    if (errno == ENOTSUP) return std::vector<std::string>{};  // a filesystem without any
+    if (errno != ERANGE) return std::nullopt;
+    list.resize(list.size() * 4);
+  }
+}
+
+std::optional<std::string> AttributeValue(const std::string& path, int fd, const std::string& name) {
+  std::string value(256, '\0');
+  for (;;) {
+    ssize_t got = fd >= 0 ? ::fgetxattr(fd, name.c_str(), value.data(), value.size())
+                          : ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    value.resize(value.size() * 4);
+  }
+}
+
+// Gives the new file every extended attribute of the old one (its ACL is one) and no ACL the old one
+// lacks. False when one cannot be carried over: the file is then written in place, which keeps them.
+bool CopyAttributes(const std::string& from, int to) {
+  std::optional<std::vector<std::string>> names = AttributeNames(from, -1);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    if (name == kMarkAttribute) continue;
+    std::optional<std::string> value = AttributeValue(from, -1, name);
+    if (!value) {
+      if (errno == ENODATA) continue;  // removed meanwhile
+      return false;
+    }
+    // What the new file has already (a security label given to every new file) needs no right to set.
+    if (AttributeValue("", to, name) == value) continue;
+    if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  // An ACL inherited from the folder's default one would change who may use the file.
+  static constexpr const char* kAcl = "system.posix_acl_access";
+  if (std::find(names->begin(), names->end(), kAcl) == names->end() && ::fgetxattr(to, kAcl, nullptr, 0) >= 0 &&
+      ::fremovexattr(to, kAcl) != 0)
+    return false;
+  return true;
 }
 
 std::string CacheFolder() {
@@ -167,13 +274,209 @@ std::string Hex(std::uint64_t value) {
 }
 
 // Where the copy of a file's old bytes is kept during a write in place: beside it, or in the cache.
+// The name carries the file's device and inode, so that every name of the file finds it.
 std::vector<std::string> BackupPlaces(const std::string& folder, const struct stat& file) {
   const std::string name = "tabulon-backup-" + Hex(file.st_dev) + "-" + Hex(file.st_ino);
   return {folder + "/." + name, CacheFolder() + "/" + name};
 }
 
-std::string BackupHeader(const std::string& target, std::uint64_t size) {
-  return kBackupHead + std::to_string(size) + "\n" + AbsolutePath(target) + "\n";
+// The head of the copy: the file (device, inode, the path it was written by, with its length) and its
+// size before the write, and the checksum of all that. The pieces' records follow it.
+std::string BackupHeader(const struct stat& file, const std::string& target) {
+  std::string head = kBackupHead;
+  Put(head, static_cast<std::uint64_t>(file.st_dev), 8);
+  Put(head, static_cast<std::uint64_t>(file.st_ino), 8);
+  Put(head, static_cast<std::uint64_t>(file.st_size), 8);
+  const std::string path = AbsolutePath(target);
+  Put(head, path.size(), 8);
+  head += path;
+  Put(head, Checksum(head.data(), head.size()), 4);
+  return head;
+}
+
+struct Piece {
+  std::uint64_t offset = 0;
+  std::uint32_t length = 0, oldLength = 0, newLength = 0, oldSum = 0, newSum = 0;
+  std::uint64_t at = 0;  // where its old bytes are in the copy
+};
+
+struct Backup {
+  std::uint64_t device = 0, inode = 0, oldSize = 0;
+  bool whole = false;  // an earlier version's copy: all old bytes from `wholeAt`, nothing to check them by
+  std::uint64_t wholeAt = 0;
+  std::vector<Piece> pieces;
+};
+
+void AppendRecord(std::string& out, const Piece& piece, const char* oldBytes) {
+  const std::size_t start = out.size();
+  Put(out, piece.offset, 8);
+  Put(out, piece.length, 4);
+  Put(out, piece.oldLength, 4);
+  Put(out, piece.newLength, 4);
+  Put(out, piece.oldSum, 4);
+  Put(out, piece.newSum, 4);
+  const std::uint32_t check = Checksum(oldBytes, piece.oldLength, Checksum(out.data() + start, out.size() - start));
+  Put(out, check, 4);
+  out.append(oldBytes, piece.oldLength);
+}
+
+// The copy as it was left. Nothing when its head is not complete: it was killed while it was begun,
+// before the file was touched. Its pieces end before the first one not completely on the disk, whose
+// bytes in the file were not touched either.
+std::optional<Backup> ReadBackup(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  constexpr std::size_t kHead = sizeof kBackupHead - 1;
+  std::string head(std::min<std::uint64_t>(size, kHead + 32), '\0');
+  if (!ReadFully(fd, head.data(), head.size(), 0)) return std::nullopt;
+  Backup backup;
+  if (head.rfind(kWholeBackupHead, 0) == 0) {
+    // "<size>\n<path>\n" and the bytes: only complete with all of them.
+    std::string text(std::min<std::uint64_t>(size, 8192), '\0');
+    if (!ReadFully(fd, text.data(), text.size(), 0)) return std::nullopt;
+    const std::size_t sizeEnd = text.find('\n', sizeof kWholeBackupHead - 1);
+    const std::size_t pathEnd = sizeEnd == std::string::npos ? sizeEnd : text.find('\n', sizeEnd + 1);
+    if (pathEnd == std::string::npos) return std::nullopt;
+    backup.oldSize = std::strtoull(text.c_str() + sizeof kWholeBackupHead - 1, nullptr, 10);
+    backup.whole = true;
+    backup.wholeAt = pathEnd + 1;
+    if (size != backup.wholeAt + backup.oldSize) return std::nullopt;
+    backup.device = info.st_dev;  // known only from its name
+    return backup;
+  }
+  if (head.size() < kHead + 32 || head.compare(0, kHead, kBackupHead) != 0) return std::nullopt;
+  backup.device = Get(head.data() + kHead, 8);
+  backup.inode = Get(head.data() + kHead + 8, 8);
+  backup.oldSize = Get(head.data() + kHead + 16, 8);
+  const std::uint64_t pathLength = Get(head.data() + kHead + 24, 8);
+  if (pathLength > 1 << 20 || head.size() + pathLength + 4 > size) return std::nullopt;
+  head.resize(head.size() + pathLength + 4);
+  if (!ReadFully(fd, head.data() + kHead + 32, pathLength + 4, kHead + 32)) return std::nullopt;
+  if (Get(head.data() + head.size() - 4, 4) != Checksum(head.data(), head.size() - 4)) return std::nullopt;
+
+  std::vector<char> buffer(kRecordSize + kCheckedPiece);
+  for (std::uint64_t at = head.size(); at + kRecordSize <= size;) {
+    char* record = buffer.data();
+    if (!ReadFully(fd, record, kRecordSize, at)) break;
+    Piece piece;
+    piece.offset = Get(record, 8);
+    piece.length = static_cast<std::uint32_t>(Get(record + 8, 4));
+    piece.oldLength = static_cast<std::uint32_t>(Get(record + 12, 4));
+    piece.newLength = static_cast<std::uint32_t>(Get(record + 16, 4));
+    piece.oldSum = static_cast<std::uint32_t>(Get(record + 20, 4));
+    piece.newSum = static_cast<std::uint32_t>(Get(record + 24, 4));
+    if (piece.length > kCheckedPiece || piece.oldLength > piece.length || piece.newLength > piece.length ||
+        at + kRecordSize + piece.oldLength > size)
+      break;
+    if (!ReadFully(fd, record + kRecordSize, piece.oldLength, at + kRecordSize)) break;
+    if (Get(record + 28, 4) != Checksum(record + kRecordSize, piece.oldLength, Checksum(record, 28))) break;
+    piece.at = at + kRecordSize;
+    backup.pieces.push_back(piece);
+    at += kRecordSize + piece.oldLength;
+  }
+  return backup;
+}
+
+// Whether the file is as a killed write in place leaves it: each piece holds its old bytes or its new
+// ones, and its size is the old one or one the write passed through. Anything else is another
+// program's doing since, which putting the old bytes back would destroy.
+bool AsAKilledWriteLeftIt(int fd, std::uint64_t size, const Backup& backup) {
+  if (backup.whole) return false;
+  bool sizeFits = size == backup.oldSize;
+  std::vector<char> bytes(kCheckedPiece);
+  for (const Piece& piece : backup.pieces) {
+    if (piece.offset <= size && size <= piece.offset + piece.length) sizeFits = true;
+    const std::uint64_t here = size <= piece.offset ? 0 : std::min<std::uint64_t>(size - piece.offset, piece.length);
+    if (!ReadFully(fd, bytes.data(), here, piece.offset)) return false;
+    const std::uint32_t sum = Checksum(bytes.data(), here);
+    if (!((here == piece.oldLength && sum == piece.oldSum) || (here == piece.newLength && sum == piece.newSum)))
+      return false;
+  }
+  return sizeFits;
+}
+
+// Writes the old bytes of the copy's pieces into `to` over what stands there, the last piece first.
+bool PutOldBytes(int backupFd, const Backup& backup, int to) {
+  if (backup.whole) return CopyBytes(backupFd, backup.wholeAt, to, 0, backup.oldSize);
+  for (auto piece = backup.pieces.rbegin(); piece != backup.pieces.rend(); ++piece)
+    if (!CopyBytes(backupFd, piece->at, to, piece->offset, piece->oldLength)) return false;
+  return true;
+}
+
+bool Restore(int backupFd, const Backup& backup, int fd) {
+  return PutOldBytes(backupFd, backup, fd) && ::ftruncate(fd, static_cast<off_t>(backup.oldSize)) == 0 &&
+         ::fsync(fd) == 0;
+}
+
+// Makes a new file of the old contents: the file's bytes with the old ones of the copy put back. Its
+// path, or empty when none could be made beside the file nor in the cache folder.
+std::string KeepOldContents(const std::string& target, int fd, std::uint64_t size, int backupFd,
+                            const Backup& backup) {
+  const std::string name = fs::path(target).filename().string() + kKeptSuffix;
+  for (const std::string& folder : {FolderOf(target), CacheFolder()}) {
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+      const std::string path = folder + "/" + name + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+      int copy = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (copy < 0 && errno == EEXIST) continue;
+      if (copy < 0) break;
+      const bool made = (backup.whole || CopyBytes(fd, 0, copy, 0, std::min(size, backup.oldSize))) &&
+                        PutOldBytes(backupFd, backup, copy) &&
+                        ::ftruncate(copy, static_cast<off_t>(backup.oldSize)) == 0 && ::fsync(copy) == 0;
+      ::close(copy);
+      if (made) {
+        SyncFolder(folder);
+        return path;
+      }
+      ::unlink(path.c_str());
+      break;
+    }
+  }
+  return std::string();
+}
+
+// Deals with one copy found for the file: see RecoverInterruptedSave.
+Recovery Resolve(const std::string& place, int backupFd, const std::string& target, const struct stat& file) {
+  std::optional<Backup> backup = ReadBackup(backupFd);
+  if (!backup || (!backup->whole && backup->pieces.empty())) {
+    // Killed before any byte of the file was overwritten: there is nothing to put back.
+    ::unlink(place.c_str());
+    return {};
+  }
+  // A copy that speaks of another file is not ours to judge.
+  if (backup->device != static_cast<std::uint64_t>(file.st_dev) ||
+      (!backup->whole && backup->inode != static_cast<std::uint64_t>(file.st_ino)))
+    return {};
+  int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  const bool writable = fd >= 0;
+  if (!writable) fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat now {};
+  if (fd < 0 || ::fstat(fd, &now) != 0 || now.st_ino != file.st_ino || now.st_dev != file.st_dev) {
+    if (fd >= 0) ::close(fd);
+    return {Recovery::Left, place};
+  }
+  const auto size = static_cast<std::uint64_t>(now.st_size);
+  Recovery result{Recovery::Left, place};
+  if (writable && AsAKilledWriteLeftIt(fd, size, *backup)) {
+    if (Restore(backupFd, *backup, fd)) result = {Recovery::Restored, std::string()};
+  } else {
+    std::string kept = KeepOldContents(target, fd, size, backupFd, *backup);
+    if (!kept.empty()) result = {Recovery::Kept, kept};
+  }
+  ::close(fd);
+  if (result.kind != Recovery::Left) {
+    ::unlink(place.c_str());
+    SyncFolder(FolderOf(place));
+  }
+  return result;
+}
+
+int Reservation(int fd, std::optional<std::uint64_t> size) {
+  if (!size || *size == 0) return 0;
+  int error = Injected(WriteStep::Reserve);
+  if (error == 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(*size)) != 0) error = errno;
+  // Only a lack of room stops the write; a filesystem that cannot reserve is written all the same.
+  return error == ENOSPC || error == EFBIG || error == EDQUOT ? error : 0;
 }
 
 }  // namespace
@@ -184,6 +487,10 @@ void SetWriteFaultHook(WriteFaultHook hook) {
 
 std::string SystemReason(int error) {
   return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+bool RenameAllowed(const struct stat& folder, const struct stat& file, unsigned user) {
+  return user == 0 || (folder.st_mode & S_ISVTX) == 0 || file.st_uid == user || folder.st_uid == user;
 }
 
 SafeFile::~SafeFile() {
@@ -202,11 +509,14 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
   finalSize_ = finalSize;
 
   struct stat existing {};
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  bool exists = ::stat(target_.c_str(), &existing) == 0;
   if (!exists && errno != ENOENT) return Fail(WriteFailure::Open, errno);
   if (exists && devicesToo && (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) return Fail(WriteFailure::Open, errno);
+    // A pipe without a reader would hold the open until one comes: that is said instead.
+    const bool pipe = S_ISFIFO(existing.st_mode);
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
+    if (fd_ < 0) return Fail(pipe && errno == ENXIO ? WriteFailure::NoReader : WriteFailure::Open, errno);
+    if (pipe) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     mode_ = Mode::Device;
     return true;
   }
@@ -215,6 +525,12 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
   if (exists && !S_ISREG(existing.st_mode)) return Fail(WriteFailure::Open, S_ISDIR(existing.st_mode) ? EISDIR : 0);
   // A rename would replace a file that may not be written.
   if (exists && ::access(target_.c_str(), W_OK) != 0) return Fail(WriteFailure::Open, errno);
+  if (exists) {
+    // What a killed write of this file left is dealt with before it is written again.
+    recovery_ = RecoverInterruptedSave(target_);
+    exists = ::stat(target_.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return Fail(WriteFailure::Open, errno);
+  }
   oldSize_ = exists ? static_cast<std::uint64_t>(existing.st_size) : 0;
 
   unsigned mode;
@@ -225,16 +541,21 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  // A rename would give the other names of the file the old bytes: those are written in place.
-  if (exists && existing.st_nlink > 1) return OpenInPlace(true);
+  // A rename would give the other names of the file the old bytes: those are written in place; so is a
+  // file that the folder would not let us replace.
+  struct stat folder {};
+  if (exists && (existing.st_nlink > 1 || (::stat(folder_.c_str(), &folder) == 0 &&
+                                           !RenameAllowed(folder, existing, static_cast<unsigned>(::geteuid())))))
+    return OpenInPlace(true);
   bool madeTemporary = false;
-  if (OpenTemporary(mode, exists, existing.st_uid, existing.st_gid, madeTemporary)) return true;
+  if (OpenTemporary(mode, exists ? &existing : nullptr, madeTemporary)) return true;
   if (madeTemporary) return false;
-  // No temporary can stand beside the file (a folder we may not write, a name too long for it).
+  // No temporary can stand beside the file (a folder we may not write, a name too long for it), or it
+  // could not have the file's owner, group or attributes.
   return OpenInPlace(exists);
 }
 
-bool SafeFile::OpenTemporary(unsigned mode, bool exists, unsigned uid, unsigned gid, bool& made) {
+bool SafeFile::OpenTemporary(unsigned mode, const struct stat* existing, bool& made) {
   // A name too long for a temporary's longer name beside it: the file is written in place.
   if (TemporaryPrefix(target_).size() + 6 > NAME_MAX) return false;
   RemoveStaleTemporaries(folder_, target_);
@@ -258,24 +579,40 @@ bool SafeFile::OpenTemporary(unsigned mode, bool exists, unsigned uid, unsigned 
     if (fd < 0) named_.clear();
   }
   if (fd < 0) return false;
-  made = true;
   fd_ = fd;
   mode_ = kind;
-  // Held for the whole write: a later save removes only temporaries that nobody holds.
+  // Held for the whole write: a later save removes only temporaries that nobody holds, and only those
+  // that carry the mark (where the filesystem keeps none, a killed one stays for the user to see).
   ::flock(fd_, LOCK_EX);
-  if (exists) {
-    // Keep the owner when we may (we own the file, or run with the right to); a failure is harmless.
-    [[maybe_unused]] int owned = ::fchown(fd_, uid, gid);
+  if (kind == Mode::Named) ::fsetxattr(fd_, kMarkAttribute, "", 0, 0);
+  if (existing) {
+    // The new file keeps the owner, group and attributes of the old one, or the old one is written in
+    // place.
+    struct stat fresh {};
+    bool kept = ::fstat(fd_, &fresh) == 0;
+    if (kept && (fresh.st_uid != existing->st_uid || fresh.st_gid != existing->st_gid))
+      kept = ::fchown(fd_, existing->st_uid, existing->st_gid) == 0;
+    if (!kept || !CopyAttributes(target_, fd_)) {
+      DropTemporary();
+      return false;
+    }
   }
+  made = true;
   if (::fchmod(fd_, mode) != 0) return Fail(WriteFailure::Temporary, errno);
-  if (finalSize_ && *finalSize_ > 0) {
-    int reserved = Injected(WriteStep::Reserve);
-    if (reserved == 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(*finalSize_)) != 0)
-      reserved = errno;
-    // Only a lack of room stops the write; a filesystem that cannot reserve is written all the same.
-    if (reserved == ENOSPC || reserved == EFBIG || reserved == EDQUOT) return Fail(WriteFailure::Write, reserved);
-  }
-  return true;
+  return Reserve();
+}
+
+void SafeFile::DropTemporary() {
+  if (mode_ == Mode::Named && !named_.empty()) ::unlink(named_.c_str());
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  named_.clear();
+  mode_ = Mode::None;
+}
+
+bool SafeFile::Reserve() {
+  const int error = Reservation(fd_, finalSize_);
+  return error == 0 || Fail(WriteFailure::Write, error);
 }
 
 bool SafeFile::OpenInPlace(bool exists) {
@@ -300,47 +637,47 @@ bool SafeFile::OpenInPlace(bool exists) {
         fs::create_directories(CacheFolder(), ignored);
         ::chmod(CacheFolder().c_str(), 0700);
       }
-      for (int attempt = 0; attempt < 2; ++attempt) {
-        backupFd_ = ::open(place.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (backupFd_ >= 0 || errno != EEXIST) break;
-        // A copy nobody holds is from a write that ended long ago: the file was loaded since.
-        int stale = OpenAbandoned(place, O_RDONLY);
-        if (stale < 0) {
-          errno = EBUSY;  // another program is writing this file in place right now
-          break;
-        }
-        ::unlink(place.c_str());
-        ::close(stale);
-      }
+      // A copy already there is another write's at work, or one that could be neither put back nor
+      // kept (the load said where it is): it is never replaced.
+      backupFd_ = ::open(place.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (backupFd_ >= 0) {
         backup_ = place;
         break;
       }
-      error = errno;
+      error = errno == EEXIST ? EBUSY : errno;
     }
     if (backupFd_ < 0) return Fail(WriteFailure::Temporary, error);
     ::flock(backupFd_, LOCK_EX);
-    const std::string header = BackupHeader(target_, oldSize_);
-    error = Injected(WriteStep::Backup);
-    if (error == 0 && !(WriteFully(backupFd_, header.data(), header.size(), 0) &&
-                        CopyBytes(fd_, 0, backupFd_, header.size(), oldSize_) && ::fsync(backupFd_) == 0))
-      error = errno;
-    if (error != 0) return Fail(WriteFailure::Temporary, error);
+    const std::string header = BackupHeader(info, target_);
+    if (!(WriteFully(backupFd_, header.data(), header.size(), 0) && ::fsync(backupFd_) == 0))
+      return Fail(WriteFailure::Temporary, errno);
     SyncFolder(FolderOf(backup_));
-    backupComplete_ = true;
+    backupEnd_ = header.size();
   }
-  if (finalSize_ && *finalSize_ > 0) {
-    int reserved = Injected(WriteStep::Reserve);
-    if (reserved == 0 && ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(*finalSize_)) != 0)
-      reserved = errno;
-    if (reserved == ENOSPC || reserved == EFBIG || reserved == EDQUOT) return Fail(WriteFailure::Write, reserved);
-  }
-  return true;
+  return Reserve();
 }
 
 bool SafeFile::Write(const void* data, std::size_t count) {
   if (mode_ == Mode::None) return false;
   const char* bytes = static_cast<const char*>(data);
+  if (mode_ != Mode::InPlace) return WritePieces(bytes, count);
+  // In place the new bytes go in batches, each after the old bytes it replaces are safely aside.
+  if (!pending_.empty()) {
+    const std::size_t take = std::min(count, kBatch - pending_.size());
+    pending_.append(bytes, take);
+    bytes += take;
+    count -= take;
+    if (pending_.size() < kBatch) return true;
+    if (!WriteBatch(pending_.data(), pending_.size())) return false;
+    pending_.clear();
+  }
+  for (; count >= kBatch; bytes += kBatch, count -= kBatch)
+    if (!WriteBatch(bytes, kBatch)) return false;
+  pending_.append(bytes, count);
+  return true;
+}
+
+bool SafeFile::WritePieces(const char* bytes, std::size_t count) {
   while (count > 0) {
     const std::size_t piece = std::min(count, kPiece);
     int error = Injected(WriteStep::Write);
@@ -365,6 +702,41 @@ bool SafeFile::Write(const void* data, std::size_t count) {
   return true;
 }
 
+bool SafeFile::BackUp(std::uint64_t from, std::uint64_t to, const char* fresh) {
+  if (backupFd_ < 0) return true;  // a file this write creates has no old bytes
+  std::vector<char> old(kCheckedPiece);
+  std::string records;
+  for (std::uint64_t at = from; at < to;) {
+    // One flush of the copy per batch.
+    const std::uint64_t batchEnd = std::min<std::uint64_t>(to, at + kBatch);
+    records.clear();
+    while (at < batchEnd) {
+      Piece piece;
+      piece.offset = at;
+      const std::uint64_t next = std::min(batchEnd, (at / kCheckedPiece + 1) * kCheckedPiece);
+      piece.length = static_cast<std::uint32_t>(next - at);
+      piece.oldLength = at < oldSize_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(oldSize_ - at, piece.length)) : 0;
+      piece.newLength = fresh ? piece.length : 0;
+      if (!ReadFully(fd_, old.data(), piece.oldLength, at)) return Fail(WriteFailure::Temporary, errno);
+      piece.oldSum = Checksum(old.data(), piece.oldLength);
+      piece.newSum = Checksum(fresh ? fresh + (at - from) : nullptr, piece.newLength);
+      AppendRecord(records, piece, old.data());
+      at = next;
+    }
+    int error = Injected(WriteStep::Backup);
+    if (error == 0 && !(WriteFully(backupFd_, records.data(), records.size(), backupEnd_) && ::fsync(backupFd_) == 0))
+      error = errno;
+    if (error != 0) return Fail(WriteFailure::Temporary, error);
+    backupEnd_ += records.size();
+    backedUp_ = at;
+  }
+  return true;
+}
+
+bool SafeFile::WriteBatch(const char* data, std::size_t count) {
+  return BackUp(written_, written_ + count, data) && WritePieces(data, count);
+}
+
 bool SafeFile::Commit() {
   if (mode_ == Mode::None) return false;
   if (mode_ == Mode::Device) {
@@ -375,7 +747,13 @@ bool SafeFile::Commit() {
     return true;
   }
   int error = 0;
-  if (mode_ == Mode::InPlace && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
+  if (mode_ == Mode::InPlace) {
+    if (!pending_.empty() && !WriteBatch(pending_.data(), pending_.size())) return false;
+    pending_.clear();
+    // The old bytes past the new end go aside before the file is cut.
+    if (written_ < oldSize_ && !BackUp(written_, oldSize_, nullptr)) return false;
+    if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
+  }
   if (error == 0) error = Injected(WriteStep::Sync);
   if (error == 0 && ::fsync(fd_) != 0) error = errno;
   if (error != 0) return Fail(WriteFailure::Write, error);
@@ -391,7 +769,9 @@ bool SafeFile::Commit() {
     }
   } else {
     if (mode_ == Mode::Unnamed) {
-      // The complete file gets a name only now, to be renamed over the target at once.
+      // The complete file gets a name only now, to be renamed over the target at once; it carries the
+      // mark of this program's temporaries until it is in place.
+      ::fsetxattr(fd_, kMarkAttribute, "", 0, 0);
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
       error = Injected(WriteStep::Link);
       for (int attempt = 0; error == 0 && named_.empty() && attempt < 100; ++attempt) {
@@ -409,6 +789,7 @@ bool SafeFile::Commit() {
     if (error == 0 && ::rename(named_.c_str(), target_.c_str()) != 0) error = errno;
     if (error != 0) return Fail(WriteFailure::Write, error);
     named_.clear();
+    ::fremovexattr(fd_, kMarkAttribute);
     Injected(WriteStep::Renamed);
     SyncFolder(folder_);
   }
@@ -426,14 +807,13 @@ void SafeFile::Abandon() {
   if (mode_ == Mode::InPlace) {
     if (created_) {
       ::unlink(target_.c_str());
-    } else if (backupFd_ >= 0 && !backupComplete_) {
-      // The file was not touched before its copy was complete: the copy is only dropped.
+    } else if (backupFd_ >= 0 && backedUp_ == 0) {
+      // No byte of the file was written over: the copy is only dropped.
       ::unlink(backup_.c_str());
     } else if (backupFd_ >= 0) {
       // The old bytes go back where they were; while that fails the copy stays for the next load.
-      const std::uint64_t header = BackupHeader(target_, oldSize_).size();
-      if (CopyBytes(backupFd_, header, fd_, 0, oldSize_) && ::ftruncate(fd_, static_cast<off_t>(oldSize_)) == 0 &&
-          ::fsync(fd_) == 0) {
+      std::optional<Backup> backup = ReadBackup(backupFd_);
+      if (backup && Restore(backupFd_, *backup, fd_)) {
         ::unlink(backup_.c_str());
         SyncFolder(FolderOf(backup_));
       }
@@ -446,48 +826,24 @@ void SafeFile::Abandon() {
   fd_ = -1;
   backupFd_ = -1;
   backup_.clear();
-  backupComplete_ = false;
+  backedUp_ = 0;
+  pending_.clear();
   named_.clear();
   mode_ = Mode::None;
 }
 
-bool RecoverInterruptedSave(const std::string& path) {
+Recovery RecoverInterruptedSave(const std::string& path) {
   const std::string target = ResolveLinks(path);
   struct stat file {};
-  if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+  if (::stat(target.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return {};
   for (const std::string& place : BackupPlaces(FolderOf(target), file)) {
     int backup = OpenAbandoned(place, O_RDONLY);
     if (backup < 0) continue;
-    struct stat info {};
-    char head[8192];
-    ssize_t got = ::fstat(backup, &info) == 0 ? ::pread(backup, head, sizeof head, 0) : -1;
-    std::string text(head, got > 0 ? static_cast<std::size_t>(got) : 0);
-    bool restored = false;
-    // The copy names its size and file: a copy of another file (a reused inode number) is not used.
-    // A copy without its whole head or its whole bytes was killed while it was made, before the file
-    // was touched: it is only dropped.
-    const std::size_t sizeEnd =
-        text.rfind(kBackupHead, 0) == 0 ? text.find('\n', sizeof kBackupHead - 1) : std::string::npos;
-    const std::size_t pathEnd = sizeEnd == std::string::npos ? sizeEnd : text.find('\n', sizeEnd + 1);
-    if (pathEnd == std::string::npos) {
-      ::unlink(place.c_str());
-    } else if (text.substr(sizeEnd + 1, pathEnd - sizeEnd - 1) == AbsolutePath(target)) {
-      const std::uint64_t size = std::strtoull(text.c_str() + sizeof kBackupHead - 1, nullptr, 10);
-      const std::uint64_t header = pathEnd + 1;
-      if (static_cast<std::uint64_t>(info.st_size) == header + size) {
-        int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        restored = fd >= 0 && CopyBytes(backup, header, fd, 0, size) &&
-                   ::ftruncate(fd, static_cast<off_t>(size)) == 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (restored) ::unlink(place.c_str());
-      } else {
-        ::unlink(place.c_str());
-      }
-    }
+    Recovery result = Resolve(place, backup, target, file);
     ::close(backup);
-    if (restored) return true;
+    if (result.kind != Recovery::None) return result;
   }
-  return false;
+  return {};
 }
 
 }  // namespace tabulon

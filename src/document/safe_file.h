@@ -1,11 +1,16 @@
 // Writing a file so that its old bytes are never given up before the new ones are safely on the disk.
 //
 // Normally the new bytes go into an unnamed temporary file beside the target (a named one where the
-// filesystem has no unnamed ones), which is flushed and renamed over the target only when complete.
-// A file with further hard links, or one beside which no temporary can be made, is written in place:
-// its old bytes are first copied aside (beside it, else in the user's cache folder) and put back on any
-// failure; a copy left by a killed program is put back by `RecoverInterruptedSave` at the next load.
+// filesystem has no unnamed ones), which gets the target's owner, mode and extended attributes (its ACL
+// among them) and is flushed and renamed over the target only when complete.
+// A file with further hard links, one beside which no temporary can be made and one whose owner, group
+// or attributes a new file could not keep is written in place: before each batch of its bytes is
+// written, the old bytes of those pieces, with a checksum of their old and new bytes, are copied aside
+// (beside it, else in the user's cache folder) and put back on any failure. A copy left by a killed
+// program is dealt with by `RecoverInterruptedSave` at the next load or save of the file.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +24,7 @@ enum class WriteStep {
   CreateTemporary,       // the unnamed temporary
   CreateNamedTemporary,  // the named one, where there is no unnamed one
   OpenInPlace,           // the target itself, for a write in place
-  Backup,                // the copy of the old bytes, for a write in place
+  Backup,                // each batch of old bytes copied aside, for a write in place
   Reserve,               // reserving the final size
   Write,                 // each piece of the new bytes
   Sync,                  // flushing the new bytes to the disk
@@ -35,8 +40,20 @@ void SetWriteFaultHook(WriteFaultHook hook);
 
 // Why a write failed: where, and the system's error number (0 when there is no system reason).
 struct WriteFailure {
-  enum Stage { Open, Temporary, Write } stage = Open;
+  // NoReader: a named pipe that no program has open for reading.
+  enum Stage { Open, Temporary, Write, NoReader } stage = Open;
   int error = 0;
+};
+
+// What became of a copy of old bytes that a killed write in place left behind.
+struct Recovery {
+  enum Kind {
+    None,      // there was none, or the file was not touched yet
+    Restored,  // the file was as a killed write leaves it: its old bytes are back
+    Kept,      // the file was changed since: it stays as it is, its old contents are in `where`
+    Left,      // as Kept, but no such file could be made: the copy itself stays, at `where`
+  } kind = None;
+  std::string where;
 };
 
 class SafeFile {
@@ -49,22 +66,34 @@ class SafeFile {
 
   // Starts a write that will replace the file at path (a symbolic link is followed to its final
   // target, also when that does not exist yet). `finalSize`, when known, is reserved first. With
-  // `devicesToo`, a character device or a named pipe is written directly (nothing can replace it).
+  // `devicesToo`, a character device or a named pipe is written directly (nothing can replace it); a
+  // pipe only when a program reads it, and without blocking. A copy of the file's old bytes that a
+  // killed write left behind is dealt with first (`recovery`).
   bool Open(const std::string& path, std::optional<std::uint64_t> finalSize = std::nullopt, bool devicesToo = false);
   bool Write(const void* data, std::size_t count);
   // Flushes the new bytes and puts them in place of the old ones.
   bool Commit();
 
   const WriteFailure& failure() const { return failure_; }
+  const Recovery& recovery() const { return recovery_; }
   // The file that is really written (the final target of a link).
   const std::string& target() const { return target_; }
 
  private:
   enum class Mode { None, Unnamed, Named, InPlace, Device };
   bool Fail(WriteFailure::Stage stage, int error);
-  // False with `made` clear when no temporary could be made at all.
-  bool OpenTemporary(unsigned mode, bool exists, unsigned uid, unsigned gid, bool& made);
+  // False with `made` clear when no temporary could be made at all, or when it could not keep what
+  // the file has (owner, group, attributes): then the file is written in place.
+  bool OpenTemporary(unsigned mode, const struct stat* existing, bool& made);
+  void DropTemporary();
   bool OpenInPlace(bool exists);
+  bool Reserve();
+  // In place: copies the old bytes of [from, to) aside with the checks of them and of their new bytes
+  // (`fresh`, or none where the file is cut), flushed before any of them is written over.
+  bool BackUp(std::uint64_t from, std::uint64_t to, const char* fresh);
+  // In place: the pieces of [written_, written_ + count) aside, then their new bytes.
+  bool WriteBatch(const char* data, std::size_t count);
+  bool WritePieces(const char* data, std::size_t count);
   void Abandon();
 
   Mode mode_ = Mode::None;
@@ -74,17 +103,25 @@ class SafeFile {
   std::string named_;  // the named temporary
   int backupFd_ = -1;
   std::string backup_;
-  bool backupComplete_ = false;  // the copy holds all the old bytes, on the disk
+  std::uint64_t backupEnd_ = 0;  // the length of the copy's head and pieces on the disk
+  std::uint64_t backedUp_ = 0;   // pieces of the file copied aside (so perhaps overwritten)
+  std::string pending_;          // in place: new bytes waiting for their batch
   std::uint64_t oldSize_ = 0;
   bool created_ = false;  // the target did not exist before this write
   std::uint64_t written_ = 0;
   std::optional<std::uint64_t> finalSize_;
   WriteFailure failure_;
+  Recovery recovery_;
 };
 
-// Puts back the old bytes of the file at path when a write in place was killed before it completed.
-// True when it did so.
-bool RecoverInterruptedSave(const std::string& path);
+// Deals with the copy of old bytes that a write in place of the file at path (by any of its names)
+// left when it was killed: puts the old bytes back when the file is as such a write leaves it, else
+// keeps them in a file beside it and changes nothing. A copy that a running write holds is left alone.
+Recovery RecoverInterruptedSave(const std::string& path);
+
+// Whether a new file renamed over this one would be allowed by the folder: in a folder with the
+// sticky bit only the owner of the file or of the folder (or a privileged user) may replace it.
+bool RenameAllowed(const struct stat& folder, const struct stat& file, unsigned user);
 
 // The system's reason for an error number, or empty for 0.
 std::string SystemReason(int error);
