@@ -1,5 +1,9 @@
 #include "output/ascii_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -131,21 +135,33 @@ std::vector<OldLine> SplitOldLines(const std::string& content) {
   return lines;
 }
 
-// The whole file, or nothing with errno saying why.
+// The whole file, or nothing with errno saying why. Only a plain file is read: a pipe would wait for a
+// writer and a device might never end (errno 0, the system having no reason to give).
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
-  std::string content;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  if (failed) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    const int error = !known ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    ::close(fd);
     errno = error;
     return std::nullopt;
   }
+  std::string content;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return std::nullopt;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   return content;
 }
 
@@ -246,7 +262,9 @@ void WriteExport(Program& program, const std::string& path, int mode) {
   // Only a new export may go to a device or a pipe: there is nothing to append to or merge with.
   if (!file.Open(path, std::nullopt, mode == kExportReplace)) {
     const WriteFailure& failure = file.failure();
-    if (mode == kExportSideBySide && failure.stage != WriteFailure::Open)
+    if (failure.stage == WriteFailure::NoReader)
+      WarnOpen(program, FileMessage("Unable to open %s: no program is reading it!", path, failure.error));
+    else if (mode == kExportSideBySide && failure.stage != WriteFailure::Open)
       WarnOpen(program, FileMessage("Unable to open temporary file!", path, failure.error));
     else
       WarnOpen(program, FileMessage("Unable to open %s!", path, failure.error));
@@ -299,8 +317,9 @@ void ExportCommand(Program& program) {
       ChooseOutputFile(program, program.exportDialog, "Tabulon Export ASCII Save File", false);
   if (!choice) return;
   int mode = kExportReplace;
-  if (std::FILE* existing = std::fopen(choice->path.c_str(), "rb")) {
-    std::fclose(existing);
+  // Whether something is there, without opening it: opening a named pipe would wait for a writer.
+  struct stat existing {};
+  if (::stat(choice->path.c_str(), &existing) == 0) {
     mode = RunExportExistsDialog(program);
     if (mode == 2) return;
   }

@@ -289,7 +289,10 @@ void PrintToFileCommand(Program& program) {
   SafeFile file;
   const std::string& path = choice->path;
   if (!file.Open(path, std::nullopt, true)) {
-    ShowOutputWarning(program, FileMessage("Unable to open file %s!", path, file.failure().error),
+    const bool noReader = file.failure().stage == WriteFailure::NoReader;
+    ShowOutputWarning(program,
+                      FileMessage(noReader ? "Unable to open file %s: no program is reading it!" : "Unable to open file %s!",
+                                  path, file.failure().error),
                       "Tabulon Print to File");
     return;
   }

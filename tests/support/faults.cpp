@@ -1,5 +1,6 @@
 #include "support/faults.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,8 +61,8 @@ ChildResult RunInChild(const std::function<std::string()>& body) {
 
 void BecomeUnprivileged() {
   if (::geteuid() != 0) return;
-  // nobody and nogroup
-  if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+  // nobody and nogroup, and no group of root's besides
+  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
 }
 
 InjectedFault::InjectedFault(WriteStep step, int occurrence, int error, std::function<void()> disturb) {

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QString>
+#include <csignal>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,9 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails with its reason ("File too large") and is told as any failed
+  // write; the signal would end the program, with the edits.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The command line is read before Qt starts: --help, --version and --dump need no display, and the
   // path is the first argument exactly as the shell passed it, even when it looks like a Qt option.
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -44,6 +48,9 @@ int main(int argc, char** argv) {
   if (line.action == tabulon::CommandLine::Action::Dump) std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (std::optional<int> exitCode = tabulon::RunWithoutWindow(line, tabulon::SettingsFilePath(), stdout, stderr))
     return *exitCode;
+  // So does a write into a pipe whose reader went away (Print to File, Export). A dump into a closed
+  // pipe still ends quietly, as a filter does.
+  std::signal(SIGPIPE, SIG_IGN);
 
   // Qt gets only the program's name; its own settings still come from the environment
   // (QT_QPA_PLATFORM, QT_SCALE_FACTOR, ...).
