@@ -657,33 +657,49 @@ bool SafeFile::OpenInPlace(bool exists) {
   return Reserve();
 }
 
+// The new bytes of a write in place: the caller's, or those it wrote into the staging file.
+struct SafeFile::NewBytes {
+  const char* memory = nullptr;
+  int fd = -1;
+  std::vector<char> buffer;
+
+  // count bytes from at, or nothing with errno set.
+  const char* At(std::uint64_t at, std::size_t count) {
+    if (memory) return memory + at;
+    buffer.resize(std::max(buffer.size(), count));
+    return ReadFully(fd, buffer.data(), count, at) ? buffer.data() : nullptr;
+  }
+};
+
 bool SafeFile::Write(const void* data, std::size_t count) {
   if (mode_ == Mode::None) return false;
   const char* bytes = static_cast<const char*>(data);
-  if (mode_ != Mode::InPlace) return WritePieces(bytes, count);
-  // In place the new bytes go in batches, each after the old bytes it replaces are safely aside.
-  if (!pending_.empty()) {
-    const std::size_t take = std::min(count, kBatch - pending_.size());
-    pending_.append(bytes, take);
-    bytes += take;
-    count -= take;
-    if (pending_.size() < kBatch) return true;
-    if (!WriteBatch(pending_.data(), pending_.size())) return false;
-    pending_.clear();
+  if (mode_ != Mode::InPlace || created_) return WritePieces(fd_, bytes, count, written_);
+  // In place, all the old bytes to be written over go aside before the first of them is: the new bytes
+  // must be known. They are when they come at once (a save); else they are gathered first.
+  if (stageFd_ < 0 && written_ == 0 && finalSize_ && count == *finalSize_) {
+    NewBytes source;
+    source.memory = bytes;
+    return WriteInPlace(source, count);
   }
-  for (; count >= kBatch; bytes += kBatch, count -= kBatch)
-    if (!WriteBatch(bytes, kBatch)) return false;
-  pending_.append(bytes, count);
-  return true;
+  if (written_ != 0) return Fail(WriteFailure::Write, EINVAL);  // nothing more after the whole
+  if (stageFd_ < 0) {
+    for (const std::string& folder : {folder_, CacheFolder()}) {
+      stageFd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+      if (stageFd_ >= 0) break;
+    }
+    if (stageFd_ < 0) return Fail(WriteFailure::Temporary, errno);
+  }
+  return WritePieces(stageFd_, bytes, count, staged_);
 }
 
-bool SafeFile::WritePieces(const char* bytes, std::size_t count) {
+bool SafeFile::WritePieces(int fd, const char* bytes, std::size_t count, std::uint64_t& at) {
   while (count > 0) {
     const std::size_t piece = std::min(count, kPiece);
     int error = Injected(WriteStep::Write);
     if (error == 0 && mode_ == Mode::Device) {
       for (std::size_t done = 0; error == 0 && done < piece;) {
-        ssize_t put = ::write(fd_, bytes + done, piece - done);
+        ssize_t put = ::write(fd, bytes + done, piece - done);
         if (put > 0)
           done += static_cast<std::size_t>(put);
         else if (put == 0)
@@ -691,50 +707,62 @@ bool SafeFile::WritePieces(const char* bytes, std::size_t count) {
         else if (errno != EINTR)
           error = errno;
       }
-    } else if (error == 0 && !WriteFully(fd_, bytes, piece, written_)) {
+    } else if (error == 0 && !WriteFully(fd, bytes, piece, at)) {
       error = errno;
     }
     if (error != 0) return Fail(WriteFailure::Write, error);
     bytes += piece;
     count -= piece;
-    written_ += piece;
+    at += piece;
   }
   return true;
 }
 
-bool SafeFile::BackUp(std::uint64_t from, std::uint64_t to, const char* fresh) {
-  if (backupFd_ < 0) return true;  // a file this write creates has no old bytes
+bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
+  // Pieces end at each page of the file and at both sizes: a piece the final cut shortens holds old
+  // bytes only, one the write fills new bytes only.
+  const std::uint64_t end = std::max(oldSize_, newSize);
   std::vector<char> old(kCheckedPiece);
   std::string records;
-  for (std::uint64_t at = from; at < to;) {
-    // One flush of the copy per batch.
-    const std::uint64_t batchEnd = std::min<std::uint64_t>(to, at + kBatch);
+  std::uint64_t at = 0;
+  int error = Injected(WriteStep::Backup);
+  while (error == 0 && at < end) {
     records.clear();
-    while (at < batchEnd) {
+    for (const std::uint64_t batchEnd = std::min(end, at + kBatch); at < batchEnd;) {
+      std::uint64_t next = std::min(batchEnd, (at / kCheckedPiece + 1) * kCheckedPiece);
+      if (at < oldSize_ && oldSize_ < next) next = oldSize_;
+      if (at < newSize && newSize < next) next = newSize;
       Piece piece;
       piece.offset = at;
-      const std::uint64_t next = std::min(batchEnd, (at / kCheckedPiece + 1) * kCheckedPiece);
       piece.length = static_cast<std::uint32_t>(next - at);
-      piece.oldLength = at < oldSize_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(oldSize_ - at, piece.length)) : 0;
-      piece.newLength = fresh ? piece.length : 0;
-      if (!ReadFully(fd_, old.data(), piece.oldLength, at)) return Fail(WriteFailure::Temporary, errno);
+      piece.oldLength = at < oldSize_ ? piece.length : 0;
+      piece.newLength = at < newSize ? piece.length : 0;
+      const char* fresh = piece.newLength > 0 ? source.At(at, piece.newLength) : "";
+      if (!fresh || !ReadFully(fd_, old.data(), piece.oldLength, at)) return Fail(WriteFailure::Temporary, errno);
       piece.oldSum = Checksum(old.data(), piece.oldLength);
-      piece.newSum = Checksum(fresh ? fresh + (at - from) : nullptr, piece.newLength);
+      piece.newSum = Checksum(fresh, piece.newLength);
       AppendRecord(records, piece, old.data());
       at = next;
     }
-    int error = Injected(WriteStep::Backup);
-    if (error == 0 && !(WriteFully(backupFd_, records.data(), records.size(), backupEnd_) && ::fsync(backupFd_) == 0))
-      error = errno;
-    if (error != 0) return Fail(WriteFailure::Temporary, error);
+    if (!WriteFully(backupFd_, records.data(), records.size(), backupEnd_)) error = errno;
     backupEnd_ += records.size();
-    backedUp_ = at;
   }
+  if (error == 0 && ::fsync(backupFd_) != 0) error = errno;
+  if (error != 0) return Fail(WriteFailure::Temporary, error);
+  backedUp_ = true;
   return true;
 }
 
-bool SafeFile::WriteBatch(const char* data, std::size_t count) {
-  return BackUp(written_, written_ + count, data) && WritePieces(data, count);
+bool SafeFile::WriteInPlace(NewBytes& source, std::uint64_t newSize) {
+  if (!BackUp(source, newSize)) return false;
+  for (std::uint64_t at = 0; at < newSize;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(newSize - at, kPiece));
+    const char* bytes = source.At(at, count);
+    if (!bytes) return Fail(WriteFailure::Write, errno);
+    if (!WritePieces(fd_, bytes, count, at)) return false;
+  }
+  written_ = newSize;
+  return true;
 }
 
 bool SafeFile::Commit() {
@@ -746,28 +774,10 @@ bool SafeFile::Commit() {
     ::close(fd);
     return true;
   }
-  int error = 0;
-  if (mode_ == Mode::InPlace) {
-    if (!pending_.empty() && !WriteBatch(pending_.data(), pending_.size())) return false;
-    pending_.clear();
-    // The old bytes past the new end go aside before the file is cut.
-    if (written_ < oldSize_ && !BackUp(written_, oldSize_, nullptr)) return false;
-    if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
-  }
-  if (error == 0) error = Injected(WriteStep::Sync);
-  if (error == 0 && ::fsync(fd_) != 0) error = errno;
-  if (error != 0) return Fail(WriteFailure::Write, error);
-
-  if (mode_ == Mode::InPlace) {
-    error = Injected(WriteStep::DropBackup);
+  if (mode_ != Mode::InPlace) {
+    int error = Injected(WriteStep::Sync);
+    if (error == 0 && ::fsync(fd_) != 0) error = errno;
     if (error != 0) return Fail(WriteFailure::Write, error);
-    // Without the copy the write is done: from here on the new bytes are the file.
-    if (!backup_.empty()) {
-      ::unlink(backup_.c_str());
-      SyncFolder(FolderOf(backup_));
-      backup_.clear();
-    }
-  } else {
     if (mode_ == Mode::Unnamed) {
       // The complete file gets a name only now, to be renamed over the target at once; it carries the
       // mark of this program's temporaries until it is in place.
@@ -787,17 +797,57 @@ bool SafeFile::Commit() {
     }
     error = Injected(WriteStep::Rename);
     if (error == 0 && ::rename(named_.c_str(), target_.c_str()) != 0) error = errno;
+    // A rename the folder refuses after all: the complete new bytes go in place instead.
+    if ((error == EPERM || error == EACCES) && !created_) return CommitInPlaceFromTemporary();
     if (error != 0) return Fail(WriteFailure::Write, error);
     named_.clear();
     ::fremovexattr(fd_, kMarkAttribute);
     Injected(WriteStep::Renamed);
     SyncFolder(folder_);
+    return Close();
   }
+
+  if (!created_ && written_ == 0) {
+    // The bytes were gathered first (or there are none): now they go in place.
+    NewBytes source;
+    source.fd = stageFd_;
+    if (!WriteInPlace(source, staged_)) return false;
+  }
+  int error = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0) error = errno;
+  if (error == 0) error = Injected(WriteStep::Sync);
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (error == 0) error = Injected(WriteStep::DropBackup);
+  if (error != 0) return Fail(WriteFailure::Write, error);
+  // Without the copy the write is done: from here on the new bytes are the file.
+  if (!backup_.empty()) {
+    ::unlink(backup_.c_str());
+    SyncFolder(FolderOf(backup_));
+    backup_.clear();
+  }
+  return Close();
+}
+
+bool SafeFile::CommitInPlaceFromTemporary() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  const int stage = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  if (stage < 0) return Fail(WriteFailure::Write, errno);
+  const std::uint64_t size = written_;
+  DropTemporary();
+  written_ = 0;
+  stageFd_ = stage;
+  staged_ = size;
+  return OpenInPlace(true) && Commit();
+}
+
+bool SafeFile::Close() {
   int fd = fd_;
   fd_ = -1;
   mode_ = Mode::None;
   if (backupFd_ >= 0) ::close(backupFd_);
   backupFd_ = -1;
+  if (stageFd_ >= 0) ::close(stageFd_);
+  stageFd_ = -1;
   // Everything is on the disk already; a late close error does not undo that.
   ::close(fd);
   return true;
@@ -807,7 +857,7 @@ void SafeFile::Abandon() {
   if (mode_ == Mode::InPlace) {
     if (created_) {
       ::unlink(target_.c_str());
-    } else if (backupFd_ >= 0 && backedUp_ == 0) {
+    } else if (backupFd_ >= 0 && !backedUp_) {
       // No byte of the file was written over: the copy is only dropped.
       ::unlink(backup_.c_str());
     } else if (backupFd_ >= 0) {
@@ -823,11 +873,12 @@ void SafeFile::Abandon() {
   }
   if (fd_ >= 0) ::close(fd_);
   if (backupFd_ >= 0) ::close(backupFd_);
+  if (stageFd_ >= 0) ::close(stageFd_);
   fd_ = -1;
   backupFd_ = -1;
+  stageFd_ = -1;
   backup_.clear();
-  backedUp_ = 0;
-  pending_.clear();
+  backedUp_ = false;
   named_.clear();
   mode_ = Mode::None;
 }

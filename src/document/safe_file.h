@@ -4,9 +4,9 @@
 // filesystem has no unnamed ones), which gets the target's owner, mode and extended attributes (its ACL
 // among them) and is flushed and renamed over the target only when complete.
 // A file with further hard links, one beside which no temporary can be made and one whose owner, group
-// or attributes a new file could not keep is written in place: before each batch of its bytes is
-// written, the old bytes of those pieces, with a checksum of their old and new bytes, are copied aside
-// (beside it, else in the user's cache folder) and put back on any failure. A copy left by a killed
+// or attributes a new file could not keep is written in place: before any of its bytes is written, the
+// old bytes of every piece the write changes, with a checksum of their old and of their new bytes, are
+// copied aside (beside it, else in the user's cache folder) and put back on any failure. A copy left by a killed
 // program is dealt with by `RecoverInterruptedSave` at the next load or save of the file.
 #pragma once
 
@@ -24,7 +24,7 @@ enum class WriteStep {
   CreateTemporary,       // the unnamed temporary
   CreateNamedTemporary,  // the named one, where there is no unnamed one
   OpenInPlace,           // the target itself, for a write in place
-  Backup,                // each batch of old bytes copied aside, for a write in place
+  Backup,                // copying the old bytes aside, for a write in place
   Reserve,               // reserving the final size
   Write,                 // each piece of the new bytes
   Sync,                  // flushing the new bytes to the disk
@@ -88,12 +88,14 @@ class SafeFile {
   void DropTemporary();
   bool OpenInPlace(bool exists);
   bool Reserve();
-  // In place: copies the old bytes of [from, to) aside with the checks of them and of their new bytes
-  // (`fresh`, or none where the file is cut), flushed before any of them is written over.
-  bool BackUp(std::uint64_t from, std::uint64_t to, const char* fresh);
-  // In place: the pieces of [written_, written_ + count) aside, then their new bytes.
-  bool WriteBatch(const char* data, std::size_t count);
-  bool WritePieces(const char* data, std::size_t count);
+  struct NewBytes;
+  // In place: copies aside the old bytes of every piece the write changes, with the checks of them and
+  // of their new bytes, flushed before any of them is written over.
+  bool BackUp(NewBytes& source, std::uint64_t newSize);
+  bool WriteInPlace(NewBytes& source, std::uint64_t newSize);
+  bool WritePieces(int fd, const char* data, std::size_t count, std::uint64_t& at);
+  bool CommitInPlaceFromTemporary();
+  bool Close();
   void Abandon();
 
   Mode mode_ = Mode::None;
@@ -103,9 +105,10 @@ class SafeFile {
   std::string named_;  // the named temporary
   int backupFd_ = -1;
   std::string backup_;
-  std::uint64_t backupEnd_ = 0;  // the length of the copy's head and pieces on the disk
-  std::uint64_t backedUp_ = 0;   // pieces of the file copied aside (so perhaps overwritten)
-  std::string pending_;          // in place: new bytes waiting for their batch
+  std::uint64_t backupEnd_ = 0;  // the length of the copy's head and pieces
+  bool backedUp_ = false;        // the copy is complete: the file may be written over
+  int stageFd_ = -1;             // in place: the new bytes gathered before they go in
+  std::uint64_t staged_ = 0;
   std::uint64_t oldSize_ = 0;
   bool created_ = false;  // the target did not exist before this write
   std::uint64_t written_ = 0;
