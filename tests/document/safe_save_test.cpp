@@ -346,6 +346,57 @@ TEST_F(AKilledSaveInPlace, ASecondSaveOfTheUntouchedTornFileReplacesItWhole) {
   EXPECT_EQ(Names(folder), (std::vector<std::string>{"data.bin", "other.bin"}));
 }
 
+TEST_F(Temporaries, ARenameRefusedAfterAllPutsTheNewBytesInPlace) {
+  Hold(Pattern(1));
+  struct stat old {};
+  ASSERT_EQ(::stat(program.document.path.c_str(), &old), 0);
+  WriteBytes(program, 0, Pattern(2));
+  {
+    InjectedFault refused(WriteStep::Rename, 1, EPERM);
+    ASSERT_TRUE(WriteDocument(program, program.document.path));
+  }
+  struct stat saved {};
+  ASSERT_EQ(::stat(program.document.path.c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_ino, old.st_ino);
+  EXPECT_EQ(ReadFileBytes(program.document.path), Pattern(2));
+  EXPECT_EQ(Names(host.directory), std::vector<std::string>{"held.bin"});
+  EXPECT_TRUE(host.messages.empty()) << Shown(host);
+}
+
+// Text written piece by piece over a file with a second name: the pieces are gathered first, so that
+// the old bytes can be copied aside with the checks of the new ones before any is written over.
+TEST_F(Temporaries, AStreamedWriteInPlaceIsGatheredFirstAndPutBackAfterAKill) {
+  Hold(Pattern(1));
+  const std::string dump = host.Path("dump.txt");
+  const std::string old = std::string(3 << 20, 'o');
+  WriteFileText(dump, old);
+  fs::create_hard_link(dump, host.Path("link.txt"));
+  const auto writeDump = [&](const std::string& text) {
+    SafeFile file;
+    bool written = file.Open(dump);
+    for (std::size_t at = 0; written && at < text.size(); at += 1 << 20)
+      written = file.Write(text.data() + at, std::min<std::size_t>(1 << 20, text.size() - at));
+    return written && file.Commit();
+  };
+  std::string fresh(2 << 20, 'n');
+  ASSERT_TRUE(writeDump(fresh));
+  EXPECT_EQ(ReadFileText(host.Path("link.txt")), fresh);
+  EXPECT_EQ(Names(host.directory), (std::vector<std::string>{"dump.txt", "held.bin", "link.txt"}));
+
+  WriteFileText(dump, old);
+  const ChildResult killed = RunInChild([&] {
+    // Two pieces are gathered, then written over the file: killed after the first of them.
+    InjectedFault kill(WriteStep::Write, 4, 0);
+    writeDump(fresh);
+    return std::string();
+  });
+  ASSERT_TRUE(killed.killed);
+  ASSERT_NE(ReadFileText(dump), old);
+  EXPECT_EQ(RecoverInterruptedSave(host.Path("link.txt")).kind, Recovery::Restored);
+  EXPECT_EQ(ReadFileText(dump), old);
+  EXPECT_EQ(Names(host.directory), (std::vector<std::string>{"dump.txt", "held.bin", "link.txt"}));
+}
+
 TEST_F(Temporaries, AFileOfTheUserNamedLikeATemporaryStays) {
   Hold(Pattern(1));
   const std::string mine = host.Path(".held.bin.tabulon-abcdef");
