@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real program saving, in a window under Xvfb driven with xdotool: a file-size limit fails the save
+# and keeps the edits; a save in place killed half way is put back by every name of the file, but not
+# over what another program wrote since; Print to File onto a named pipe without a reader says so.
+set -euo pipefail
+if [ -z "${TABULON_SAVE_TEST_DISPLAY:-}" ]; then
+  TABULON_SAVE_TEST_DISPLAY=1 exec xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$@"
+fi
+tabulon="$(realpath "$1")"
+work="$(mktemp -d)"
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  [ -n "${KEEP:-}" ] && cat "$work/program.log" >&2
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The window (or box) of the running program whose title is exactly $1, once it is there.
+window() { timeout 30 xdotool search --sync --all --pid "$pid" --name "^$1\$" | head -n 1; }
+# Keys to the window titled $1.
+keys() {
+  local id
+  id="$(window "$1")" || fail "no window \"$1\""
+  xdotool windowfocus --sync "$id"
+  shift
+  xdotool "$@"
+}
+# Starts the program on a file (with a command before it, e.g. a ulimit).
+launch() {
+  local file="$1"
+  shift
+  bash -c "$* exec \"\$0\" \"\$1\"" "$tabulon" "$file" >>"$work/program.log" 2>&1 &
+  pid=$!
+}
+# The same, then waits for its window.
+start() {
+  launch "$@"
+  window "Tabulon - .*" >/dev/null || fail "no window on $1"
+}
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+stop() {
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=""
+}
+
+# 1. ulimit -f 1 and a 4 KiB file: the save fails with the system's reason, the edits stay (Mod), and
+# closing asks about them.
+head -c 4096 /dev/urandom >f4k.bin
+cp f4k.bin f4k.orig
+start f4k.bin "ulimit -f 1;"
+keys "Tabulon - f4k.bin" type 41
+keys "Tabulon - f4k.bin" key F2
+window "Tabulon Save File" >/dev/null || fail "the save under a file-size limit showed no message"
+ended && fail "the save under a file-size limit ended the program"
+cmp -s f4k.bin f4k.orig || fail "the failed save changed the file"
+keys "Tabulon Save File" key Return
+keys "Tabulon - f4k.bin" key alt+x
+window "Tabulon Close" >/dev/null || fail "the edits were not kept after the failed save"
+keys "Tabulon Close" key n
+timeout 30 bash -c "while kill -0 $pid 2>/dev/null; do sleep 0.1; done" || fail "No at the close did not end it"
+pid=""
+echo "file-size limit: ok"
+
+# 2. A 128 MiB file with a second name is saved in place: one byte typed, F2, kill -9 as soon as the
+# first new byte is in the file.
+mkdir -p data
+head -c $((128 << 20)) /dev/urandom >original.bin
+first="$(od -An -tx1 -N1 original.bin | tr -d ' ')"
+typed=ff
+[ "$first" = ff ] && typed=00
+# Kills a save of $1 (opened by that path) whose file is $2 half way; true once one was caught there.
+kill_save() {
+  local opened="$1" file="$2" attempt
+  for attempt in 1 2 3; do
+    cp original.bin "$file"
+    start "$opened"
+    keys "Tabulon - .*" type "$typed"
+    keys "Tabulon - .*" key F2
+    timeout 60 bash -c "while [ \"\$(od -An -tx1 -N1 \"\$0\" | tr -d ' ')\" != $typed ]; do :; done" "$file" ||
+      fail "the save did not begin"
+    stop
+    if ls "$(dirname "$file")"/.tabulon-backup-* >/dev/null 2>&1; then return 0; fi
+    echo "the save of $opened ended before the kill, again"
+  done
+  fail "no save was caught half way"
+}
+# Opens $1 after the kill: the program says what it did about the stopped save, and is closed.
+reopen() {
+  # The message comes before the window.
+  launch "$1"
+  window "Tabulon Load File" >/dev/null || fail "nothing said at the open of $1"
+  stop
+}
+
+names=("data/data.bin" $'data/new\nline.bin')
+for name in "${names[@]}"; do
+  rm -rf data link && mkdir data
+  ln -s data link
+  head -c 1 original.bin >"$name" && ln "$name" data/other.bin
+  # Reopened by the name itself (one with a newline, too), by its other hard link, and through a
+  # symbolic link to its folder: the old bytes are back each time.
+  for opened in "$name" data/other.bin "link/${name#data/}"; do
+    kill_save "$name" "$name"
+    reopen "$opened"
+    cmp -s "$name" original.bin || fail "opened as $opened, the old bytes are not back"
+    ls data/.tabulon-backup-* >/dev/null 2>&1 && fail "opened as $opened, the copy stays"
+    echo "killed save, opened as $(printf %q "$opened"): ok"
+  done
+done
+
+# Then another program writes a 50-byte report into the file: it stays, and the old contents are kept
+# beside it.
+rm -rf data && mkdir data && head -c 1 original.bin >data/data.bin && ln data/data.bin data/other.bin
+kill_save data/data.bin data/data.bin
+printf 'Report of another program, fifty bytes long......\n' >data/data.bin
+cp data/data.bin report.txt
+reopen data/data.bin
+cmp -s data/data.bin report.txt || fail "the report was written over"
+cmp -s data/data.bin.tabulon-previous original.bin || fail "the previous contents are not kept beside it"
+echo "killed save, then another program's write: ok"
+
+# 3. Print to File onto a named pipe that nobody reads: said at once, the window goes on.
+mkfifo pipe
+start f4k.bin
+keys "Tabulon - f4k.bin" key alt+f f
+keys "Tabulon Print" key Return
+keys "Tabulon Print Save File" type "$work/pipe"
+keys "Tabulon Print Save File" key Return
+# The file dialog's own question: replace it?
+sleep 1
+xdotool key alt+y
+window "Tabulon Print to File" >/dev/null || fail "Print to File onto a pipe without a reader said nothing"
+stop
+echo "pipe without a reader: ok"
+echo "saving: all checks passed"
