@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -516,7 +517,6 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
     const bool pipe = S_ISFIFO(existing.st_mode);
     fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | (pipe ? O_NONBLOCK : 0));
     if (fd_ < 0) return Fail(pipe && errno == ENXIO ? WriteFailure::NoReader : WriteFailure::Open, errno);
-    if (pipe) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     mode_ = Mode::Device;
     return true;
   }
@@ -693,6 +693,13 @@ bool SafeFile::Write(const void* data, std::size_t count) {
   return WritePieces(stageFd_, bytes, count, staged_);
 }
 
+int SafeFile::WaitForReader(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  const int ready = ::poll(&room, 1, waitHook_ ? 100 : -1);
+  if (ready < 0 && errno != EINTR) return errno;
+  return ready == 0 && !waitHook_() ? ECANCELED : 0;
+}
+
 bool SafeFile::WritePieces(int fd, const char* bytes, std::size_t count, std::uint64_t& at) {
   while (count > 0) {
     const std::size_t piece = std::min(count, kPiece);
@@ -704,9 +711,12 @@ bool SafeFile::WritePieces(int fd, const char* bytes, std::size_t count, std::ui
           done += static_cast<std::size_t>(put);
         else if (put == 0)
           error = ENOSPC;
+        else if (errno == EAGAIN)
+          error = WaitForReader(fd);
         else if (errno != EINTR)
           error = errno;
       }
+      if (error == ECANCELED) return Fail(WriteFailure::Cancelled, 0);
     } else if (error == 0 && !WriteFully(fd, bytes, piece, at)) {
       error = errno;
     }

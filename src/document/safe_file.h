@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,8 +41,8 @@ void SetWriteFaultHook(WriteFaultHook hook);
 
 // Why a write failed: where, and the system's error number (0 when there is no system reason).
 struct WriteFailure {
-  // NoReader: a named pipe that no program has open for reading.
-  enum Stage { Open, Temporary, Write, NoReader } stage = Open;
+  // NoReader: a named pipe that no program has open for reading. Cancelled: given up by the wait hook.
+  enum Stage { Open, Temporary, Write, NoReader, Cancelled } stage = Open;
   int error = 0;
 };
 
@@ -74,6 +75,10 @@ class SafeFile {
   // Flushes the new bytes and puts them in place of the old ones.
   bool Commit();
 
+  // While the reader of a pipe takes nothing, called about every tenth of a second: false gives the write
+  // up. Without one the write waits for the reader.
+  void SetWaitHook(std::function<bool()> stillWaiting) { waitHook_ = std::move(stillWaiting); }
+
   const WriteFailure& failure() const { return failure_; }
   const Recovery& recovery() const { return recovery_; }
   // The file that is really written (the final target of a link).
@@ -95,6 +100,8 @@ class SafeFile {
   bool WriteInPlace(NewBytes& source, std::uint64_t newSize);
   bool WritePieces(int fd, const char* data, std::size_t count, std::uint64_t& at);
   bool CommitInPlaceFromTemporary();
+  // A pipe that takes nothing now: 0 when it may take bytes again, ECANCELED when the hook gives up.
+  int WaitForReader(int fd);
   bool Close();
   void Abandon();
 
@@ -115,6 +122,7 @@ class SafeFile {
   std::optional<std::uint64_t> finalSize_;
   WriteFailure failure_;
   Recovery recovery_;
+  std::function<bool()> waitHook_;
 };
 
 // Deals with the copy of old bytes that a write in place of the file at path (by any of its names)

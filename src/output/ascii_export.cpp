@@ -271,6 +271,8 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     return;
   }
 
+  PipeWait wait(program, "Tabulon Export ASCII", path);
+  file.SetWaitHook([&wait] { return wait(); });
   // The text goes to the file in large pieces: a row is written straight into the block, which has
   // room for the longest row (an old line piece, the delimiter and the row) past the flush size.
   std::string block(kFlushSize + kOldPieceLength + 2 + kRowRoom, '\0');
@@ -307,7 +309,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
   }
   flush();
-  if (!(written && file.Commit()))
+  if (!(written && file.Commit()) && file.failure().stage != WriteFailure::Cancelled)
     ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), "Tabulon Export ASCII");
 }
 

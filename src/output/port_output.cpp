@@ -99,7 +99,7 @@ void SendPortCommand(Program& program) {
   bool failed = false;
   {
     Transfer transfer(program);
-    std::unique_ptr<ProgressBox> progress = host.ShowProgress(kCaption, ProgressText(port, 0, total));
+    std::unique_ptr<ProgressBox> progress = host.ShowProgress(kCaption, ProgressText(port, 0, total), false);
     while (pos < end) {
       // Commands run by the pump may have moved or shrunk the bytes: look them up afresh and never read
       // past the current end; a document that shrank below the range ends the transfer at its end.

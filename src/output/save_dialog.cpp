@@ -35,6 +35,20 @@ std::string FileMessage(const char* format, const std::string& path, int error) 
   return text;
 }
 
+PipeWait::PipeWait(Program& program, const std::string& caption, const std::string& path)
+    : program_(program), caption_(caption), path_(path) {}
+
+PipeWait::~PipeWait() = default;
+
+bool PipeWait::operator()() {
+  if (!box_) box_ = program_.host.ShowProgress(caption_, text::Utf8ToCp1252(text::Format("Waiting for the program "
+                                                                                        "that reads %s",
+                                                                                        {path_})),
+                                               true);
+  if (program_.host.PumpPendingMessages()) return false;
+  return !(box_ && box_->Stopped());
+}
+
 void ShowOutputWarning(Program& program, const std::string& text, const std::string& caption) {
   // Paths are UTF-8 on this system; message texts are code page 1252.
   program.host.MessageBox(text::Utf8ToCp1252(text), caption,

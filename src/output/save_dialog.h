@@ -1,6 +1,7 @@
 // The save dialog of the output commands, each with its own memory of where it ended last time.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,5 +23,22 @@ std::string FileMessage(const char* format, const std::string& path, int error);
 
 // A failure to open or write a file, as the output commands report it.
 void ShowOutputWarning(Program& program, const std::string& text, const std::string& caption);
+
+// While the program reading a pipe takes nothing: a box, which holds the window meanwhile, says so; its
+// Stop (or the end of the program) gives the write up. For SafeFile::SetWaitHook.
+class PipeWait {
+ public:
+  PipeWait(Program& program, const std::string& caption, const std::string& path);
+  ~PipeWait();
+  PipeWait(const PipeWait&) = delete;
+  PipeWait& operator=(const PipeWait&) = delete;
+  // False once the write is to be given up.
+  bool operator()();
+
+ private:
+  Program& program_;
+  std::string caption_, path_;
+  std::unique_ptr<ProgressBox> box_;
+};
 
 }  // namespace tabulon

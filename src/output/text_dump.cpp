@@ -296,14 +296,16 @@ void PrintToFileCommand(Program& program) {
                       "Tabulon Print to File");
     return;
   }
+  PipeWait wait(program, "Tabulon Print to File", path);
+  file.SetWaitHook([&wait] { return wait(); });
   program.host.SetWaitCursor(true);
   const bool written = WriteDumpLines(
                            program, [&file](const char* piece, std::size_t size) { return file.Write(piece, size); },
                            program.hexPrint.offset, program.hexPrint.count) &&
                        file.Commit();
   program.host.SetWaitCursor(false);
-  // The user would otherwise take a truncated dump for a complete one.
-  if (!written)
+  // The user would otherwise take a truncated dump for a complete one; one they stopped they know of.
+  if (!written && file.failure().stage != WriteFailure::Cancelled)
     ShowOutputWarning(program, FileMessage("Unable to write file %s!", path, file.failure().error),
                       "Tabulon Print to File");
 }

@@ -163,8 +163,10 @@ class Host {
   virtual std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) = 0;
   virtual std::unique_ptr<PrinterDevice> ChoosePrinter() = 0;
   // Shows a progress box with the caption and the text; the program goes on at once. Nothing on a host
-  // without a screen.
-  virtual std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text) = 0;
+  // without a screen. With `holdsWindow` the main window takes no input while the box is there (the
+  // operation reads the document as it stands); else the window stays usable.
+  virtual std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text,
+                                                    bool holdsWindow) = 0;
 
   // --- Clipboard ----------------------------------------------------------------------------------
   virtual int RegisterClipboardFormat(const std::string& name) = 0;

@@ -108,5 +108,33 @@ TEST_F(OntoANamedPipe, AReaderGetsTheWholeDump) {
   EXPECT_NE(ReadFileText(received).find("ABCDEFGHIJKLMNOP"), std::string::npos);
 }
 
+TEST(OntoAPipeNobodyEmpties, AWaitingBoxHoldsTheWindowAndItsStopGivesTheWriteUp) {
+  ProgramFixture f;
+  f.Start(Bytes(64 * 1024, 0x41));
+  const std::string pipe = f.host.Path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // A reader that holds its end open and never reads: the dump fills the pipe.
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int pumps = 0;
+  f.host.onPump = [&] {
+    if (++pumps == 3 && !f.host.progressBoxes.empty()) f.host.progressBoxes.back()->stopped = true;
+  };
+  const ChildResult result = RunInChild([&] {
+    ::alarm(20);
+    f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Ok(); });
+    f.host.saveChoices.push_back(FileChoice{pipe, "pipe"});
+    PrintToFileCommand(f.program);
+    std::string shown;
+    for (const auto& box : f.host.progressBoxes)
+      shown += box->caption + ": " + box->texts.at(0) + (box->holdsWindow ? " (holds the window)" : "") + "|";
+    for (const auto& message : f.host.messages) shown += message.text + "|";
+    return shown;
+  });
+  ::close(reader);
+  EXPECT_EQ(result.exitCode, 0) << "the write waited on";
+  EXPECT_EQ(result.output, "Tabulon Print to File: Waiting for the program that reads " + pipe + " (holds the window)|");
+}
+
 }  // namespace
 }  // namespace tabulon::testing

@@ -744,7 +744,7 @@ TEST_F(QtHostWindow, FieldsAndTheDumpHaveAccessibleNames) {
 
 TEST_F(QtHostWindow, ProgressBoxIsModelessOverTheWindowAndStopsOnItsButtonOrItsCloseBox) {
   for (bool closeBox : {false, true}) {
-    auto box = host.ShowProgress("Tabulon SendPort", "Sending to COM1\n0 of 10 bytes sent");
+    auto box = host.ShowProgress("Tabulon SendPort", "Sending to COM1\n0 of 10 bytes sent", false);
     Settle();
     auto* dialog = host.frame()->findChild<QDialog*>(QStringLiteral("progressBox"));
     ASSERT_NE(dialog, nullptr);

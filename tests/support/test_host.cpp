@@ -502,9 +502,11 @@ std::unique_ptr<PrinterDevice> TestHost::ChoosePrinter() {
   return std::make_unique<TestPrinter>(*printer, job);
 }
 
-std::unique_ptr<ProgressBox> TestHost::ShowProgress(const std::string& caption, const std::string& text) {
+std::unique_ptr<ProgressBox> TestHost::ShowProgress(const std::string& caption, const std::string& text,
+                                                    bool holdsWindow) {
   auto record = std::make_shared<ProgressRecord>();
   record->caption = caption;
+  record->holdsWindow = holdsWindow;
   record->texts.push_back(text);
   progressBoxes.push_back(record);
   return std::make_unique<TestProgressBox>(record);

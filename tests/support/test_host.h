@@ -172,6 +172,7 @@ struct ProgressRecord {
   std::vector<std::string> texts;  // the first text and every later one
   bool open = true;
   bool stopped = false;  // set by a test as the user's Stop
+  bool holdsWindow = false;
 };
 
 struct ClipboardStore {
@@ -317,7 +318,8 @@ class TestHost : public Host {
   std::optional<FileChoice> ChooseOpenFile(const std::string& title) override;
   std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) override;
   std::unique_ptr<PrinterDevice> ChoosePrinter() override;
-  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text) override;
+  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text,
+                                            bool holdsWindow) override;
   int RegisterClipboardFormat(const std::string& name) override;
   bool SetClipboardData(int format, const Bytes& data) override;
   bool ClipboardHasFormat(int format) const override;

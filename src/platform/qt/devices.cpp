@@ -166,11 +166,11 @@ namespace {
 
 class QtProgressBox : public ProgressBox {
  public:
-  QtProgressBox(QWidget* owner, const std::string& caption, const std::string& text) {
+  QtProgressBox(QWidget* owner, const std::string& caption, const std::string& text, bool holdsWindow) {
     dialog_ = new QDialog(owner);
     dialog_->setObjectName(QStringLiteral("progressBox"));
     dialog_->setWindowTitle(QString::fromStdString(caption));
-    dialog_->setModal(false);
+    dialog_->setModal(holdsWindow);
     auto* layout = new QVBoxLayout(dialog_);
     label_ = new QLabel(dialog_);
     layout->addWidget(label_);
@@ -200,8 +200,9 @@ class QtProgressBox : public ProgressBox {
 
 }  // namespace
 
-std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text) {
-  return std::make_unique<QtProgressBox>(owner, caption, text);
+std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text,
+                                             bool holdsWindow) {
+  return std::make_unique<QtProgressBox>(owner, caption, text, holdsWindow);
 }
 
 }  // namespace tabulon::qt

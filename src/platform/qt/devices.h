@@ -45,6 +45,7 @@ std::optional<std::string> PortDevicePath(const std::string& name, const std::st
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path);
 
 // A modeless box over the owner (none: a window of its own) with the text and a Stop button.
-std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text);
+std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text,
+                                             bool holdsWindow);
 
 }  // namespace tabulon::qt

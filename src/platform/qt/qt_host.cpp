@@ -572,8 +572,9 @@ std::string QtHost::SettingsPath() const {
   return path;
 }
 
-std::unique_ptr<ProgressBox> QtHost::ShowProgress(const std::string& caption, const std::string& text) {
-  return ShowProgressBox(frame_.get(), caption, text);
+std::unique_ptr<ProgressBox> QtHost::ShowProgress(const std::string& caption, const std::string& text,
+                                                  bool holdsWindow) {
+  return ShowProgressBox(frame_.get(), caption, text, holdsWindow);
 }
 
 std::unique_ptr<PortDevice> QtHost::OpenPort(const std::string& name) {
