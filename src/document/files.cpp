@@ -68,13 +68,15 @@ void TellRecovery(Program& program, const std::string& path, const Recovery& rec
     text = text::Format("File %s was being saved when the program stopped.\nIts previous contents have been put back.",
                         {path});
   else if (recovery.kind == Recovery::Kept)
-    text = text::Format("File %s was being saved when the program stopped and has been changed since.\nIts previous "
-                        "contents are kept in %s.",
-                        {path, recovery.where});
+    text = text::Format(
+        "File %s was being saved when the program stopped and has been changed since.\nIts previous "
+        "contents are kept in %s.",
+        {path, recovery.where});
   else if (recovery.kind == Recovery::Left)
-    text = text::Format("File %s was being saved when the program stopped.\nIts previous contents could not be put "
-                        "back; they stay in %s.",
-                        {path, recovery.where});
+    text = text::Format(
+        "File %s was being saved when the program stopped.\nIts previous contents could not be put "
+        "back; they stay in %s.",
+        {path, recovery.where});
   if (!text.empty()) program.host.MessageBox(text, caption, {MessageIcon::Warning, MessageButtons::Ok, false});
 }
 

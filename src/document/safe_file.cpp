@@ -206,7 +206,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& target
 std::optional<std::vector<std::string>> AttributeNames(const std::string& path, int fd) {
   std::vector<char> list(1024);
   for (;;) {
-    ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
+    ssize_t got =
+        fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::listxattr(path.c_str(), list.data(), list.size());
     if (got >= 0) {
       std::vector<std::string> names;
       for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += names.back().size() + 1)
@@ -412,8 +413,7 @@ bool Restore(int backupFd, const Backup& backup, int fd) {
 
 // Makes a new file of the old contents: the file's bytes with the old ones of the copy put back. Its
 // path, or empty when none could be made beside the file nor in the cache folder.
-std::string KeepOldContents(const std::string& target, int fd, std::uint64_t size, int backupFd,
-                            const Backup& backup) {
+std::string KeepOldContents(const std::string& target, int fd, std::uint64_t size, int backupFd, const Backup& backup) {
   const std::string name = fs::path(target).filename().string() + kKeptSuffix;
   for (const std::string& folder : {FolderOf(target), CacheFolder()}) {
     for (int attempt = 1; attempt <= 100; ++attempt) {

@@ -41,10 +41,12 @@ PipeWait::PipeWait(Program& program, const std::string& caption, const std::stri
 PipeWait::~PipeWait() = default;
 
 bool PipeWait::operator()() {
-  if (!box_) box_ = program_.host.ShowProgress(caption_, text::Utf8ToCp1252(text::Format("Waiting for the program "
-                                                                                        "that reads %s",
-                                                                                        {path_})),
-                                               true);
+  if (!box_)
+    box_ = program_.host.ShowProgress(caption_,
+                                      text::Utf8ToCp1252(text::Format("Waiting for the program "
+                                                                      "that reads %s",
+                                                                      {path_})),
+                                      true);
   if (program_.host.PumpPendingMessages()) return false;
   return !(box_ && box_->Stopped());
 }

@@ -290,10 +290,11 @@ void PrintToFileCommand(Program& program) {
   const std::string& path = choice->path;
   if (!file.Open(path, std::nullopt, true)) {
     const bool noReader = file.failure().stage == WriteFailure::NoReader;
-    ShowOutputWarning(program,
-                      FileMessage(noReader ? "Unable to open file %s: no program is reading it!" : "Unable to open file %s!",
-                                  path, file.failure().error),
-                      "Tabulon Print to File");
+    ShowOutputWarning(
+        program,
+        FileMessage(noReader ? "Unable to open file %s: no program is reading it!" : "Unable to open file %s!", path,
+                    file.failure().error),
+        "Tabulon Print to File");
     return;
   }
   PipeWait wait(program, "Tabulon Print to File", path);

@@ -190,7 +190,6 @@ TEST_F(Temporaries, AnUnnamedTemporaryKilledBeforeItsRenameLeavesNothingToFind) 
   }
 }
 
-
 // A file with a second name, so that its save goes in place, and the save killed after its first piece
 // of new bytes went over the old ones. What comes after it must never lose either version.
 class AKilledSaveInPlace : public ::testing::Test {
@@ -492,11 +491,12 @@ TEST(RenameAllowed, OnlyTheOwnersMayReplaceAFileInAStickyFolder) {
     uid_t folderOwner, fileOwner, user;
     bool allowed;
   } cases[] = {
-      {0777, 0, 0, 1000, true},      {01777, 0, 0, 1000, false},    {01777, 0, 1000, 1000, true},
-      {01777, 1000, 0, 1000, true},  {01777, 0, 2000, 0, true},     {01770, 2000, 3000, 1000, false},
+      {0777, 0, 0, 1000, true},     {01777, 0, 0, 1000, false}, {01777, 0, 1000, 1000, true},
+      {01777, 1000, 0, 1000, true}, {01777, 0, 2000, 0, true},  {01770, 2000, 3000, 1000, false},
   };
   for (const Case& c : cases) {
-    struct stat folder {}, file{};
+    struct stat folder {
+    }, file{};
     folder.st_mode = S_IFDIR | c.folderMode;
     folder.st_uid = c.folderOwner;
     file.st_mode = S_IFREG | 0666;

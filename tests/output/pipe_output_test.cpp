@@ -1,4 +1,5 @@
 // Print to File and Export onto a named pipe: never a wait for a program that is not there.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,7 +7,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <string>
 
 #include "output/ascii_export.h"
@@ -61,8 +61,8 @@ class OntoANamedPipe : public ::testing::Test {
 };
 
 TEST_F(OntoANamedPipe, WithoutAReaderItIsSaidAtOnce) {
-  EXPECT_EQ(RunCommand(PrintToFile), "Unable to open file " + pipe +
-                                         ": no program is reading it!\nNo such device or address|");
+  EXPECT_EQ(RunCommand(PrintToFile),
+            "Unable to open file " + pipe + ": no program is reading it!\nNo such device or address|");
   EXPECT_EQ(RunCommand([](ProgramFixture& f) { Export(f, kExportReplace); }),
             "Unable to open " + pipe + ": no program is reading it!\nNo such device or address|");
   // There is nothing to add to or merge with in a pipe.
@@ -133,7 +133,8 @@ TEST(OntoAPipeNobodyEmpties, AWaitingBoxHoldsTheWindowAndItsStopGivesTheWriteUp)
   });
   ::close(reader);
   EXPECT_EQ(result.exitCode, 0) << "the write waited on";
-  EXPECT_EQ(result.output, "Tabulon Print to File: Waiting for the program that reads " + pipe + " (holds the window)|");
+  EXPECT_EQ(result.output,
+            "Tabulon Print to File: Waiting for the program that reads " + pipe + " (holds the window)|");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QString>
-#include <csignal>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
