@@ -47,6 +47,8 @@ constexpr char kWholeBackupHead[] = "Tabulon backup\n";
 // A piece's record in the copy: offset (8 bytes), its length, the lengths of its old and new bytes, the
 // checksums of both, and the checksum of the record and its old bytes (4 bytes each); the old bytes follow.
 constexpr std::size_t kRecordSize = 32;
+// The offset of the record that ends the list: the copy is complete.
+constexpr std::uint64_t kEndMark = UINT64_MAX;
 // The old contents of a file changed since its write was killed are kept beside it under this name.
 constexpr char kKeptSuffix[] = ".tabulon-previous";
 
@@ -322,9 +324,8 @@ void AppendRecord(std::string& out, const Piece& piece, const char* oldBytes) {
   out.append(oldBytes, piece.oldLength);
 }
 
-// The copy as it was left. Nothing when its head is not complete: it was killed while it was begun,
-// before the file was touched. Its pieces end before the first one not completely on the disk, whose
-// bytes in the file were not touched either.
+// The copy as it was left. Nothing when its head is not complete, and no pieces when they do not end
+// with the end mark: it was killed while it was made, before the file was touched.
 std::optional<Backup> ReadBackup(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::nullopt;
@@ -361,6 +362,10 @@ std::optional<Backup> ReadBackup(int fd) {
   for (std::uint64_t at = head.size(); at + kRecordSize <= size;) {
     char* record = buffer.data();
     if (!ReadFully(fd, record, kRecordSize, at)) break;
+    if (Get(record, 8) == kEndMark) {
+      if (Get(record + 28, 4) == Checksum(record, 28)) return backup;
+      break;
+    }
     Piece piece;
     piece.offset = Get(record, 8);
     piece.length = static_cast<std::uint32_t>(Get(record + 8, 4));
@@ -377,6 +382,7 @@ std::optional<Backup> ReadBackup(int fd) {
     backup.pieces.push_back(piece);
     at += kRecordSize + piece.oldLength;
   }
+  backup.pieces.clear();
   return backup;
 }
 
@@ -458,8 +464,9 @@ Recovery Resolve(const std::string& place, int backupFd, const std::string& targ
   }
   const auto size = static_cast<std::uint64_t>(now.st_size);
   Recovery result{Recovery::Left, place};
-  if (writable && AsAKilledWriteLeftIt(fd, size, *backup)) {
-    if (Restore(backupFd, *backup, fd)) result = {Recovery::Restored, std::string()};
+  if (AsAKilledWriteLeftIt(fd, size, *backup)) {
+    // A file we may not write keeps its copy (and says where it is) until it can be put back.
+    if (writable && Restore(backupFd, *backup, fd)) result = {Recovery::Restored, std::string()};
   } else {
     std::string kept = KeepOldContents(target, fd, size, backupFd, *backup);
     if (!kept.empty()) result = {Recovery::Kept, kept};
@@ -754,6 +761,8 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
       AppendRecord(records, piece, old.data());
       at = next;
     }
+    // The end mark: the copy is complete.
+    if (at == end) AppendRecord(records, Piece{kEndMark}, "");
     if (!WriteFully(backupFd_, records.data(), records.size(), backupEnd_)) error = errno;
     backupEnd_ += records.size();
   }
