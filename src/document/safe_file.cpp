@@ -96,9 +96,9 @@ bool WriteFully(int fd, const char* data, std::size_t count, std::uint64_t at) {
   return true;
 }
 
-// Copies count bytes from one file to another, from and to the given offsets.
-bool CopyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::uint64_t count) {
-  std::vector<char> buffer(kPiece);
+// Copies count bytes from one file to another, from and to the given offsets, through the buffer.
+bool CopyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::uint64_t count,
+               std::vector<char>& buffer) {
   while (count > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
     ssize_t got = ::pread(from, buffer.data(), want, static_cast<off_t>(fromAt));
@@ -113,6 +113,11 @@ bool CopyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::
     count -= static_cast<std::uint64_t>(got);
   }
   return true;
+}
+
+bool CopyBytes(int from, std::uint64_t fromAt, int to, std::uint64_t toAt, std::uint64_t count) {
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(count, kPiece)) + 1);
+  return CopyBytes(from, fromAt, to, toAt, count, buffer);
 }
 
 void SyncFolder(const std::string& folder) {
@@ -407,8 +412,9 @@ bool AsAKilledWriteLeftIt(int fd, std::uint64_t size, const Backup& backup) {
 // Writes the old bytes of the copy's pieces into `to` over what stands there, the last piece first.
 bool PutOldBytes(int backupFd, const Backup& backup, int to) {
   if (backup.whole) return CopyBytes(backupFd, backup.wholeAt, to, 0, backup.oldSize);
+  std::vector<char> buffer(kCheckedPiece);
   for (auto piece = backup.pieces.rbegin(); piece != backup.pieces.rend(); ++piece)
-    if (!CopyBytes(backupFd, piece->at, to, piece->offset, piece->oldLength)) return false;
+    if (!CopyBytes(backupFd, piece->at, to, piece->offset, piece->oldLength, buffer)) return false;
   return true;
 }
 

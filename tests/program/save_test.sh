@@ -3,19 +3,26 @@
 # and keeps the edits; a save in place killed half way is put back by every name of the file, but not
 # over what another program wrote since; Print to File onto a named pipe without a reader says so.
 set -euo pipefail
-if [ -z "${TABULON_SAVE_TEST_DISPLAY:-}" ]; then
-  TABULON_SAVE_TEST_DISPLAY=1 exec xvfb-run -a -s '-screen 0 1280x1024x24' bash "$0" "$@"
-fi
 tabulon="$(realpath "$1")"
 work="$(mktemp -d)"
 pid=""
+xvfb=""
 cleanup() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  [ -n "${KEEP:-}" ] && cat "$work/program.log" >&2
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 cd "$work"
+# An X server of its own, on a display number it chooses itself (so beside other runs).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: no X server" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 fail() {
   echo "FAIL: $*" >&2
@@ -36,7 +43,7 @@ keys() {
 launch() {
   local file="$1"
   shift
-  bash -c "$* exec \"\$0\" \"\$1\"" "$tabulon" "$file" >>"$work/program.log" 2>&1 &
+  bash -c "$* exec \"\$0\" \"\$1\"" "$tabulon" "$file" >/dev/null 2>&1 &
   pid=$!
 }
 # The same, then waits for its window.
