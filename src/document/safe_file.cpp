@@ -745,7 +745,9 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
   // Pieces end at each page of the file and at both sizes: a piece the final cut shortens holds old
   // bytes only, one the write fills new bytes only.
   const std::uint64_t end = std::max(oldSize_, newSize);
-  std::vector<char> old(kCheckedPiece);
+  std::vector<char> old(kPiece);
+  std::uint64_t oldAt = 0;
+  std::size_t oldCount = 0;
   std::string records;
   std::uint64_t at = 0;
   int error = Injected(WriteStep::Backup);
@@ -761,10 +763,17 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
       piece.oldLength = at < oldSize_ ? piece.length : 0;
       piece.newLength = at < newSize ? piece.length : 0;
       const char* fresh = piece.newLength > 0 ? source.At(at, piece.newLength) : "";
-      if (!fresh || !ReadFully(fd_, old.data(), piece.oldLength, at)) return Fail(WriteFailure::Temporary, errno);
-      piece.oldSum = Checksum(old.data(), piece.oldLength);
+      // The old bytes are read a large piece at a time.
+      if (at < oldAt || at + piece.oldLength > oldAt + oldCount) {
+        oldAt = at;
+        oldCount = static_cast<std::size_t>(std::min<std::uint64_t>(oldSize_ > at ? oldSize_ - at : 0, kPiece));
+        if (!ReadFully(fd_, old.data(), oldCount, oldAt)) return Fail(WriteFailure::Temporary, errno);
+      }
+      if (!fresh) return Fail(WriteFailure::Temporary, errno);
+      const char* oldBytes = old.data() + (at - oldAt);
+      piece.oldSum = Checksum(oldBytes, piece.oldLength);
       piece.newSum = Checksum(fresh, piece.newLength);
-      AppendRecord(records, piece, old.data());
+      AppendRecord(records, piece, oldBytes);
       at = next;
     }
     // The end mark: the copy is complete.
