@@ -21,7 +21,6 @@ namespace tabulon {
 namespace {
 
 constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
-constexpr std::size_t kMaxFillText = 255;
 
 // The byte at an offset, 0 past the document's end.
 std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
@@ -51,7 +50,6 @@ class BlockFillProcedure : public RangeDialogProcedure {
   bool OnAccept(DialogHandle& dialog) override {
     FillOptions& fill = program_.fill;
     std::string typed = text::Utf8ToCp1252(dialog.GetText(ids::block_fill::kText));
-    if (typed.size() > kMaxFillText) typed.resize(kMaxFillText);
     fill.format = CheckedRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, fill.format);
 
     if (fill.format == kFormatDigits) {

@@ -35,9 +35,7 @@ void CommitInspectorField(Program& program) {
     std::uint8_t bytes[8];
     ReadValueBytes(document, cursor, bytes);
 
-    // A field holds at most 255 characters.
-    std::string text = program.host.GetFieldText(InspectorFieldId(*index));
-    if (text.size() > 255) text.resize(255);
+    const std::string text = program.host.GetFieldText(InspectorFieldId(*index));
 
     if (StoreValueText(format, text, ValueByteOrder(program), bytes)) {
       // The value is cut at the end of the file: the document never grows here. Writing back what

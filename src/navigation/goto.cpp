@@ -21,7 +21,6 @@ constexpr int kAbsolute = ids::go_to::kAbsolute;
 int ButtonOf(EntryRadix radix) {
   return radix == EntryRadix::Decimal ? kDecimalButton : kRadix;
 }
-constexpr std::size_t kMaxText = 255;
 
 class GotoProcedure : public DialogProcedure {
  public:
@@ -39,7 +38,6 @@ class GotoProcedure : public DialogProcedure {
     if (id == ids::kOk) {
       Accept(dialog);
     } else if (id == ids::kCancel) {
-      program_.dialogResult = ids::kCancel;
       dialog.End(ids::kCancel);
     }
   }
@@ -48,7 +46,7 @@ class GotoProcedure : public DialogProcedure {
   void Accept(DialogHandle& dialog) {
     GotoOptions& options = program_.gotoOptions;
     // Remembered before the check, so the dialog opened again shows what a refused OK held.
-    options.text = dialog.GetText(kOffsetField).substr(0, kMaxText);
+    options.text = dialog.GetText(kOffsetField);
     const int base = CheckedRadio(dialog, kDecimalButton, kRadix, ButtonOf(options.baseChoice));
     options.baseChoice = base == kDecimalButton ? EntryRadix::Decimal : EntryRadix::BaseRadix;
     options.modeChoice = CheckedRadioOf(dialog, kAbsolute, 2, options.modeChoice);
@@ -67,7 +65,6 @@ class GotoProcedure : public DialogProcedure {
                                {MessageIcon::Warning, MessageButtons::Ok, true});
       return;
     }
-    program_.dialogResult = 1;
     dialog.End(ids::kOk);
   }
 
@@ -78,9 +75,7 @@ class GotoProcedure : public DialogProcedure {
 
 void GotoCommand(Program& program) {
   GotoProcedure procedure(program);
-  program.dialogResult = 2;
-  program.host.RunDialog(resources::GotoDialog(), procedure);
-  if (program.dialogResult == 1) Reposition(program, kMoveGoto);
+  if (program.host.RunDialog(resources::GotoDialog(), procedure) == ids::kOk) Reposition(program, kMoveGoto);
 }
 
 }  // namespace tabulon

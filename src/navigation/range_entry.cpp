@@ -149,10 +149,8 @@ void RangeDialogProcedure::OnInit(DialogHandle& dialog) {
 void RangeDialogProcedure::OnCommand(DialogHandle& dialog, int id) {
   if (id == ids::kOk) {
     if (!OnAccept(dialog)) return;
-    program_.dialogResult = 1;
     dialog.End(ids::kOk);
   } else if (id == ids::kCancel) {
-    program_.dialogResult = 2;
     dialog.End(ids::kCancel);
   } else {
     fields_.OnCommand(dialog, id);
@@ -160,9 +158,7 @@ void RangeDialogProcedure::OnCommand(DialogHandle& dialog, int id) {
 }
 
 bool RunRangeDialog(Program& program, const DialogTemplate& dialog, RangeDialogProcedure& procedure) {
-  program.dialogResult = 2;  // a dialog the host closes without a command counts as cancelled
-  program.host.RunDialog(dialog, procedure);
-  return program.dialogResult == 1;
+  return program.host.RunDialog(dialog, procedure) == ids::kOk;
 }
 
 }  // namespace tabulon

@@ -36,7 +36,7 @@ class RangeFields {
   void OnCommand(DialogHandle& dialog, int id);
   // Reads both fields (and the box) into the entry, applies the end form with this unit, runs the
   // checks. False, after the message, when a check fails; the dialog then stays open. The owning
-  // dialog procedure sets dialogResult and ends the dialog.
+  // dialog procedure ends the dialog.
   bool Accept(DialogHandle& dialog, std::uint32_t unit = 1);
   // Only reads and stores the fields, as Accept does before its checks: for a dialog that refuses its OK
   // for a reason of its own, so that what was typed is still remembered.
@@ -51,8 +51,8 @@ class RangeFields {
   RangeDialogKind kind_;
 };
 
-// The procedure of a range dialog: its range fields, an OK that accepts them and Cancel, each setting
-// dialogResult. A dialog with controls of its own shows them in OnOpen and reads them in OnAccept.
+// The procedure of a range dialog: its range fields, an OK that accepts them and Cancel, each ending the
+// dialog with its id. A dialog with controls of its own shows them in OnOpen and reads them in OnAccept.
 class RangeDialogProcedure : public DialogProcedure {
  public:
   RangeDialogProcedure(Program& program, RangeEntry& entry, RangeDialogKind kind)

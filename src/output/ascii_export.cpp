@@ -83,17 +83,11 @@ class AsciiExportProcedure : public RangeDialogProcedure {
 
 class ExportExistsProcedure : public DialogProcedure {
  public:
-  explicit ExportExistsProcedure(Program& program) : program_(program) {}
   void OnInit(DialogHandle& dialog) override { dialog.SetLargeFont(ids::export_exists::kMessage); }
   void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == kExportReplace || id == kExportAppendBelow || id == kExportSideBySide || id == ids::kCancel) {
-      program_.dialogResult = id;
+    if (id == kExportReplace || id == kExportAppendBelow || id == kExportSideBySide || id == ids::kCancel)
       dialog.End(id);
-    }
   }
-
- private:
-  Program& program_;
 };
 
 // One piece of an old line, and whether a line end followed it in the file.
@@ -222,10 +216,8 @@ bool RunAsciiExportDialog(Program& program) {
 }
 
 int RunExportExistsDialog(Program& program) {
-  ExportExistsProcedure procedure(program);
-  program.dialogResult = 2;
-  program.host.RunDialog(resources::ExportExistsDialog(), procedure);
-  return program.dialogResult;
+  ExportExistsProcedure procedure;
+  return program.host.RunDialog(resources::ExportExistsDialog(), procedure);
 }
 
 void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFormat format, std::string& out) {

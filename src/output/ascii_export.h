@@ -13,9 +13,9 @@ struct Program;
 
 enum ExportMode : int { kExportReplace = 101, kExportAppendBelow = 102, kExportSideBySide = 103 };
 
-// The ASCII_Export dialog over program.asciiExport and program.exportOptions; sets dialogResult.
+// The ASCII_Export dialog over program.asciiExport and program.exportOptions; true after an accepted OK.
 bool RunAsciiExportDialog(Program& program);
-// The Export_Exists question; sets and returns dialogResult (101, 102, 103, or 2 for Cancel).
+// The Export_Exists question: the ExportMode chosen, or ids::kCancel.
 int RunExportExistsDialog(Program& program);
 
 // Appends the text of the value of the chosen format (one of the eight value formats) at pos; bytes past the end

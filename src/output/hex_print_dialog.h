@@ -5,8 +5,7 @@ namespace tabulon {
 
 struct Program;
 
-// Runs the dialog over program.hexPrint; sets program.dialogResult (1 after an accepted OK, 2 after
-// Cancel) and returns whether it is 1.
+// Runs the dialog over program.hexPrint; true after an accepted OK.
 bool RunHexPrintDialog(Program& program);
 
 }  // namespace tabulon

@@ -13,7 +13,7 @@ inline constexpr std::size_t kPortNameLength = 39;
 // How long a transfer sleeps while the port takes nothing before it handles the window's messages.
 inline constexpr int kPortWaitMilliseconds = 50;
 
-// The SendPort dialog over program.sendPort and program.port; sets dialogResult.
+// The SendPort dialog over program.sendPort and program.port; true after an accepted OK.
 bool RunSendPortDialog(Program& program);
 
 // Command 501. While the port takes nothing the transfer waits and goes on when it takes bytes again; a

@@ -1,10 +1,32 @@
 // Dialog templates (data) and the procedure/handle pair through which the program runs a modal dialog.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tabulon {
+
+// The two commands every dialog knows: OK (Enter on no other button) and Cancel (Escape, the close
+// box). RunDialog returns kDialogCancel for a dialog the host closes without the procedure's End.
+inline constexpr int kDialogOk = 1;
+inline constexpr int kDialogCancel = 2;
+
+// The most characters (code points, as the real window counts them) a dialog's control hands back
+// through GetText, whatever was typed into it.
+inline constexpr std::size_t kDialogTextLimit = 255;
+
+// A UTF-8 text cut after its first kDialogTextLimit characters, as GetText hands it back.
+inline std::string LimitDialogText(std::string_view utf8) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    // A character begins at every byte that does not continue one.
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && characters++ == kDialogTextLimit)
+      return std::string(utf8.substr(0, i));
+  }
+  return std::string(utf8);
+}
 
 enum class ControlKind {
   Edit,
@@ -70,6 +92,7 @@ class DialogHandle {
  public:
   virtual ~DialogHandle() = default;
   virtual void SetText(int id, const std::string& text) = 0;
+  // The control's text, at most kDialogTextLimit characters of it (LimitDialogText).
   virtual std::string GetText(int id) const = 0;
   // Checks `id` and clears the other radio buttons with ids first..last.
   virtual void CheckRadio(int first, int last, int id) = 0;
@@ -85,7 +108,7 @@ class DialogHandle {
   virtual void End(int result) = 0;
 };
 
-// The program's side of a dialog: opening, then each command (1 = OK, 2 = Cancel or close box, else a control id).
+// The program's side of a dialog: opening, then each command (kDialogOk, kDialogCancel, else a control id).
 class DialogProcedure {
  public:
   virtual ~DialogProcedure() = default;

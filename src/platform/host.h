@@ -142,6 +142,7 @@ class Host {
   virtual bool HasField(int id) const = 0;
   virtual void MoveField(int id, Rect place) = 0;
   virtual void SetFieldText(int id, const std::string& text) = 0;
+  // Code page 1252 bytes, as a dialog's edit control at most kDialogTextLimit characters of them.
   virtual std::string GetFieldText(int id) const = 0;
 
   // --- Menu (built by the host from the menu table) -----------------------------------------------
@@ -157,7 +158,8 @@ class Host {
   virtual void Beep(BeepKind kind) = 0;
 
   // --- Dialogs ------------------------------------------------------------------------------------
-  // Runs a modal dialog; returns the result given to DialogHandle::End.
+  // Runs a modal dialog; returns the result given to DialogHandle::End, or kDialogCancel when the
+  // dialog closed without it.
   virtual int RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure) = 0;
   virtual std::optional<FileChoice> ChooseOpenFile(const std::string& title) = 0;
   virtual std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) = 0;

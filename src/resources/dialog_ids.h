@@ -2,11 +2,13 @@
 // The values are the dialogs' own; a radio group's buttons follow each other from its first id.
 #pragma once
 
+#include "platform/dialog.h"
+
 namespace tabulon::ids {
 
 // Every dialog: the OK (Enter) and Cancel (Escape, the close box) commands.
-inline constexpr int kOk = 1;
-inline constexpr int kCancel = 2;
+inline constexpr int kOk = kDialogOk;
+inline constexpr int kCancel = kDialogCancel;
 
 // The offset and count rows of the five range dialogs (`offset` is 101 in ASCII_Export).
 namespace range {

@@ -15,15 +15,6 @@
 namespace tabulon {
 namespace {
 
-constexpr std::size_t kMaxFieldCharacters = 255;
-
-// The text of an edit field as the dialog gives it: at most 255 characters.
-std::string FieldText(const DialogHandle& dialog, int id) {
-  std::u32string points = text::Utf8ToCodePoints(dialog.GetText(id));
-  if (points.size() > kMaxFieldCharacters) points.resize(kMaxFieldCharacters);
-  return text::CodePointsToUtf8(points);
-}
-
 std::size_t CharacterCount(const std::string& utf8) {
   return text::Utf8ToCodePoints(utf8).size();
 }
@@ -70,14 +61,13 @@ class SearchDialog : public DialogProcedure {
 
   void OnCommand(DialogHandle& dialog, int id) override {
     if (id == ids::kCancel) {
-      program_.dialogResult = ids::kCancel;
       dialog.End(ids::kCancel);
       return;
     }
     if (id != ids::kOk) return;
     SearchOptions& o = program_.search;
-    const std::string find = FieldText(dialog, ids::search::kFind);
-    const std::string newText = replace_ ? FieldText(dialog, ids::search::kNewText) : std::string();
+    const std::string find = dialog.GetText(ids::search::kFind);
+    const std::string newText = replace_ ? dialog.GetText(ids::search::kNewText) : std::string();
     const PatternFormat format = CheckedRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, o.format);
     const TextEncoding encoding = CheckedRadioOf(dialog, ids::search::kAnsi, 2, o.textEncoding);
     if (replace_ && program_.document.insertMode == InsertMode::FixedLength &&
@@ -105,7 +95,6 @@ class SearchDialog : public DialogProcedure {
     o.format = format;
     o.textEncoding = encoding;
     o.caseSensitive = dialog.IsChecked(ids::search::kCaseSensitive);
-    program_.dialogResult = ids::kOk;
     dialog.End(ids::kOk);
   }
 
@@ -141,12 +130,12 @@ void Start(Program& program, bool replaceMode) {
 
 bool RunFindDialog(Program& program) {
   SearchDialog procedure(program, false);
-  return program.host.RunDialog(resources::FindDialog(), procedure) == 1;
+  return program.host.RunDialog(resources::FindDialog(), procedure) == ids::kOk;
 }
 
 bool RunReplaceDialog(Program& program) {
   SearchDialog procedure(program, true);
-  return program.host.RunDialog(resources::ReplaceDialog(), procedure) == 1;
+  return program.host.RunDialog(resources::ReplaceDialog(), procedure) == ids::kOk;
 }
 
 void SearchCommand(Program& program) {

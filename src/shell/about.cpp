@@ -36,8 +36,6 @@ AboutTexts MakeTexts() {
 
 class AboutProcedure : public DialogProcedure {
  public:
-  explicit AboutProcedure(Program& program) : program_(program) {}
-
   void OnInit(DialogHandle& dialog) override {
     static const AboutTexts t = MakeTexts();
     dialog.SetText(ids::about::kTitle, t.product);
@@ -47,21 +45,16 @@ class AboutProcedure : public DialogProcedure {
     dialog.SetText(ids::about::kSupportText, t.support);
   }
 
-  // Close (1) and the close box (2) end the box; nothing else does.
+  // Close (OK) and the close box (Cancel) end the box; nothing else does.
   void OnCommand(DialogHandle& dialog, int id) override {
-    if (id != 1 && id != 2) return;
-    program_.dialogResult = id;
-    dialog.End(id);
+    if (id == ids::kOk || id == ids::kCancel) dialog.End(id);
   }
-
- private:
-  Program& program_;
 };
 
 }  // namespace
 
 void AboutCommand(Program& program) {
-  AboutProcedure procedure(program);
+  AboutProcedure procedure;
   program.host.RunDialog(resources::AboutDialog(), procedure);
 }
 

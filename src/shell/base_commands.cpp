@@ -35,14 +35,13 @@ class DisplayWidthProcedure : public DialogProcedure {
     if (id == ids::kOk) {
       Accept(dialog);
     } else if (id == ids::kCancel) {
-      program_.dialogResult = 2;
       dialog.End(ids::kCancel);
     }
   }
 
  private:
   void Accept(DialogHandle& dialog) {
-    const std::string typed = dialog.GetText(ids::display_width::kWidth).substr(0, 255);
+    const std::string typed = dialog.GetText(ids::display_width::kWidth);
     const std::optional<std::uint32_t> read = text::ScanInteger(typed, text::Radix::Decimal);
     const std::int32_t width = read ? static_cast<std::int32_t>(*read) : 0;
     if (read && width > kMaxDisplayWidth) {
@@ -57,7 +56,6 @@ class DisplayWidthProcedure : public DialogProcedure {
     SetBytesPerLine(program_.layouts, program_.settings.currentBase, width);
     program_.view.lineCount = static_cast<std::int32_t>(LineCount(program_.document.size, program_.layout()));
     ResetPendingDigits(program_.pending, program_.layout());
-    program_.dialogResult = 1;
     dialog.End(ids::kOk);
   }
 
@@ -85,9 +83,8 @@ void SwitchBase(Program& program, int base) {
 
 void SetDisplayWidthCommand(Program& program) {
   DisplayWidthProcedure procedure(program);
-  program.dialogResult = 2;  // a dialog that closes without OK changes nothing
-  program.host.RunDialog(resources::SetDisplayWidthDialog(), procedure);
-  if (program.dialogResult != 1) return;
+  // A dialog that closes without OK changes nothing.
+  if (program.host.RunDialog(resources::SetDisplayWidthDialog(), procedure) != ids::kOk) return;
   program.window.fitCount = 2;
   RelayOut(program);
 }

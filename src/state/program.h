@@ -50,7 +50,6 @@ struct Program {
   BaseLayouts layouts = BuildBaseLayout(16, 12, 4, 10);
   PendingDigits pending;
   WindowState window;
-  int dialogResult = 0;
   int clipboardFormat = 0;
 
   GotoOptions gotoOptions;

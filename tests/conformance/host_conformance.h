@@ -42,6 +42,8 @@ class HostDriver {
   // The next dialog, which has this template name, gets one of these from the user.
   enum class DialogGesture { Enter, Escape, CloseBox };
   virtual void NextDialog(const std::string& name, DialogGesture gesture) = 0;
+  // The next dialog gets this UTF-8 text typed, key by key, into its edit control `id`, then Enter.
+  virtual void NextDialogTyping(const std::string& name, int id, const std::string& text) = 0;
 };
 
 // A host by name, and how to make its driver.

@@ -129,6 +129,17 @@ DialogTemplate EditOkCancel() {
   return t;
 }
 
+// Keeps what the edit of EditOkCancel held when OK came.
+class ReadingProcedure : public DialogProcedure {
+ public:
+  std::string text;
+  void OnInit(DialogHandle&) override {}
+  void OnCommand(DialogHandle& dialog, int id) override {
+    if (id == kDialogOk) text = dialog.GetText(103);
+    dialog.End(id);
+  }
+};
+
 // Three choices and Cancel, the default one not first: the first button has the focus when it opens.
 DialogTemplate ThreeChoices() {
   DialogTemplate t{"Choices", "Tabulon Choices", 0, 0, 109, 112, "MS Sans Serif", 8, {}};
@@ -165,6 +176,26 @@ TEST_P(HostConformance, DialogKeysAndTheCloseBoxSendTheirCommands) {
     driver->NextDialog(c.dialog.name, c.gesture);
     EXPECT_EQ(driver->host().RunDialog(c.dialog, procedure), c.result);
     EXPECT_EQ(procedure.commands, std::vector<int>{c.result});
+  }
+}
+
+TEST_P(HostConformance, ADialogHandsBackAtMost255CharactersOfATypedText) {
+  std::string accents;
+  for (int i = 0; i < 200; ++i) accents += "\u00e9";
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string handed;
+  } cases[] = {
+      {"200 characters of two bytes each: all of them", accents, accents},
+      {"300 letters: the first 255", std::string(300, 'a'), std::string(255, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadingProcedure procedure;
+    driver->NextDialogTyping("Sample", 103, c.typed);
+    EXPECT_EQ(driver->host().RunDialog(EditOkCancel(), procedure), kDialogOk);
+    EXPECT_EQ(procedure.text, c.handed);
   }
 }
 

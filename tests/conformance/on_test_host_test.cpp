@@ -41,6 +41,12 @@ class TestHostDriver : public HostDriver {
       }
     });
   }
+  void NextDialogTyping(const std::string& name, int id, const std::string& text) override {
+    f_.host.ExpectDialog(name, [id, text](ScriptedDialog& d) {
+      d.Type(id, text);
+      d.PressEnter();
+    });
+  }
 
  private:
   ProgramFixture f_;

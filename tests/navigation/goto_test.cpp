@@ -97,7 +97,7 @@ TEST(GotoDialog, StartsEmptyAndRemembersARefusedOk) {
     d.Cancel();
   });
   GotoCommand(f.program);
-  EXPECT_EQ(f.program.dialogResult, 2);
+  EXPECT_EQ(f.program.view.cursorOffset, 0u);
 
   f.host.ExpectDialog("Goto", [](ScriptedDialog& d) {
     EXPECT_EQ(d.Text(ids::go_to::kOffset), "500");
@@ -120,7 +120,6 @@ TEST(GotoDialog, StartsEmptyAndRemembersARefusedOk) {
     d.Ok();
   });
   GotoCommand(f.program);
-  EXPECT_EQ(f.program.dialogResult, 1);
   EXPECT_EQ(f.program.view.cursorOffset, 50u);
 }
 

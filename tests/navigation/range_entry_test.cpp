@@ -51,35 +51,29 @@ const RangeDialogKind kAsciiExport{true,
 class RangeDialog : public DialogProcedure {
  public:
   RangeDialog(Program& program, RangeEntry& entry, const RangeDialogKind& kind, std::uint32_t unit)
-      : program_(program), fields_(program, entry, kind), unit_(unit) {}
+      : fields_(program, entry, kind), unit_(unit) {}
   void OnInit(DialogHandle& dialog) override { fields_.Open(dialog); }
   void OnCommand(DialogHandle& dialog, int id) override {
     fields_.OnCommand(dialog, id);
-    if (id == 1 && fields_.Accept(dialog, unit_)) {
-      program_.dialogResult = 1;
-      dialog.End(1);
-    } else if (id == 2) {
-      program_.dialogResult = 2;
-      dialog.End(2);
-    }
+    if (id == ids::kOk && fields_.Accept(dialog, unit_))
+      dialog.End(ids::kOk);
+    else if (id == ids::kCancel)
+      dialog.End(ids::kCancel);
   }
 
  private:
-  Program& program_;
   RangeFields fields_;
   std::uint32_t unit_;
 };
 
 class RangeEntryTest : public ::testing::Test, public ProgramFixture {
  protected:
-  // Runs one opening of a range dialog with the script; returns dialogResult.
+  // Runs one opening of a range dialog with the script; returns what the dialog ended with.
   int Run(const DialogTemplate& dialog, RangeEntry& entry, const RangeDialogKind& kind, TestHost::DialogScript script,
           std::uint32_t unit = 1) {
-    program.dialogResult = 0;
     host.ExpectDialog(dialog.name, std::move(script));
     RangeDialog procedure(program, entry, kind, unit);
-    host.RunDialog(dialog, procedure);
-    return program.dialogResult;
+    return host.RunDialog(dialog, procedure);
   }
   // Types the two fields and presses OK; a refused OK is followed by Cancel.
   static TestHost::DialogScript TypeAndOk(int offsetField, std::string offset, std::string count) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -171,6 +172,19 @@ class QtHostDriver : public HostDriver {
           dialog->close();
           break;
       }
+    });
+  }
+  void NextDialogTyping(const std::string& name, int id, const std::string& text) override {
+    WhenModalShows<QDialog>([name, id, text](QDialog* dialog) {
+      EXPECT_EQ(dialog->objectName().toStdString(), name);
+      auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("control%1").arg(id));
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      // Each character as its key gives it: Qt numbers a Latin-1 letter's key by its capital.
+      for (QChar c : QString::fromStdString(text))
+        QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+      QTest::keyClick(edit, Qt::Key_Return);
     });
   }
 

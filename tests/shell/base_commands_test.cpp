@@ -111,7 +111,6 @@ TEST(SetDisplayWidthTest, AcceptsUpToEightyAndRefitsTheWindow) {
   f.host.Command(Command::SetDisplayWidth);
 
   EXPECT_TRUE(f.host.messages.empty());
-  EXPECT_EQ(f.program.dialogResult, 1);
   EXPECT_EQ(f.program.layouts[kHex].bytesPerLine, 80);
   EXPECT_EQ(f.program.layouts[kOctal].bytesPerLine, 12);
   EXPECT_EQ(f.program.layouts[kBinary].bytesPerLine, 4);
@@ -203,7 +202,6 @@ TEST(SetDisplayWidthTest, CancelChangesNothingAndKeepsTheWindowWhereItWas) {
   });
   f.host.Command(Command::SetDisplayWidth);
 
-  EXPECT_EQ(f.program.dialogResult, 2);
   EXPECT_EQ(f.program.layouts[kHex].bytesPerLine, 16);
   EXPECT_EQ(f.program.view.topLine, 0);
   EXPECT_EQ(f.program.view.cursorRow, 3);

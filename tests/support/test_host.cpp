@@ -353,7 +353,8 @@ void TestHost::SetFieldText(int id, const std::string& text) {
 }
 std::string TestHost::GetFieldText(int id) const {
   auto it = fields.find(id);
-  return it == fields.end() ? std::string() : it->second.text;
+  // One byte a character in code page 1252.
+  return it == fields.end() ? std::string() : it->second.text.substr(0, kDialogTextLimit);
 }
 
 bool TestHost::MenuChecked(tabulon::Command command) const {
@@ -388,7 +389,7 @@ int TestHost::RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure
   dialogsRun.push_back(dialog.name);
   if (dialogScripts_.empty()) {
     ADD_FAILURE() << "dialog \"" << dialog.name << "\" opened with no script waiting";
-    return 2;
+    return kDialogCancel;
   }
   auto [name, script] = std::move(dialogScripts_.front());
   dialogScripts_.pop_front();
@@ -398,7 +399,7 @@ int TestHost::RunDialog(const DialogTemplate& dialog, DialogProcedure& procedure
   if (script) script(scripted);
   if (!scripted.Ended()) {
     ADD_FAILURE() << "dialog \"" << dialog.name << "\" was still open when its script ended";
-    return 2;
+    return kDialogCancel;
   }
   return scripted.Result();
 }
@@ -612,7 +613,7 @@ void ScriptedDialog::PressEnter() {
       if (c.enabled) Command(c.layout.id);
       return;
     }
-  Command(1);
+  Command(kDialogOk);
 }
 
 ScriptedDialog::Control* ScriptedDialog::Find(int id) {
@@ -698,7 +699,7 @@ void ScriptedDialog::SetText(int id, const std::string& text) {
 
 std::string ScriptedDialog::GetText(int id) const {
   const Control* c = Find(id);
-  return c ? c->text.substr(0, 255) : std::string();
+  return c ? LimitDialogText(c->text) : std::string();
 }
 
 void ScriptedDialog::CheckRadio(int first, int last, int id) {

@@ -84,15 +84,15 @@ class ScriptedDialog : public DialogHandle {
   void Type(int id, const std::string& text);    // replaces the control's text
   void Click(int id);                            // a radio button, check box or push button
   void Select(int id, const std::string& item);  // choose a drop-down list entry by its text
-  void Ok() { Command(1); }
-  void Cancel() { Command(2); }
+  void Ok() { Command(kDialogOk); }
+  void Cancel() { Command(kDialogCancel); }
   void Command(int id);
   // The keys and the close box, as the real dialog turns them into commands: Enter clicks the
   // focused push button, else the default one (nothing while it is disabled), else sends OK; Escape
   // and the close box send Cancel.
   void PressEnter();
-  void PressEscape() { Command(2); }
-  void CloseBox() { Command(2); }
+  void PressEscape() { Command(kDialogCancel); }
+  void CloseBox() { Command(kDialogCancel); }
 
   // --- What the script can look at --------------------------------------------------------------
   const DialogTemplate& Template() const { return template_; }

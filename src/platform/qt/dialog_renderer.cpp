@@ -36,9 +36,6 @@ QString WithoutMnemonics(const QString& text) {
   return out;
 }
 
-// Texts read back from a dialog are cut as the program's 256-byte buffers cut them.
-constexpr qsizetype kTextLimit = 255;
-
 class TemplateDialog : public QDialog, public DialogHandle {
  public:
   TemplateDialog(QWidget* owner, const DialogTemplate& dialog, DialogProcedure& procedure)
@@ -97,9 +94,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
       text = combo->currentText();
     else if (auto* button = qobject_cast<QAbstractButton*>(c->widget))
       text = button->text();
-    std::u32string points = text.toStdU32String();
-    if (static_cast<qsizetype>(points.size()) > kTextLimit) points.resize(kTextLimit);
-    return QString::fromStdU32String(points).toStdString();
+    return LimitDialogText(text.toStdString());
   }
 
   void CheckRadio(int first, int last, int id) override {
@@ -179,12 +174,12 @@ class TemplateDialog : public QDialog, public DialogHandle {
         } else if (Control* def = DefaultButton()) {
           if (def->widget->isEnabled()) static_cast<QPushButton*>(def->widget)->click();
         } else {
-          Command(1);
+          Command(kDialogOk);
         }
         return;
       }
       case Qt::Key_Escape:
-        Command(2);
+        Command(kDialogCancel);
         return;
       default:
         QDialog::keyPressEvent(event);
@@ -197,12 +192,12 @@ class TemplateDialog : public QDialog, public DialogHandle {
       return;
     }
     event->ignore();
-    Command(2);
+    Command(kDialogCancel);
   }
 
   // Only the procedure ends the dialog; Qt's own accept and reject become commands 1 and 2.
-  void accept() override { Command(1); }
-  void reject() override { Command(2); }
+  void accept() override { Command(kDialogOk); }
+  void reject() override { Command(kDialogCancel); }
 
  private:
   struct Control {
@@ -371,7 +366,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
   std::vector<Control> controls_;
   bool ended_ = false;
   bool running_ = false;
-  int result_ = 2;
+  int result_ = kDialogCancel;
 };
 
 }  // namespace

@@ -338,7 +338,8 @@ void QtHost::SetFieldText(int id, const std::string& text) {
 
 std::string QtHost::GetFieldText(int id) const {
   QLineEdit* field = frame_ ? frame_->Field(id) : nullptr;
-  return field ? ToCp1252(field->text()) : std::string();
+  // One byte a character in code page 1252.
+  return field ? ToCp1252(field->text()).substr(0, kDialogTextLimit) : std::string();
 }
 
 void QtHost::CheckMenuItem(Command command, bool checked) {
