@@ -216,13 +216,12 @@ void Scan(benchmark::State& state, Data data, Mode mode) {
   program.search.direction = mode.backward ? kBackward : kForward;
   program.search.scope = kScopeGlobal;
   program.search.origin = kEntireScope;
-  program.pattern.replaceMode = false;
   const Bytes pattern = PatternFor(data, mode);
   double seconds = 0;
   for (auto _ : state) {
     f.host.messages.clear();
     const double start = ThreadSeconds();
-    BeginSearch(program, pattern, pattern);
+    BeginSearch(program, SearchMode::Find, pattern, pattern);
     const double s = ThreadSeconds() - start;
     state.SetIterationTime(s);
     seconds += s;
@@ -369,9 +368,8 @@ void ReplaceAll(benchmark::State& state, std::size_t newLength) {
     // As File > Open would: the runs of earlier iterations are not kept.
     ClearHistory(program);
     program.view.cursorOffset = 0;
-    program.pattern.replaceMode = true;
     const double start = ThreadSeconds();
-    BeginSearch(program, pattern, replacement);
+    BeginSearch(program, SearchMode::Replace, pattern, replacement);
     const double s = ThreadSeconds() - start;
     state.SetIterationTime(s);
     seconds += s;
@@ -422,9 +420,8 @@ void UndoRedoReplaceAll(benchmark::State& state, std::size_t newLength) {
   }
   ClearHistory(program);
   program.view.cursorOffset = 0;
-  program.pattern.replaceMode = true;
   const double start = ThreadSeconds();
-  BeginSearch(program, {'A', 'B'}, Bytes(newLength, 'x'));
+  BeginSearch(program, SearchMode::Replace, {'A', 'B'}, Bytes(newLength, 'x'));
   const double run = ThreadSeconds() - start;
   const std::size_t expected = size + r.hits * newLength - r.hits * 2;
   if (program.document.size != expected || !CanUndo(program)) {

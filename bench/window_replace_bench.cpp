@@ -102,9 +102,8 @@ void WindowReplace(benchmark::State& state, const char* newText) {
   for (auto _ : state) {
     // The core figure: the same run straight through the engine.
     w.Reset(newText);
-    w.program.pattern.replaceMode = true;
     auto start = std::chrono::steady_clock::now();
-    BeginSearch(w.program, Bytes{'A', 'B'}, Bytes(newText, newText + std::strlen(newText)));
+    BeginSearch(w.program, SearchMode::Replace, Bytes{'A', 'B'}, Bytes(newText, newText + std::strlen(newText)));
     core += Seconds(std::chrono::steady_clock::now() - start);
     const std::uint32_t size = w.program.document.size;
 

@@ -14,8 +14,6 @@
 namespace tabulon {
 namespace {
 
-constexpr std::size_t kStoreSize = sizeof(SearchPattern{}.pattern);
-
 bool Folds(const Program& program) {
   return program.search.format == kFormatText && !program.search.caseSensitive;
 }
@@ -25,7 +23,7 @@ bool Folds(const Program& program) {
 // was not compared.
 std::int64_t Scan(Program& program, const Finder& finder) {
   SearchPattern& p = program.pattern;
-  const std::int64_t n = p.patternLength;
+  const auto n = static_cast<std::int64_t>(p.pattern.size());
   const std::int64_t size = program.document.size;
   const std::uint8_t* bytes = program.document.bytes();
 
@@ -83,10 +81,10 @@ struct Made {
 // Replaces the hit at h. False when the document could not grow: then nothing has changed.
 bool Replace(Program& program, std::uint32_t h) {
   const SearchPattern& p = program.pattern;
-  const auto n = static_cast<std::uint32_t>(p.patternLength);
-  const auto m = static_cast<std::uint32_t>(p.replacementLength);
+  const auto n = static_cast<std::uint32_t>(p.pattern.size());
+  const auto m = static_cast<std::uint32_t>(p.replacement.size());
   // A block that cannot grow leaves the hit as it was.
-  if (!ReplaceBytes(program, h, n, {p.replacement, m})) return false;
+  if (!ReplaceBytes(program, h, n, p.replacement)) return false;
   program.document.modified = true;
   program.host.Invalidate(true);
   if (m < n) ClampToLastByte(program);
@@ -96,7 +94,7 @@ bool Replace(Program& program, std::uint32_t h) {
 // Takes back the replacements of a run, the last first. The document was as long before each of them,
 // and a block never shrinks, so this needs no memory.
 void TakeBack(Program& program, const std::vector<Made>& made) {
-  const auto m = static_cast<std::uint32_t>(program.pattern.replacementLength);
+  const auto m = static_cast<std::uint32_t>(program.pattern.replacement.size());
   for (auto it = made.rbegin(); it != made.rend(); ++it) ReplaceBytes(program, it->at, m, it->removed);
 }
 
@@ -107,14 +105,14 @@ void TakeBack(Program& program, const std::vector<Made>& made) {
 // output, which only the per-hit run follows.
 bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& run, std::int64_t& position) {
   const SearchPattern& p = program.pattern;
-  const std::int64_t n = p.patternLength;
-  const std::int64_t m = p.replacementLength;
+  const auto n = static_cast<std::int64_t>(p.pattern.size());
+  const auto m = static_cast<std::int64_t>(p.replacement.size());
   const std::uint8_t* old = program.document.bytes();
   const std::int64_t size = program.document.size;
-  const std::uint8_t* replacement = p.replacement;
+  const std::uint8_t* replacement = p.replacement.data();
   const bool keepRemoved = Folds(program);
   const std::int64_t lastWindow = p.bound - n + 1;
-  std::uint8_t window[2 * kStoreSize];
+  std::uint8_t window[2 * kSearchPatternLimit];
   std::int64_t len = 0;
   std::int64_t in = 0;
   std::int64_t lastHit = -1;
@@ -166,13 +164,13 @@ bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& r
 // that replacement and matches as far as it goes: only the per-hit run follows where it leads.
 bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& run, std::int64_t& position) {
   const SearchPattern& p = program.pattern;
-  const std::int64_t n = p.patternLength;
-  const std::int64_t m = p.replacementLength;
+  const auto n = static_cast<std::int64_t>(p.pattern.size());
+  const auto m = static_cast<std::int64_t>(p.replacement.size());
   const std::uint8_t* old = program.document.bytes();
-  const std::uint8_t* replacement = p.replacement;
+  const std::uint8_t* replacement = p.replacement.data();
   const bool keepRemoved = Folds(program);
   const std::int64_t lowest = p.bound;
-  std::uint8_t window[2 * kStoreSize];
+  std::uint8_t window[2 * kSearchPatternLimit];
   std::int64_t below = program.document.size;
   std::int64_t built = 0;
   std::int64_t start = p.position - 1;
@@ -189,7 +187,7 @@ bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& 
       const std::int64_t k = c + n - below;
       const std::int64_t own = below - c;
       std::memcpy(window, old + c, static_cast<std::size_t>(own));
-      std::memcpy(window + own, replacement, static_cast<std::size_t>(std::min(k, m)));
+      if (m > 0) std::memcpy(window + own, replacement, static_cast<std::size_t>(std::min(k, m)));
       if (k <= m) {
         if (finder.Matches(window)) {
           hit = c;
@@ -222,9 +220,9 @@ bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& 
 bool ReplaceAllAtOnce(Program& program) {
   SearchPattern& p = program.pattern;
   Host& host = program.host;
-  const auto n = static_cast<std::uint32_t>(p.patternLength);
-  const auto m = static_cast<std::uint32_t>(p.replacementLength);
-  const Finder finder(p.pattern, n, Folds(program));
+  const auto n = static_cast<std::uint32_t>(p.pattern.size());
+  const auto m = static_cast<std::uint32_t>(p.replacement.size());
+  const Finder finder(p.pattern.data(), n, Folds(program));
   ReplaceRun run;
   run.backward = p.step < 0;
   std::int64_t position = p.position;
@@ -232,8 +230,8 @@ bool ReplaceAllAtOnce(Program& program) {
   bool memoryShort = false;
   host.SetWaitCursor(true);
   try {
-    run.pattern.assign(p.pattern, p.pattern + n);
-    run.replacement.assign(p.replacement, p.replacement + m);
+    run.pattern = p.pattern;
+    run.replacement = p.replacement;
     if (program.document.bytes() != nullptr)
       found = run.backward ? FindBackwardHits(program, finder, run, position)
                            : FindForwardHits(program, finder, run, position);
@@ -268,17 +266,14 @@ bool ReplaceAllAtOnce(Program& program) {
 
 }  // namespace
 
-void BeginSearch(Program& program, const Bytes& pattern, const Bytes& replacement) {
+void BeginSearch(Program& program, SearchMode mode, Bytes pattern, Bytes replacement) {
   SearchPattern& p = program.pattern;
-  const bool replaceMode = p.replaceMode;  // set by the command that confirmed its dialog
   p = SearchPattern{};
-  p.replaceMode = replaceMode;
-  const std::size_t n = std::min(pattern.size(), kStoreSize);
-  const std::size_t m = std::min(replacement.size(), kStoreSize);
-  std::copy_n(pattern.begin(), n, p.pattern);
-  std::copy_n(replacement.begin(), m, p.replacement);
-  p.patternLength = static_cast<std::int32_t>(n);
-  p.replacementLength = static_cast<std::int32_t>(m);
+  p.mode = mode;
+  if (pattern.size() > kSearchPatternLimit) pattern.resize(kSearchPatternLimit);
+  if (replacement.size() > kSearchPatternLimit) replacement.resize(kSearchPatternLimit);
+  p.pattern = std::move(pattern);
+  p.replacement = std::move(replacement);
 
   const SearchOptions& o = program.search;
   const std::int64_t size = program.document.size;
@@ -295,7 +290,7 @@ void BeginSearch(Program& program, const Bytes& pattern, const Bytes& replacemen
       s = selected ? std::min(cursor, end) : cursor;
     else
       s = selected ? end : size - 1;
-    p.position = s - p.patternLength + 2;
+    p.position = s - static_cast<std::int64_t>(p.pattern.size()) + 2;
   } else {
     p.step = 1;
     p.bound = selected ? end : size - 1;
@@ -312,7 +307,7 @@ void SearchNext(Program& program) {
   SearchPattern& p = program.pattern;
   if (p.step == 0) return;  // no search has been set up
   Host& host = program.host;
-  if (p.patternLength == 0) {
+  if (p.pattern.empty()) {
     // An empty pattern would match everywhere without moving on.
     ShowNotFound(program);
     return;
@@ -320,9 +315,10 @@ void SearchNext(Program& program) {
 
   // Every replacement of one run, made at once or hit by hit, is one step of the undo history.
   StepScope step(program);
-  if (p.replaceMode && !program.search.promptToReplace && ReplaceAllAtOnce(program)) return;
+  const bool replaceMode = p.mode == SearchMode::Replace;
+  if (replaceMode && !program.search.promptToReplace && ReplaceAllAtOnce(program)) return;
 
-  const Finder finder(p.pattern, static_cast<std::uint32_t>(p.patternLength), Folds(program));
+  const Finder finder(p.pattern.data(), static_cast<std::uint32_t>(p.pattern.size()), Folds(program));
   const std::int64_t startPosition = p.position;
   const bool wasModified = program.document.modified;
   std::vector<Made> made;
@@ -342,7 +338,7 @@ void SearchNext(Program& program) {
     }
     const auto h = static_cast<std::uint32_t>(hit);
     Reposition(program, kMoveTo, h);
-    if (!p.replaceMode) return;
+    if (!replaceMode) return;
 
     if (hits++ == 0) firstHit = h;
     bool cancelled = false;
@@ -354,7 +350,7 @@ void SearchNext(Program& program) {
     }
     if (replace) {
       const std::uint8_t* at = program.document.bytes() + h;
-      made.push_back({h, Bytes(at, at + p.patternLength)});
+      made.push_back({h, Bytes(at, at + p.pattern.size())});
       if (!Replace(program, h)) {
         // A run that cannot be finished is taken back whole.
         made.pop_back();

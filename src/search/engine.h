@@ -2,15 +2,16 @@
 #pragma once
 
 #include "platform/types.h"
+#include "state/search_state.h"
 
 namespace tabulon {
 
 struct Program;
 
-// Fills the pattern store with both byte strings (each cut to the store's 256 bytes) and the range
-// that the remembered options, the cursor, the selection and the document size give, then runs
-// SearchNext once.
-void BeginSearch(Program& program, const Bytes& pattern, const Bytes& replacement);
+// Sets up a search (or, in SearchMode::Replace, a replace run) of the pattern, each byte string cut to
+// kSearchPatternLimit bytes, over the range that the remembered options, the cursor, the selection and
+// the document size give, then runs SearchNext once.
+void BeginSearch(Program& program, SearchMode mode, Bytes pattern, Bytes replacement);
 
 // One run over the store: finds the next hit one step past the last window tested, moves the cursor
 // to it, and in replace mode replaces (asking first when wanted) and scans on. Also command 203

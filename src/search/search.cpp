@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/dialog.h"
 #include "resources/dialog_ids.h"
@@ -107,8 +108,7 @@ Bytes PatternOf(Program& program, std::string& cp1252, std::string& typed) {
   const SearchOptions& o = program.search;
   if (o.format == kFormatText) {
     if (o.textEncoding == kUnicode) return TextToBytes(ShownText(cp1252, typed), true);
-    return Bytes(cp1252.begin(),
-                 cp1252.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(cp1252.size(), 256)));
+    return Bytes(cp1252.begin(), cp1252.end());
   }
   if (o.format == kFormatDigits) {
     Bytes bytes = DigitTextToBytes(cp1252, DigitGroupsOf(program.layout()));
@@ -118,12 +118,11 @@ Bytes PatternOf(Program& program, std::string& cp1252, std::string& typed) {
   return ValueTextToBytes(cp1252, ValueFormatOf(o.format), ValueByteOrder(program));
 }
 
-void Start(Program& program, bool replaceMode) {
-  program.pattern.replaceMode = replaceMode;
+void Start(Program& program, SearchMode mode) {
   SearchOptions& o = program.search;
-  const Bytes pattern = PatternOf(program, o.findText, o.findTyped);
-  const Bytes replacement = PatternOf(program, o.replaceText, o.replaceTyped);
-  BeginSearch(program, pattern, replacement);
+  Bytes pattern = PatternOf(program, o.findText, o.findTyped);
+  Bytes replacement = PatternOf(program, o.replaceText, o.replaceTyped);
+  BeginSearch(program, mode, std::move(pattern), std::move(replacement));
 }
 
 }  // namespace
@@ -139,18 +138,18 @@ bool RunReplaceDialog(Program& program) {
 }
 
 void SearchCommand(Program& program) {
-  if (RunFindDialog(program)) Start(program, false);
+  if (RunFindDialog(program)) Start(program, SearchMode::Find);
 }
 
 void ReplaceCommand(Program& program) {
-  if (RunReplaceDialog(program)) Start(program, true);
+  if (RunReplaceDialog(program)) Start(program, SearchMode::Replace);
 }
 
 void SearchNextCommand(Program& program) {
   const SearchPattern& p = program.pattern;
   // The dialog checked the lengths only under the flag it saw; FIXED may have been switched on since.
-  if (p.step != 0 && p.replaceMode && program.document.insertMode == InsertMode::FixedLength &&
-      p.patternLength != p.replacementLength) {
+  if (p.step != 0 && p.mode == SearchMode::Replace && program.document.insertMode == InsertMode::FixedLength &&
+      p.pattern.size() != p.replacement.size()) {
     RefuseLengthChange(program);
     return;
   }

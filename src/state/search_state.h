@@ -1,9 +1,11 @@
 // The remembered choices of the search dialogs and the pattern store of the current search.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/types.h"
 #include "state/pattern_format.h"
 
 namespace tabulon {
@@ -29,17 +31,21 @@ struct SearchOptions {
   bool promptToReplace = true;
 };
 
+// The longest pattern, and replacement, a search keeps.
+inline constexpr std::size_t kSearchPatternLimit = 256;
+
+// Whether a search only finds its hits or replaces them.
+enum class SearchMode { Find, Replace };
+
 struct SearchPattern {
-  std::uint8_t pattern[256] = {};
-  std::int32_t patternLength = 0;
-  std::uint8_t replacement[256] = {};
-  std::int32_t replacementLength = 0;
-  std::int32_t step = 0;
+  Bytes pattern;  // at most kSearchPatternLimit bytes each
+  Bytes replacement;
+  SearchMode mode = SearchMode::Find;
+  std::int32_t step = 0;  // 1 forward, -1 backward, 0 before any search is set up
   // Offsets are held wider than 32 bits so that a document beyond 2 GiB and the offsets one step
   // before its first byte are still told apart.
   std::int64_t position = 0;
   std::int64_t bound = 0;
-  bool replaceMode = false;
 };
 
 }  // namespace tabulon

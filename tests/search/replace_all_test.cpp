@@ -122,8 +122,7 @@ Outcome Engine(ProgramFixture& f, const ReplaceCase& r) {
   o.direction = r.direction;
   o.origin = r.origin;
   o.scope = r.scope;
-  program.pattern.replaceMode = true;
-  BeginSearch(program, r.pattern, r.replacement);
+  BeginSearch(program, SearchMode::Replace, r.pattern, r.replacement);
   Outcome out;
   out.document = f.Contents();
   out.cursor = program.view.cursorOffset;
@@ -187,8 +186,7 @@ void Begin(Program& program, const std::string& pattern, const std::string& repl
   o.direction = kForward;
   o.origin = kEntireScope;
   o.scope = kScopeGlobal;
-  program.pattern.replaceMode = true;
-  BeginSearch(program, testing::BytesOf(pattern), testing::BytesOf(replacement));
+  BeginSearch(program, SearchMode::Replace, testing::BytesOf(pattern), testing::BytesOf(replacement));
 }
 
 // A run that cannot get the memory it needs ends with the message and leaves the document as it was
