@@ -28,7 +28,7 @@ std::optional<int> FocusedField(const Program& program) {
 void CommitInspectorField(Program& program) {
   const std::optional<int> index = FocusedField(program);
   if (index) {
-    const int format = kS8 + *index;
+    const int format = kInspectorRows[static_cast<std::size_t>(*index)].format;
     Document& document = program.document;
     const std::uint64_t cursor = program.view.cursorOffset;
 

@@ -138,7 +138,8 @@ class Host {
   virtual void SetFocus(Focus focus) = 0;
 
   // --- Inspector fields (child edit controls, by control id) --------------------------------------
-  virtual void CreateField(int id, Rect place, FontKind font) = 0;
+  // `name` is the field's name for screen readers.
+  virtual void CreateField(int id, Rect place, FontKind font, const std::string& name) = 0;
   virtual bool HasField(int id) const = 0;
   virtual void MoveField(int id, Rect place) = 0;
   virtual void SetFieldText(int id, const std::string& text) = 0;

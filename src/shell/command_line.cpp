@@ -57,7 +57,7 @@ class ConsoleHost : public Host {
   int ScrollPosition() const override { return 0; }
   Focus GetFocus() const override { return {}; }
   void SetFocus(Focus) override {}
-  void CreateField(int, Rect, FontKind) override {}
+  void CreateField(int, Rect, FontKind, const std::string&) override {}
   bool HasField(int) const override { return false; }
   void MoveField(int, Rect) override {}
   void SetFieldText(int, const std::string&) override {}

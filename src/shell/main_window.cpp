@@ -16,25 +16,15 @@
 #include "state/program.h"
 #include "text/format.h"
 #include "view/cell_geometry.h"
+#include "view/inspector.h"
 #include "view/paint.h"
 #include "view/text_metrics.h"
 
 namespace tabulon {
 namespace {
 
-constexpr int kFirstFieldId = 300;
-constexpr int kFieldCount = 8;
 constexpr Rect kInitialFieldPlace{10, 10, 80, 25};
 constexpr Rect kInitialWindowFrame{42, 6, 713, 475};
-
-// Where each inspector field sits below the dump: character column, row and width in characters.
-struct FieldPlace {
-  int id, column, row, width;
-};
-constexpr FieldPlace kFieldPlaces[kFieldCount] = {
-    {300, 3, 1, 5},   {304, 3, 3, 5},   {308, 15, 1, 7},  {312, 15, 3, 7},
-    {316, 29, 1, 12}, {320, 29, 3, 12}, {324, 48, 1, 14}, {328, 48, 3, 14},
-};
 
 std::string Title(const std::string& text) {
   return text::Format("Tabulon - %s", {text});
@@ -63,8 +53,8 @@ void MainWindow::OnCreate() {
   CreateFonts(p);
   ReadMetricsNow(p);
   host.SetScrollRange(0, 10000);
-  for (int i = 0; i < kFieldCount; ++i)
-    host.CreateField(kFirstFieldId + 4 * i, kInitialFieldPlace, p.window.currentFont);
+  for (const InspectorRow& row : kInspectorRows)
+    host.CreateField(row.fieldId, kInitialFieldPlace, p.window.currentFont, std::string(row.Label()));
 
   host.CheckMenuItem(Command::LineNumbers, p.settings.lineNumbers != 0);
   host.CheckMenuItem(Command::FixedLength, p.document.insertMode == InsertMode::FixedLength);
@@ -109,9 +99,9 @@ void MainWindow::OnSize(int sizeType) {
   // The nested size event of the move may have changed the metrics and the visible lines: use them as
   // they stand now.
   const CellGeometry now = Geometry(p);
-  for (const FieldPlace& f : kFieldPlaces) {
-    if (!host.HasField(f.id)) continue;
-    host.MoveField(f.id, now.Field(f.column, f.row + p.view.visibleLines, f.width));
+  for (const InspectorRow& row : kInspectorRows) {
+    if (!host.HasField(row.fieldId)) continue;
+    host.MoveField(row.fieldId, now.Field(row.fieldColumn, row.row + p.view.visibleLines, row.fieldWidth));
   }
 }
 

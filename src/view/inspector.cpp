@@ -26,12 +26,11 @@ void RefreshInspector(Program& program) {
   ReadValueBytes(program.document, program.view.cursorOffset, bytes);
   const ByteOrder order = ValueByteOrder(program);
   std::string text;
-  for (int i = 0; i < kInspectorFieldCount; ++i) {
-    const int id = InspectorFieldId(i);
-    if (!program.host.HasField(id)) continue;
+  for (const InspectorRow& row : kInspectorRows) {
+    if (!program.host.HasField(row.fieldId)) continue;
     text.clear();
-    AppendValueText(kS8 + i, bytes, order, text);
-    program.host.SetFieldText(id, text);
+    AppendValueText(row.format, bytes, order, text);
+    program.host.SetFieldText(row.fieldId, text);
   }
 }
 

@@ -6,26 +6,12 @@
 
 #include "state/program.h"
 #include "text/format.h"
-#include "values/value_format.h"
 #include "view/base_layout.h"
 #include "view/cell_geometry.h"
 #include "view/inspector.h"
 #include "view/text_metrics.h"
 
 namespace tabulon {
-namespace {
-
-// Each value field's label, the name of its format.
-struct Label {
-  ValueFormat format;
-  int column;
-  int rowBelowDump;
-};
-
-constexpr Label kLabels[] = {{kS8, 0, 1},   {kU8, 0, 3},   {kS16, 11, 1},  {kU16, 11, 3},
-                             {kS32, 25, 1}, {kU32, 25, 3}, {kFP32, 43, 1}, {kFP64, 43, 3}};
-
-}  // namespace
 
 CellGeometry Geometry(const Program& program) {
   return CellGeometry(program.window.charWidth, program.window.lineHeight);
@@ -175,8 +161,8 @@ void PaintWindow(Program& program, DrawingContext& dc) {
 
   DrawStatusLine(program, dc);
   RefreshInspector(program);
-  for (const Label& label : kLabels)
-    TextAt(program, dc, label.column, v + label.rowBelowDump, RowOf(label.format).name, kBlack, kWhite);
+  for (const InspectorRow& row : kInspectorRows)
+    TextAt(program, dc, row.labelColumn, v + row.row, row.Label(), kBlack, kWhite);
 }
 
 }  // namespace tabulon

@@ -272,7 +272,7 @@ TEST_F(QtHostWindow, MoveWindowSetsTheOuterFrameAndResizeKeepsThePixels) {
 
 TEST_F(QtHostWindow, KeysGoToTheTablesFirstThenToTheDumpAsCharacters) {
   window.keysToCommands = {{kKeyTab, Command::Tab}, {kKeyF3, Command::Open}};
-  host.CreateField(300, Rect{10, 300, 60, 24}, FontKind::Oem);
+  host.CreateField(300, Rect{10, 300, 60, 24}, FontKind::Oem, "S8");
   host.SetFocus(Focus{Focus::Dump, 0});
   QWidget* dump = host.frame()->dump();
   QTest::keyClick(dump, Qt::Key_F3);
@@ -696,7 +696,7 @@ TEST_F(QtHostWindow, HelpWindowShowsTheTextAndClosesWithTheMainWindow) {
 }
 
 TEST_F(QtHostWindow, ADropOpensItsFirstLocalFileOnly) {
-  host.CreateField(300, Rect{10, 300, 60, 24}, FontKind::Oem);
+  host.CreateField(300, Rect{10, 300, 60, 24}, FontKind::Oem, "S8");
   struct Case {
     QStringList urls;
     std::optional<std::string> opened;
@@ -736,7 +736,7 @@ TEST_F(QtHostWindow, ADropOpensItsFirstLocalFileOnly) {
 TEST_F(QtHostWindow, FieldsAndTheDumpHaveAccessibleNames) {
   const char* labels[] = {"S8", "U8", "S16", "U16", "S32", "U32", "FP32", "FP64"};
   for (int i = 0; i < 8; ++i) {
-    host.CreateField(300 + 4 * i, Rect{10 + 40 * i, 300, 36, 24}, FontKind::Oem);
+    host.CreateField(300 + 4 * i, Rect{10 + 40 * i, 300, 36, 24}, FontKind::Oem, labels[i]);
     EXPECT_EQ(host.frame()->Field(300 + 4 * i)->accessibleName().toStdString(), labels[i]);
   }
   EXPECT_EQ(host.frame()->dump()->accessibleName(), QStringLiteral("Dump"));

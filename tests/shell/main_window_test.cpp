@@ -122,12 +122,17 @@ TEST(ShellWindow, TheFirstSizeFitsTheWindowToTheLineAndPlacesTheFields) {
   EXPECT_EQ(f.program.window.panelHeight, 78);
   EXPECT_EQ(f.program.window.fitCount, 0);
 
+  // Each field named for screen readers by the label beside it.
   struct Place {
     int id, x, row, width;
-  } places[] = {{300, 30, 1, 44},   {304, 30, 3, 44},   {308, 126, 1, 60},  {312, 126, 3, 60},
-                {316, 238, 1, 100}, {320, 238, 3, 100}, {324, 390, 1, 116}, {328, 390, 3, 116}};
-  for (const Place& p : places)
+    const char* name;
+  } places[] = {{300, 30, 1, 44, "S8"},     {304, 30, 3, 44, "U8"},    {308, 126, 1, 60, "S16"},
+                {312, 126, 3, 60, "U16"},   {316, 238, 1, 100, "S32"}, {320, 238, 3, 100, "U32"},
+                {324, 390, 1, 116, "FP32"}, {328, 390, 3, 116, "FP64"}};
+  for (const Place& p : places) {
     EXPECT_EQ(f.host.fields[p.id].place, (Rect{p.x, (p.row + 28) * 12 + 2, p.width, 18})) << p.id;
+    EXPECT_EQ(f.host.fields[p.id].name, p.name) << p.id;
+  }
 
   // Later size events no longer move the window.
   f.host.Resize({500, 300});

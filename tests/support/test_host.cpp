@@ -339,8 +339,8 @@ void TestHost::SetFocus(Focus f) {
   if (f.kind == Focus::Field) fields[f.fieldId].caret = fields[f.fieldId].text.size();
 }
 
-void TestHost::CreateField(int id, Rect place, FontKind font) {
-  fields[id] = Field{place, font, ""};
+void TestHost::CreateField(int id, Rect place, FontKind font, const std::string& name) {
+  fields[id] = Field{place, font, name, ""};
 }
 void TestHost::MoveField(int id, Rect place) {
   fields[id].place = place;

@@ -269,6 +269,7 @@ class TestHost : public Host {
   struct Field {
     Rect place;
     FontKind font;
+    std::string name;  // for screen readers
     std::string text;
     std::size_t caret = 0;  // the text cursor, before the character of this index
   };
@@ -304,7 +305,7 @@ class TestHost : public Host {
   int ScrollPosition() const override { return scrollPos; }
   Focus GetFocus() const override { return focus; }
   void SetFocus(Focus f) override;
-  void CreateField(int id, Rect place, FontKind font) override;
+  void CreateField(int id, Rect place, FontKind font, const std::string& name) override;
   bool HasField(int id) const override { return fields.count(id) != 0; }
   void MoveField(int id, Rect place) override;
   void SetFieldText(int id, const std::string& text) override;

@@ -26,7 +26,6 @@
 #include "platform/qt/keys.h"
 #include "platform/qt/window_colours.h"
 #include "text/codepage.h"
-#include "values/value_format.h"
 
 namespace tabulon::qt {
 
@@ -34,16 +33,6 @@ namespace {
 
 // Lines of a wheel notch, as the desktop's wheels usually scroll.
 constexpr int kWheelLines = 3;
-
-// The label beside each inspector field (control id 300 + 4 * index of its format): its name for
-// screen readers.
-QString FieldName(int id) {
-  const auto& rows = ValueFormatRows();
-  const int index = (id - 300) / 4;
-  if (index < 0 || index >= static_cast<int>(rows.size()) || (id - 300) % 4 != 0) return QString();
-  const std::string_view name = rows[static_cast<std::size_t>(index)].name;
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
 
 // Of a drop, only the first local file counts; other URLs are ignored. The path keeps its own bytes: a
 // name that is not UTF-8 stays percent-encoded in the URL, where a QString would lose it.
@@ -369,13 +358,13 @@ void MainFrame::SetItemText(Command command, const std::string& text) {
   }
 }
 
-void MainFrame::AddField(int id, Rect place, FontKind font) {
+void MainFrame::AddField(int id, Rect place, FontKind font, const std::string& name) {
   auto* field = new QLineEdit(dump_);
   field->setObjectName(QStringLiteral("field%1").arg(id));
   field->setProperty("controlId", id);
   field->setFont(ScreenFace::Of(font).WidgetFont(devicePixelRatioF()));
   field->setFrame(true);
-  field->setAccessibleName(FieldName(id));
+  field->setAccessibleName(QString::fromStdString(name));
   // A file dropped on a field opens as one dropped anywhere on the window.
   field->setAcceptDrops(false);
   // Reached by a click or by the program's own Tab command, never by Qt's focus chain.

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/host.h"
@@ -115,7 +116,7 @@ class MainFrame : public QMainWindow {
   void EnableItem(Command command, bool enabled);
   void SetItemText(Command command, const std::string& text);
 
-  void AddField(int id, Rect place, FontKind font);
+  void AddField(int id, Rect place, FontKind font, const std::string& name);
   QLineEdit* Field(int id) const;
 
   void SetScrollRange(int minimum, int maximum);

@@ -316,8 +316,8 @@ void QtHost::SetFocus(Focus focus) {
 // ------------------------------------------------------------------------------------------------
 // Fields and menu
 
-void QtHost::CreateField(int id, Rect place, FontKind font) {
-  if (frame_) frame_->AddField(id, place, font);
+void QtHost::CreateField(int id, Rect place, FontKind font, const std::string& name) {
+  if (frame_) frame_->AddField(id, place, font, name);
 }
 
 bool QtHost::HasField(int id) const {

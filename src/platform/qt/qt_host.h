@@ -48,7 +48,7 @@ class QtHost : public Host {
   int ScrollPosition() const override;
   Focus GetFocus() const override;
   void SetFocus(Focus focus) override;
-  void CreateField(int id, Rect place, FontKind font) override;
+  void CreateField(int id, Rect place, FontKind font, const std::string& name) override;
   bool HasField(int id) const override;
   void MoveField(int id, Rect place) override;
   void SetFieldText(int id, const std::string& text) override;
