@@ -52,6 +52,59 @@ int HighestBit(std::uint32_t mask) {
   return 31 - __builtin_clz(mask);
 }
 
+// The test of both anchors at the windows of a scan, set up once before its loop so that the loop keeps
+// the constants in registers: a window c holds them when its byte at each anchor's position, with the
+// bits folding ignores set, is the byte wanted.
+class Anchors {
+ public:
+  Anchors(const std::uint8_t* bytes, const std::uint32_t (&at)[2], const std::uint8_t (&ignore)[2],
+          const std::uint8_t (&want)[2])
+      : a0_(bytes + at[0]),
+        a1_(bytes + at[1]),
+        ignore0_(ignore[0]),
+        ignore1_(ignore[1]),
+        want0_(want[0]),
+        want1_(want[1])
+#if defined(__SSE2__)
+        ,
+        ignore0x16_(_mm_set1_epi8(static_cast<char>(ignore[0]))),
+        ignore1x16_(_mm_set1_epi8(static_cast<char>(ignore[1]))),
+        want0x16_(_mm_set1_epi8(static_cast<char>(want[0]))),
+        want1x16_(_mm_set1_epi8(static_cast<char>(want[1])))
+#endif
+  {
+  }
+
+  bool At(std::int64_t c) const {
+    return (a0_[c] | ignore0_) == want0_ && (a1_[c] | ignore1_) == want1_;
+  }
+
+#if defined(__SSE2__)
+  // Bit k set when the window c + k holds both anchors, for k in 0..31.
+  std::uint32_t Mask32(std::int64_t c) const {
+    return Mask16(c) | Mask16(c + 16) << 16;
+  }
+#endif
+
+ private:
+#if defined(__SSE2__)
+  std::uint32_t Mask16(std::int64_t c) const {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a0_ + c));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a1_ + c));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, ignore0x16_), want0x16_),
+                                       _mm_cmpeq_epi8(_mm_or_si128(y, ignore1x16_), want1x16_));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
+  }
+#endif
+
+  const std::uint8_t* a0_;
+  const std::uint8_t* a1_;
+  std::uint8_t ignore0_, ignore1_, want0_, want1_;
+#if defined(__SSE2__)
+  __m128i ignore0x16_, ignore1x16_, want0x16_, want1x16_;
+#endif
+};
+
 }  // namespace
 
 Finder::Finder(const std::uint8_t* pattern, std::uint32_t length, bool fold)
@@ -97,31 +150,18 @@ std::int64_t Finder::Forward(const std::uint8_t* bytes, std::int64_t first, std:
     const void* found = std::memchr(bytes + first, pattern_[0], static_cast<std::size_t>(last - first + 1));
     return found ? static_cast<const std::uint8_t*>(found) - bytes : -1;
   }
-  const std::uint8_t* a0 = bytes + at_[0];
-  const std::uint8_t* a1 = bytes + at_[1];
+  const Anchors anchors(bytes, at_, ignore_, want_);
   std::int64_t c = first;
 #if defined(__SSE2__)
-  const __m128i ignore0 = _mm_set1_epi8(static_cast<char>(ignore_[0]));
-  const __m128i ignore1 = _mm_set1_epi8(static_cast<char>(ignore_[1]));
-  const __m128i want0 = _mm_set1_epi8(static_cast<char>(want_[0]));
-  const __m128i want1 = _mm_set1_epi8(static_cast<char>(want_[1]));
-  auto anchors16 = [&](std::int64_t at) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a0 + at));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + at));
-    const __m128i both =
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, ignore0), want0), _mm_cmpeq_epi8(_mm_or_si128(y, ignore1), want1));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
-  };
   for (; c + 31 <= last; c += 32) {
-    std::uint32_t mask = anchors16(c) | anchors16(c + 16) << 16;
-    for (; mask != 0; mask &= mask - 1) {
+    for (std::uint32_t mask = anchors.Mask32(c); mask != 0; mask &= mask - 1) {
       const std::int64_t at = c + CountTrailingZeros(mask);
       if (Matches(bytes + at)) return at;
     }
   }
 #endif
   for (; c <= last; ++c)
-    if ((a0[c] | ignore_[0]) == want_[0] && (a1[c] | ignore_[1]) == want_[1] && Matches(bytes + c)) return c;
+    if (anchors.At(c) && Matches(bytes + c)) return c;
   return -1;
 }
 
@@ -131,24 +171,12 @@ std::int64_t Finder::Backward(const std::uint8_t* bytes, std::int64_t first, std
     const void* found = memrchr(bytes + last, pattern_[0], static_cast<std::size_t>(first - last + 1));
     return found ? static_cast<const std::uint8_t*>(found) - bytes : -1;
   }
-  const std::uint8_t* a0 = bytes + at_[0];
-  const std::uint8_t* a1 = bytes + at_[1];
+  const Anchors anchors(bytes, at_, ignore_, want_);
   std::int64_t c = first;
 #if defined(__SSE2__)
-  const __m128i ignore0 = _mm_set1_epi8(static_cast<char>(ignore_[0]));
-  const __m128i ignore1 = _mm_set1_epi8(static_cast<char>(ignore_[1]));
-  const __m128i want0 = _mm_set1_epi8(static_cast<char>(want_[0]));
-  const __m128i want1 = _mm_set1_epi8(static_cast<char>(want_[1]));
-  auto anchors16 = [&](std::int64_t at) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a0 + at));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a1 + at));
-    const __m128i both =
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, ignore0), want0), _mm_cmpeq_epi8(_mm_or_si128(y, ignore1), want1));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(both));
-  };
   for (; c - 31 >= last; c -= 32) {
     const std::int64_t base = c - 31;
-    std::uint32_t mask = anchors16(base) | anchors16(base + 16) << 16;
+    std::uint32_t mask = anchors.Mask32(base);
     while (mask != 0) {
       const int k = HighestBit(mask);
       if (Matches(bytes + base + k)) return base + k;
@@ -157,7 +185,7 @@ std::int64_t Finder::Backward(const std::uint8_t* bytes, std::int64_t first, std
   }
 #endif
   for (; c >= last; --c)
-    if ((a0[c] | ignore_[0]) == want_[0] && (a1[c] | ignore_[1]) == want_[1] && Matches(bytes + c)) return c;
+    if (anchors.At(c) && Matches(bytes + c)) return c;
   return -1;
 }
 
