@@ -9,7 +9,6 @@
 namespace tabulon {
 namespace {
 
-constexpr std::uint32_t kBlockUnit = 1024;
 constexpr std::uint32_t kNewDocumentCapacity = 2048;
 constexpr std::uint32_t kNewDocumentSize = 1024;
 
@@ -67,8 +66,7 @@ bool NewDocument(Program& program) {
 bool EnsureCapacity(Program& program, std::uint32_t required) {
   Document& d = program.document;
   if (required <= d.capacity && d.block.valid()) return true;
-  // The next multiple of the unit strictly above the requirement; it must still fit 32 bits.
-  std::uint64_t wanted = (static_cast<std::uint64_t>(required) / kBlockUnit + 1) * kBlockUnit;
+  const std::uint64_t wanted = CapacityFor(required);
   if (wanted > UINT32_MAX) return false;
   if (!d.block.valid()) {
     ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(wanted), true);
@@ -227,7 +225,7 @@ bool ReplaceHits(Program& program, const ReplaceRun& run) {
       BuildForward(run, bytes, oldSize, bytes);
   } else {
     std::uint64_t capacity = d.capacity;
-    if (newSize > capacity) capacity = (static_cast<std::uint64_t>(newSize) / kBlockUnit + 1) * kBlockUnit;
+    if (newSize > capacity) capacity = CapacityFor(newSize);
     if (capacity > UINT32_MAX) return false;
     // Taken as a growth from nothing, so that it fails where any growth of the block fails.
     ByteBlock block;
@@ -287,23 +285,7 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
   const ByteEdit& first = edits.front();
   const ByteEdit& last = edits.back();
   const std::uint32_t spanRemoved = last.at + last.removed - first.at;
-  if (!grows && !shrinks) {
-    // Nothing moves: each edit is written in place.
-    for (const ByteEdit& e : edits)
-      if (e.inserted > 0) std::memcpy(data + e.at, e.bytes, e.inserted);
-  } else if (!grows) {
-    // Nothing moves right: one sweep from the front, the write position never ahead of the read.
-    std::uint32_t read = first.at;
-    std::uint32_t write = first.at;
-    for (const ByteEdit& e : edits) {
-      std::memmove(data + write, data + read, e.at - read);
-      write += e.at - read;
-      if (e.inserted > 0) std::memcpy(data + write, e.bytes, e.inserted);
-      write += e.inserted;
-      read = e.at + e.removed;
-    }
-    std::memmove(data + write, data + read, d.size - read);
-  } else if (!shrinks) {
+  if (grows && !shrinks) {
     // Nothing moves left: one sweep from the back.
     std::uint32_t read = d.size;
     std::uint32_t write = size;
@@ -317,19 +299,21 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
       read = e.at;
     }
   } else {
-    std::uint8_t* out = fresh.data();
-    std::memcpy(out, data, first.at);
+    // One sweep from the front: in place when nothing moves right (the write position never ahead of
+    // the read, and on it while nothing moves at all), else into the fresh block.
+    std::uint8_t* out = grows ? fresh.data() : data;
+    if (out != data) std::memcpy(out, data, first.at);
     std::uint32_t read = first.at;
     std::uint32_t write = first.at;
     for (const ByteEdit& e : edits) {
-      std::memcpy(out + write, data + read, e.at - read);
+      if (out + write != data + read) std::memmove(out + write, data + read, e.at - read);
       write += e.at - read;
       if (e.inserted > 0) std::memcpy(out + write, e.bytes, e.inserted);
       write += e.inserted;
       read = e.at + e.removed;
     }
-    std::memcpy(out + write, data + read, d.size - read);
-    d.block = std::move(fresh);
+    if (out + write != data + read) std::memmove(out + write, data + read, d.size - read);
+    if (out != data) d.block = std::move(fresh);
   }
   d.size = size;
   Changed(program, {first.at, spanRemoved, static_cast<std::uint32_t>(std::int64_t{spanRemoved} + delta)});

@@ -15,6 +15,16 @@ struct Program;
 // Mode flag, redraws or moves the cursor; only FillPattern marks the document changed, the callers
 // of the others decide that.
 bool NewDocument(Program& program);
+
+// The block grows in whole units, and always to the next multiple strictly above the size it must
+// hold, so that the bytes loaded or made have room left to grow in. A capacity beyond 32 bits is
+// refused by its caller.
+inline constexpr std::uint32_t kBlockUnit = 1024;
+constexpr std::uint64_t CapacityFor(std::uint64_t size) {
+  return (size / kBlockUnit + 1) * kBlockUnit;
+}
+// Grows the block to CapacityFor(required) when it holds fewer bytes; false, with nothing changed,
+// when it cannot.
 bool EnsureCapacity(Program& program, std::uint32_t required);
 // Overwrites bytes in place; the range must lie within the document.
 void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t> bytes);
@@ -30,8 +40,8 @@ void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count);
 void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
                  std::uint32_t repeat);
 // Makes the whole run in one pass over the document: in place when the replacement is not longer than
-// the pattern, else into one new block of the final size (its capacity by the rule of EnsureCapacity,
-// never below the old one). False, with nothing changed, when that block cannot be had or the hits do
+// the pattern, else into one new block of the final size (its capacity CapacityFor the new size, never
+// below the old one). False, with nothing changed, when that block cannot be had or the hits do
 // not describe a run over this document.
 bool ReplaceHits(Program& program, const ReplaceRun& run);
 

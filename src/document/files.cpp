@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "document/document.h"
 #include "document/safe_file.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -16,7 +17,6 @@ namespace tabulon {
 namespace {
 
 constexpr const char* kLoadCaption = "Tabulon Load File";
-constexpr std::uint64_t kBlockUnit = 1024;
 // The largest file whose size and reserve still fit the document's 32-bit fields.
 constexpr std::uint64_t kLargestFile = UINT32_MAX - kBlockUnit;
 
@@ -143,7 +143,7 @@ bool LoadDocument(Program& program, const std::string& path) {
     FileError(program, "File %s is too large to edit (4 GiB or more)!", path, kLoadCaption, 0);
     return false;
   }
-  std::uint64_t capacity = (n / kBlockUnit + 1) * kBlockUnit;
+  const std::uint64_t capacity = CapacityFor(n);
 
   // Always a fresh block: a read that fails half way must leave the current document untouched.
   ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(capacity), false);

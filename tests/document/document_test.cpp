@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/files.h"
@@ -208,6 +209,48 @@ TEST_F(DocumentBuffer, ReplacementGrowsTheBlockOnlyForWhatItAddsAndChangesNothin
   EXPECT_EQ(Contents(), (Bytes{1, 2, 3}));
   EXPECT_EQ(program.document.capacity, 1024u);
   EXPECT_EQ(told, 0);
+}
+
+// Each way the bytes can move in one rebuild: not at all, only to the left, only to the right, and both
+// (built anew beside the old bytes), against the edits made one by one from the last.
+TEST_F(DocumentBuffer, RebuildMakesEveryEditInOnePassToldAsOneChange) {
+  struct Edit {
+    std::uint32_t at, removed;
+    const char* inserted;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Edit> edits;
+  } cases[] = {
+      {"in place", {{0, 2, "ab"}, {5, 1, "c"}, {9, 1, "d"}}},
+      {"shorter", {{0, 3, "a"}, {4, 2, ""}, {8, 2, "b"}}},
+      {"longer", {{1, 0, "ab"}, {3, 1, "cde"}, {9, 1, "fg"}}},
+      {"longer and shorter", {{1, 1, "abc"}, {3, 3, ""}, {7, 0, "de"}, {8, 2, "f"}}},
+  };
+  const Bytes start = BytesOf("0123456789");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes expected = start;
+    for (auto e = c.edits.rbegin(); e != c.edits.rend(); ++e) {
+      const Bytes inserted = BytesOf(e->inserted);
+      expected.erase(expected.begin() + e->at, expected.begin() + e->at + e->removed);
+      expected.insert(expected.begin() + e->at, inserted.begin(), inserted.end());
+    }
+    Hold(start);
+    std::vector<ByteEdit> edits;
+    for (const Edit& e : c.edits)
+      edits.push_back({e.at, e.removed, reinterpret_cast<const std::uint8_t*>(e.inserted),
+                       static_cast<std::uint32_t>(std::char_traits<char>::length(e.inserted))});
+    std::vector<ByteChange> told;
+    program.document.onChange = [&](const ByteChange& change) { told.push_back(change); };
+    ASSERT_TRUE(RebuildBytes(program, edits));
+    EXPECT_EQ(Contents(), expected);
+    const Edit& first = c.edits.front();
+    const Edit& last = c.edits.back();
+    const std::uint32_t removed = last.at + last.removed - first.at;
+    EXPECT_EQ(told, (std::vector<ByteChange>{
+                        {first.at, removed, static_cast<std::uint32_t>(removed + expected.size() - start.size())}}));
+  }
 }
 
 }  // namespace
