@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "document/history.h"
+#include "platform/checks.h"
 #include "state/program.h"
 
 namespace tabulon {
@@ -11,6 +12,12 @@ namespace {
 
 constexpr std::uint32_t kNewDocumentCapacity = 2048;
 constexpr std::uint32_t kNewDocumentSize = 1024;
+
+constexpr const char* kOutside = "the range must lie within the document";
+
+bool WithinDocument(const Document& d, std::uint64_t at, std::uint64_t count) {
+  return at <= d.size && count <= d.size - at;
+}
 
 void UpdateLineCount(Program& program) {
   program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
@@ -80,6 +87,7 @@ bool EnsureCapacity(Program& program, std::uint32_t required) {
 }
 
 void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t> bytes) {
+  TABULON_ASSERT(WithinDocument(program.document, at, bytes.size()), kOutside);
   if (bytes.empty()) return;
   const auto count = static_cast<std::uint32_t>(bytes.size());
   StepScope step(program);
@@ -90,7 +98,8 @@ void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t
 
 bool ReplaceBytes(Program& program, std::uint32_t at, std::uint32_t removed, std::span<const std::uint8_t> bytes) {
   Document& d = program.document;
-  if (at > d.size || removed > d.size - at) return false;
+  TABULON_ASSERT(WithinDocument(d, at, removed), kOutside);
+  if (!WithinDocument(d, at, removed)) return false;
   if (bytes.size() > UINT32_MAX - (d.size - removed)) return false;
   const auto inserted = static_cast<std::uint32_t>(bytes.size());
   if (removed == 0 && inserted == 0) return true;
@@ -116,6 +125,7 @@ void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count) {
 }
 
 void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count) {
+  TABULON_ASSERT(WithinDocument(program.document, at, count), kOutside);
   if (count == 0) return;
   StepScope step(program);
   RecordInvert(program, at, count);
@@ -127,6 +137,7 @@ void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count) {
 void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
                  std::uint32_t repeat) {
   Document& d = program.document;
+  TABULON_ASSERT(WithinDocument(d, at, std::uint64_t{length} * repeat), kOutside);
   if (length > 0 && repeat > 0 && d.block.valid()) {
     StepScope step(program);
     RecordFill(program, at, {pattern, length}, repeat);
@@ -256,7 +267,9 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
   bool shrinks = false;
   std::uint64_t end = 0;
   for (const ByteEdit& e : edits) {
-    if (e.at < end || e.at > d.size || e.removed > d.size - e.at) return false;
+    TABULON_ASSERT(e.at >= end && WithinDocument(d, e.at, e.removed),
+                   "the edits must lie within the document, sorted and apart");
+    if (e.at < end || !WithinDocument(d, e.at, e.removed)) return false;
     end = std::uint64_t{e.at} + e.removed;
     delta += std::int64_t{e.inserted} - std::int64_t{e.removed};
     grows = grows || e.inserted > e.removed;

@@ -13,7 +13,8 @@ struct Program;
 // The primitives are the only code that changes the document's bytes; they keep ViewState::lineCount
 // in step with the size and all report through Document::onChange. None of them checks the Insert
 // Mode flag, redraws or moves the cursor; only FillPattern marks the document changed, the callers
-// of the others decide that.
+// of the others decide that. A range each is given must lie within the document: the sanitizer and
+// fuzz builds stop at a call outside it (TABULON_ASSERT).
 bool NewDocument(Program& program);
 
 // The block grows in whole units, and always to the next multiple strictly above the size it must

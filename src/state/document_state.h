@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/checks.h"
+
 namespace tabulon {
 
 // One growable block of bytes. Growth goes through realloc so the allocator can extend in place.
@@ -98,7 +100,10 @@ struct Document {
 
   // Read-only: the bytes change only through the primitives below.
   const std::uint8_t* bytes() const { return block.data(); }
-  std::uint8_t At(std::uint32_t offset) const { return block.data()[offset]; }
+  std::uint8_t At(std::uint32_t offset) const {
+    TABULON_ASSERT(offset < size, "the offset must lie within the document");
+    return block.data()[offset];
+  }
 };
 
 }  // namespace tabulon

@@ -173,11 +173,10 @@ TEST_F(DocumentBuffer, EachPrimitiveReportsTheOneChangeItMade) {
       {"ReplaceByNothing", [](Program& p) { ReplaceBytes(p, 8, 2, {}); }, BytesOf("01234567"), ByteChange{8, 2, 0}},
       {"Invert", [](Program& p) { InvertBytes(p, 9, 1); }, BytesOf("012345678\xc6"), ByteChange{9, 1, 1}},
       {"Fill", [&](Program& p) { FillPattern(p, ab.data(), 2, 3, 2); }, BytesOf("012abab789"), ByteChange{3, 4, 4}},
-      // Changes of nothing, and refused ones, are not told.
+      // Changes of nothing are not told.
       {"EmptyWrite", [](Program& p) { WriteBytes(p, 4, {}); }, BytesOf("0123456789"), std::nullopt},
       {"EmptyFill", [&](Program& p) { FillPattern(p, ab.data(), 2, 3, 0); }, BytesOf("0123456789"), std::nullopt},
-      {"DeletePastTheEnd", [](Program& p) { DeleteBytes(p, 8, 3); }, BytesOf("0123456789"), std::nullopt},
-      {"ReplacePastTheEnd", [&](Program& p) { ReplaceBytes(p, 11, 0, ab); }, BytesOf("0123456789"), std::nullopt},
+      {"EmptyInsertAtTheEnd", [](Program& p) { InsertBytes(p, 10, 0, nullptr); }, BytesOf("0123456789"), std::nullopt},
   };
   for (const Case& c : cases) {
     Hold(BytesOf("0123456789"));
@@ -252,6 +251,34 @@ TEST_F(DocumentBuffer, RebuildMakesEveryEditInOnePassToldAsOneChange) {
                         {first.at, removed, static_cast<std::uint32_t>(removed + expected.size() - start.size())}}));
   }
 }
+
+#if defined(TABULON_CHECKS)
+// A primitive given a range outside the document stops at the call (in the builds that check).
+TEST_F(DocumentBuffer, APrimitiveGivenARangeOutsideTheDocumentStopsAtTheCall) {
+  const std::uint8_t two[2] = {7, 7};
+  const ByteEdit beyond[] = {{2, 2, two, 2}};
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> call;
+    const char* message;
+  } cases[] = {
+      {"write", [&](Program& p) { WriteBytes(p, 2, two); }, "the range must lie within the document"},
+      {"insert", [&](Program& p) { InsertBytes(p, 4, 2, two); }, "the range must lie within the document"},
+      {"delete", [](Program& p) { DeleteBytes(p, 1, 3); }, "the range must lie within the document"},
+      {"replace", [&](Program& p) { ReplaceBytes(p, 4, 0, two); }, "the range must lie within the document"},
+      {"invert", [](Program& p) { InvertBytes(p, 3, 1); }, "the range must lie within the document"},
+      {"fill", [&](Program& p) { FillPattern(p, two, 2, 1, 2); }, "the range must lie within the document"},
+      {"rebuild", [&](Program& p) { RebuildBytes(p, beyond); }, "the edits must lie within the document"},
+      {"read", [](Program& p) { p.document.At(3); }, "the offset must lie within the document"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Hold({1, 2, 3});
+    EXPECT_DEATH(c.call(program), c.message);
+    EXPECT_EQ(Contents(), (Bytes{1, 2, 3})) << "the call stopped before any change";
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tabulon::testing
