@@ -47,7 +47,7 @@ class BlockFillProcedure : public RangeDialogProcedure {
     dialog.SetText(ids::format::kDigits, program_.layout().baseName);
   }
 
-  bool OnAccept(DialogHandle& dialog) override {
+  bool Accept(DialogHandle& dialog) override {
     FillOptions& fill = program_.fill;
     std::string typed = text::Utf8ToCp1252(dialog.GetText(ids::block_fill::kText));
     fill.format = CheckedRadioOf(dialog, ids::format::kFirst, kPatternFormatCount, fill.format);

@@ -22,7 +22,7 @@ int ButtonOf(EntryRadix radix) {
   return radix == EntryRadix::Decimal ? kDecimalButton : kRadix;
 }
 
-class GotoProcedure : public DialogProcedure {
+class GotoProcedure : public AcceptingProcedure {
  public:
   explicit GotoProcedure(Program& program) : program_(program) {}
 
@@ -34,16 +34,8 @@ class GotoProcedure : public DialogProcedure {
     dialog.SetText(kRadix, program_.layout().radixName);
   }
 
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == ids::kOk) {
-      Accept(dialog);
-    } else if (id == ids::kCancel) {
-      dialog.End(ids::kCancel);
-    }
-  }
-
  private:
-  void Accept(DialogHandle& dialog) {
+  bool Accept(DialogHandle& dialog) override {
     GotoOptions& options = program_.gotoOptions;
     // Remembered before the check, so the dialog opened again shows what a refused OK held.
     options.text = dialog.GetText(kOffsetField);
@@ -63,9 +55,9 @@ class GotoProcedure : public DialogProcedure {
     if (!read || options.target >= program_.document.size) {
       program_.host.MessageBox("Goto Index is not within\nthe size of the file.", "Tabulon Goto Offset",
                                {MessageIcon::Warning, MessageButtons::Ok, true});
-      return;
+      return false;
     }
-    dialog.End(ids::kOk);
+    return true;
   }
 
   Program& program_;

@@ -146,17 +146,6 @@ void RangeDialogProcedure::OnInit(DialogHandle& dialog) {
   OnOpen(dialog);
 }
 
-void RangeDialogProcedure::OnCommand(DialogHandle& dialog, int id) {
-  if (id == ids::kOk) {
-    if (!OnAccept(dialog)) return;
-    dialog.End(ids::kOk);
-  } else if (id == ids::kCancel) {
-    dialog.End(ids::kCancel);
-  } else {
-    fields_.OnCommand(dialog, id);
-  }
-}
-
 bool RunRangeDialog(Program& program, const DialogTemplate& dialog, RangeDialogProcedure& procedure) {
   return program.host.RunDialog(dialog, procedure) == ids::kOk;
 }

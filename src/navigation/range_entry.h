@@ -52,18 +52,18 @@ class RangeFields {
 };
 
 // The procedure of a range dialog: its range fields, an OK that accepts them and Cancel, each ending the
-// dialog with its id. A dialog with controls of its own shows them in OnOpen and reads them in OnAccept.
-class RangeDialogProcedure : public DialogProcedure {
+// dialog with its id. A dialog with controls of its own shows them in OnOpen and reads them in Accept.
+class RangeDialogProcedure : public AcceptingProcedure {
  public:
   RangeDialogProcedure(Program& program, RangeEntry& entry, RangeDialogKind kind)
       : program_(program), fields_(program, entry, std::move(kind)) {}
   void OnInit(DialogHandle& dialog) final;
-  void OnCommand(DialogHandle& dialog, int id) final;
 
  protected:
   virtual void OnOpen(DialogHandle&) {}
   // Reads the dialog's own controls and accepts the range; false keeps the dialog open.
-  virtual bool OnAccept(DialogHandle& dialog) { return fields_.Accept(dialog); }
+  bool Accept(DialogHandle& dialog) override { return fields_.Accept(dialog); }
+  void OnControl(DialogHandle& dialog, int id) final { fields_.OnCommand(dialog, id); }
 
   Program& program_;
   RangeFields fields_;

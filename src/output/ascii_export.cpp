@@ -64,7 +64,7 @@ class AsciiExportProcedure : public RangeDialogProcedure {
     dialog.SetChecked(ids::ascii_export::kAddOffset, options.addOffsetToIndex);
   }
 
-  bool OnAccept(DialogHandle& dialog) override {
+  bool Accept(DialogHandle& dialog) override {
     ExportOptions& options = program_.exportOptions;
     options.skipEntry = CheckedRadioOf(dialog, ids::ascii_export::kSkipRadix, 2, options.skipEntry);
     const text::Radix radix = options.skipEntry == EntryRadix::BaseRadix

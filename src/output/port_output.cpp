@@ -33,7 +33,7 @@ class SendPortProcedure : public RangeDialogProcedure {
     dialog.SetText(kPortList, program_.port.portName);
   }
 
-  bool OnAccept(DialogHandle& dialog) override {
+  bool Accept(DialogHandle& dialog) override {
     program_.port.portName = dialog.GetText(kPortList).substr(0, kPortNameLength);
     return fields_.Accept(dialog);
   }

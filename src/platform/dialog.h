@@ -116,6 +116,26 @@ class DialogProcedure {
   virtual void OnCommand(DialogHandle& dialog, int id) = 0;
 };
 
+// A dialog whose OK the procedure accepts or refuses: OK ends it with kDialogOk once Accept returns
+// true (a refused OK leaves it open, Accept having told the user why), Cancel ends it with
+// kDialogCancel, and any other command goes to OnControl.
+class AcceptingProcedure : public DialogProcedure {
+ public:
+  void OnCommand(DialogHandle& dialog, int id) final {
+    if (id == kDialogOk) {
+      if (Accept(dialog)) dialog.End(kDialogOk);
+    } else if (id == kDialogCancel) {
+      dialog.End(kDialogCancel);
+    } else {
+      OnControl(dialog, id);
+    }
+  }
+
+ protected:
+  virtual bool Accept(DialogHandle& dialog) = 0;
+  virtual void OnControl(DialogHandle&, int) {}
+};
+
 // The id of the checked radio button among first..last, or `fallback` when none is checked.
 inline int CheckedRadio(const DialogHandle& dialog, int first, int last, int fallback) {
   for (int id = first; id <= last; ++id)

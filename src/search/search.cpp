@@ -38,7 +38,7 @@ void RefuseLengthChange(Program& program) {
   program.host.MessageBox(kFixedLengthRefusal, "Tabulon", {MessageIcon::Warning, MessageButtons::Ok, true});
 }
 
-class SearchDialog : public DialogProcedure {
+class SearchDialog : public AcceptingProcedure {
  public:
   SearchDialog(Program& program, bool replace) : program_(program), replace_(replace) {}
 
@@ -60,12 +60,8 @@ class SearchDialog : public DialogProcedure {
     dialog.SetFocus(ids::search::kFind);
   }
 
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == ids::kCancel) {
-      dialog.End(ids::kCancel);
-      return;
-    }
-    if (id != ids::kOk) return;
+ private:
+  bool Accept(DialogHandle& dialog) override {
     SearchOptions& o = program_.search;
     const std::string find = dialog.GetText(ids::search::kFind);
     const std::string newText = replace_ ? dialog.GetText(ids::search::kNewText) : std::string();
@@ -81,7 +77,7 @@ class SearchDialog : public DialogProcedure {
          // Blanks count as characters but are dropped from digits, so equal counts can give unequal bytes.
          (format == kFormatDigits && DigitBytes(program_, find).size() != DigitBytes(program_, newText).size()))) {
       RefuseLengthChange(program_);
-      return;
+      return false;
     }
     o.findTyped = find;
     o.findText = text::Utf8ToCp1252(find);
@@ -96,10 +92,9 @@ class SearchDialog : public DialogProcedure {
     o.format = format;
     o.textEncoding = encoding;
     o.caseSensitive = dialog.IsChecked(ids::search::kCaseSensitive);
-    dialog.End(ids::kOk);
+    return true;
   }
 
- private:
   Program& program_;
   bool replace_;
 };

@@ -23,7 +23,7 @@ void RelayOut(Program& program) {
   program.host.PostSizeMessage(kSizeRestored);
 }
 
-class DisplayWidthProcedure : public DialogProcedure {
+class DisplayWidthProcedure : public AcceptingProcedure {
  public:
   explicit DisplayWidthProcedure(Program& program) : program_(program) {}
 
@@ -31,32 +31,24 @@ class DisplayWidthProcedure : public DialogProcedure {
     dialog.SetText(ids::display_width::kWidth, text::Format("%d", {program_.layout().bytesPerLine}));
   }
 
-  void OnCommand(DialogHandle& dialog, int id) override {
-    if (id == ids::kOk) {
-      Accept(dialog);
-    } else if (id == ids::kCancel) {
-      dialog.End(ids::kCancel);
-    }
-  }
-
  private:
-  void Accept(DialogHandle& dialog) {
+  bool Accept(DialogHandle& dialog) override {
     const std::string typed = dialog.GetText(ids::display_width::kWidth);
     const std::optional<std::uint32_t> read = text::ScanInteger(typed, text::Radix::Decimal);
     const std::int32_t width = read ? static_cast<std::int32_t>(*read) : 0;
     if (read && width > kMaxDisplayWidth) {
       Refuse("Max Display Width is 80");
-      return;
+      return false;
     }
     // A line of no bytes has no layout; a text with no number gives no width either.
     if (width < kMinDisplayWidth) {
       Refuse("Min Display Width is 1");
-      return;
+      return false;
     }
     SetBytesPerLine(program_.layouts, program_.settings.currentBase, width);
     program_.view.lineCount = static_cast<std::int32_t>(LineCount(program_.document.size, program_.layout()));
     ResetPendingDigits(program_.pending, program_.layout());
-    dialog.End(ids::kOk);
+    return true;
   }
 
   void Refuse(const std::string& message) {
