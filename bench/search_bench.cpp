@@ -284,7 +284,7 @@ ReplaceData& ReplaceFile(std::size_t size) {
       bytes[i + 1] = 'B';
     }
     r.fixture = std::make_unique<ProgramFixture>();
-    r.fixture->Start(bytes, testing::SettingsText({{"Insert Mode", "1"}}));
+    r.fixture->Start(bytes, testing::kInsertModeOn);
   }
   return r;
 }

@@ -54,7 +54,7 @@ class ChangePointTest : public ::testing::TestWithParam<EditCase> {};
 TEST_P(ChangePointTest, TheHookIsToldEveryChangeOfTheBytes) {
   const EditCase& c = GetParam();
   ProgramFixture f;
-  f.Start(kStart, SettingsText({{"Insert Mode", "1"}}));
+  f.Start(kStart, kInsertModeOn);
   Bytes replayed = f.Contents();
   int told = 0;
   f.program.document.onChange = [&](const ByteChange& change) {

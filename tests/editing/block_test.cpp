@@ -173,7 +173,7 @@ Bytes Counting(std::size_t n) {
 
 TEST(BlockDeleteTest, DeletingTheLastBytesBringsCursorAndSelectionToTheNewEnd) {
   ProgramFixture f;
-  f.Start(Counting(32), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Counting(32), kInsertModeOn);
   Reposition(f.program, kMoveTo, 31);
   f.program.selection = {5, 31};
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
@@ -193,7 +193,7 @@ TEST(BlockDeleteTest, DeletingTheLastBytesBringsCursorAndSelectionToTheNewEnd) {
 
 TEST(BlockDeleteTest, RangeBeyondTheEndIsRefusedAndTheDialogStaysOpen) {
   ProgramFixture f;
-  f.Start(Counting(32), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Counting(32), kInsertModeOn);
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
     d.Type(ids::range::kOffset, "16");
     d.Type(ids::range::kCount, "11");
@@ -210,7 +210,7 @@ TEST(BlockDeleteTest, RangeBeyondTheEndIsRefusedAndTheDialogStaysOpen) {
 
 TEST(BlockDeleteTest, DeletingEverythingLeavesCursorAndSelectionAtZero) {
   ProgramFixture f;
-  f.Start(Counting(20), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Counting(20), kInsertModeOn);
   Reposition(f.program, kMoveTo, 19);
   f.program.selection = {0, 19};
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) { d.Ok(); });

@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ByteEntryTest, DeletingTheOnlyByteLeavesTheCursorAtZeroAndAnEmptyDocumentTakesOnlyInsert) {
   ProgramFixture f;
-  f.Start({0x41}, SettingsText({{"Insert Mode", "1"}}));
+  f.Start({0x41}, kInsertModeOn);
   f.host.Command(Command::DeleteByte);
   EXPECT_TRUE(f.Contents().empty());
   EXPECT_EQ(f.program.view.cursorOffset, 0u);
@@ -273,7 +273,7 @@ TEST(ByteEntryTest, DeletingTheOnlyByteLeavesTheCursorAtZeroAndAnEmptyDocumentTa
 
 TEST(ByteEntryTest, FixedLengthTogglesTheCheckMarkAndTheStatusLine) {
   ProgramFixture f;
-  f.Start(Bytes(20, 0), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Bytes(20, 0), kInsertModeOn);
   EXPECT_EQ(StatusSize(f), "Size:20            ");
 
   f.host.Command(Command::FixedLength);
@@ -291,7 +291,7 @@ TEST(ByteEntryTest, FixedLengthTogglesTheCheckMarkAndTheStatusLine) {
 
 TEST(ByteEntryTest, ModeAndLengthChangesShowOnTheStatusLineOfAnEmptyDocument) {
   ProgramFixture f;
-  f.Start(Bytes{}, SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Bytes{}, kInsertModeOn);
   const int status = f.program.view.visibleLines + 5;
   ASSERT_EQ(f.host.RowText(status, 18, 9), "Mode:Hex ");
 

@@ -59,7 +59,7 @@ class EmptySelectionTest : public ::testing::TestWithParam<EmptySelectionCase> {
 TEST_P(EmptySelectionTest, SaysNoDataSelected) {
   const EmptySelectionCase& c = GetParam();
   ProgramFixture f;
-  f.Start({1, 2, 3, 4}, SettingsText({{"Insert Mode", "1"}}));
+  f.Start({1, 2, 3, 4}, kInsertModeOn);
   f.program.selection = {c.start, c.end};
   f.host.Command(c.command);
   ExpectOnlyMessage(f, "No Data Selected", c.caption);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ClipboardTest, CutRemovesTheBytesAndBringsSelectionAndCursorToTheNewEnd) {
   ProgramFixture f;
-  f.Start({0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5}, SettingsText({{"Insert Mode", "1"}}));
+  f.Start({0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5}, kInsertModeOn);
   Reposition(f.program, kMoveTo, 5);
   f.program.selection = {2, 4};
   f.host.Command(Command::Cut);
@@ -108,7 +108,7 @@ TEST(ClipboardTest, CutUnderFixedLengthRefusesAndTouchesNothing) {
 
 TEST(ClipboardTest, CutOfEveryByteLeavesAnEmptyDocumentWithTheCursorAtZero) {
   ProgramFixture f;
-  f.Start({1, 2, 3}, SettingsText({{"Insert Mode", "1"}}));
+  f.Start({1, 2, 3}, kInsertModeOn);
   Reposition(f.program, kMoveTo, 2);
   f.program.selection = {0, 2};
   f.host.Command(Command::Cut);
@@ -189,7 +189,7 @@ class PasteNoDataTest : public ::testing::TestWithParam<NoDataCase> {};
 TEST_P(PasteNoDataTest, SaysNoDataAvailable) {
   const NoDataCase& c = GetParam();
   ProgramFixture f;
-  f.Start(BytesOf("AB"), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(BytesOf("AB"), kInsertModeOn);
   f.host.clipboard->data[c.ours ? f.program.clipboardFormat : kTextFormat] = c.data;
   f.host.Command(Command::Paste);
   ExpectOnlyMessage(f, "No Data Available in Clipboard", "Tabulon Paste");
@@ -348,7 +348,7 @@ TEST(ClipboardTest, BytesCopiedInOneWindowArePastedInAnother) {
   ProgramFixture second;
   second.host.clipboard = first.host.clipboard;  // one desktop clipboard
   first.Start(BytesOf("hello"));
-  second.Start(BytesOf("[]"), SettingsText({{"Insert Mode", "1"}}));
+  second.Start(BytesOf("[]"), kInsertModeOn);
   first.program.selection = {1, 3};
   first.host.Command(Command::Copy);
   Reposition(second.program, kMoveTo, 1);

@@ -137,7 +137,7 @@ class UndoEachChange : public ::testing::TestWithParam<ChangeCase> {};
 TEST_P(UndoEachChange, UndoRestoresTheStateBeforeAndRedoTheStateAfter) {
   const ChangeCase& c = GetParam();
   ProgramFixture f;
-  f.Start(RandomDocument(7, 200), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(RandomDocument(7, 200), kInsertModeOn);
   c.prepare(f);
   const State before = StateOf(f);
   const bool older = f.host.MenuEnabled(Command::Undo);
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UndoTest, KeysOfTheDumpUndoAndRedoAlsoInAsciiModeAndOnlyWithExactModifiers) {
   ProgramFixture f;
-  f.Start(BytesOf("hello"), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(BytesOf("hello"), kInsertModeOn);
   f.host.Command(Command::ToggleEditMode);  // ASCII typing
   const State start = StateOf(f);
 
@@ -397,7 +397,7 @@ TEST(UndoTest, NewAndOpenEndTheHistory) {
 
 TEST(UndoTest, FixedLengthRefusesUndoAndRedoThatChangeTheSizeAndKeepsTheStep) {
   ProgramFixture f;
-  f.Start(BytesOf("abc"), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(BytesOf("abc"), kInsertModeOn);
   At(f, 1);
   f.host.Command(Command::InsertByte);   // insert a zero byte
   f.host.Command(Command::FixedLength);  // FIXED length
@@ -428,7 +428,7 @@ TEST(UndoTest, FixedLengthRefusesUndoAndRedoThatChangeTheSizeAndKeepsTheStep) {
 
 TEST(UndoTest, AChangeTooLargeToUndoIsAskedForFirst) {
   ProgramFixture f;
-  f.Start(RandomDocument(3, 600), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(RandomDocument(3, 600), kInsertModeOn);
   f.program.history.floor = 1000;  // the document is smaller: the bound is 1000 bytes of record
   f.host.TypeText("41");
   const State start = StateOf(f);
@@ -461,7 +461,7 @@ TEST(UndoTest, AChangeTooLargeToUndoIsAskedForFirst) {
 
 TEST(UndoTest, AReplaceRunThatOutgrowsTheBoundClearsTheHistoryWithoutAsking) {
   ProgramFixture f;
-  f.Start(Bytes(300, 'a'), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Bytes(300, 'a'), kInsertModeOn);
   f.program.history.floor = 500;
   f.host.TypeText("62");
   ReplaceAll(f, "a", "bb");  // each hit records its offset: over a hundred of them outgrow 500 bytes
@@ -475,7 +475,7 @@ TEST(UndoTest, AReplaceRunThatOutgrowsTheBoundClearsTheHistoryWithoutAsking) {
 
 TEST(UndoTest, TheOldestStepsGoFirstAndASavedStateDroppedLeavesTheDocumentModified) {
   ProgramFixture f;
-  f.Start(Bytes(64, 0), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Bytes(64, 0), kInsertModeOn);
   f.program.history.floor = 1000;
   // One typed byte records two bytes and a change: 26 bytes each.
   const std::uint64_t perStep = RecordedSize(1, 1);
@@ -498,7 +498,7 @@ TEST(UndoTest, TheOldestStepsGoFirstAndASavedStateDroppedLeavesTheDocumentModifi
 // document's change point hears of it.
 TEST(UndoTest, ARandomSessionMatchesAModel) {
   ProgramFixture f;
-  f.Start(RandomDocument(11, 48), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(RandomDocument(11, 48), kInsertModeOn);
   std::mt19937 random(2024);
   auto pick = [&](std::uint32_t n) { return n == 0 ? 0u : static_cast<std::uint32_t>(random() % n); };
 

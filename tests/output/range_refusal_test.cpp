@@ -44,7 +44,7 @@ TEST(RangeRefusal, EachDialogSaysItsOwnTextAndStaysOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dialog) + " " + c.offset + " " + c.count);
     ProgramFixture f;
-    f.Start(Bytes(32, 0), SettingsText({{"Insert Mode", "1"}}));
+    f.Start(Bytes(32, 0), kInsertModeOn);
     bool stayedOpen = false;
     f.host.ExpectDialog(c.dialog, [&](ScriptedDialog& d) {
       if (d.Checked(ids::range::kEntireFile)) d.Click(ids::range::kEntireFile);  // Entire File off

@@ -9,11 +9,13 @@
 
 #include "document/document.h"
 #include "search/engine.h"
+#include "support/faults.h"
 #include "support/fixture.h"
 
 namespace tabulon {
 namespace {
 
+using testing::kInsertModeOn;
 using testing::ProgramFixture;
 using testing::SettingsText;
 
@@ -150,7 +152,7 @@ TEST(ReplaceAll, EveryRunEqualsThePerHitDefinition) {
     return bytes;
   };
   ProgramFixture f;
-  f.Start({}, SettingsText({{"Insert Mode", "1"}}));
+  f.Start({}, kInsertModeOn);
   for (int i = 0; i < 20000; ++i) {
     ReplaceCase r;
     r.document = text(i % 10 == 0 ? below(300) : below(24));  // some long enough for the 32-window scan
@@ -210,17 +212,11 @@ TEST(ReplaceAll, ARunThatCannotGrowTheBlockChangesNothing) {
     ProgramFixture f;
     Bytes bytes(c.size, 'x');
     for (std::uint32_t at : c.at) bytes[at] = 'A';
-    f.Start(bytes, SettingsText({{"Insert Mode", "1"}}));
+    f.Start(bytes, kInsertModeOn);
     // The failed run, its message and the next run.
     if (c.prompt) f.host.answers.assign(2 * c.at.size() + 1, kAnswerYes);
     {
-      struct FailingGrowth {
-        void* (*saved)(void*, std::size_t) = ByteBlock::reallocate;
-        FailingGrowth() {
-          ByteBlock::reallocate = [](void*, std::size_t) -> void* { return nullptr; };
-        }
-        ~FailingGrowth() { ByteBlock::reallocate = saved; }
-      } failing;
+      testing::FailingGrowth failing;
       Begin(f.program, "A", c.replacement, c.prompt);
     }
     ASSERT_FALSE(f.host.messages.empty());
@@ -264,7 +260,7 @@ TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
     ProgramFixture f;
-    f.Start(testing::BytesOf(c.document), SettingsText({{"Insert Mode", "1"}}));
+    f.Start(testing::BytesOf(c.document), kInsertModeOn);
     std::vector<ByteChange> changes;
     std::vector<ReplaceRun> runs;
     f.program.document.onChange = [&](const ByteChange& change) {
@@ -297,7 +293,7 @@ TEST(ReplaceAll, TheNewBlockIsAMultipleOf1024AndNeverSmallerThanTheOld) {
     ProgramFixture f;
     Bytes bytes(c.size, 'x');
     for (std::uint32_t k = 0; k < c.hits; ++k) bytes[k * 2] = 'A';
-    f.Start(bytes, SettingsText({{"Insert Mode", "1"}}));
+    f.Start(bytes, kInsertModeOn);
     DeleteBytes(f.program, c.size - c.deletedFirst, c.deletedFirst);
     Begin(f.program, "A", "AQ", false);
     EXPECT_EQ(f.program.document.size, c.size - c.deletedFirst + c.hits);

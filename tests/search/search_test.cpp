@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "resources/dialog_ids.h"
+#include "support/faults.h"
 #include "support/fixture.h"
 #include "text/codepage.h"
 
@@ -15,12 +16,13 @@ namespace tabulon {
 namespace {
 
 using testing::BytesOf;
+using testing::FailingGrowth;
+using testing::kInsertModeOn;
 using testing::MessageRecord;
 using testing::ProgramFixture;
 using testing::ScriptedDialog;
 using testing::SettingsText;
 
-const std::string kInsertable = SettingsText({{"Insert Mode", "1"}});
 const std::string kFixedLength = SettingsText({{"Insert Mode", "0"}});
 const char kFixedRefusal[] = "Length of search text must equal length\nof replace text in FIXED length files!";
 
@@ -350,7 +352,7 @@ TEST_F(Search, SearchNextBeforeAnySearchDoesNothing) {
 }
 
 TEST_F(Search, ReplaceAllWithoutPromptShortensAndLooksOnOneStep) {
-  Start(BytesOf("ABABAB"), kInsertable);
+  Start(BytesOf("ABABAB"), kInsertModeOn);
   FindAndReplace("AB", "X", false);
   EXPECT_EQ(Contents(), BytesOf("XXX"));
   EXPECT_TRUE(program.document.modified);
@@ -360,13 +362,13 @@ TEST_F(Search, ReplaceAllWithoutPromptShortensAndLooksOnOneStep) {
 
 TEST_F(Search, ReplaceAllLooksForTheNextHitOneByteOnNotPastTheReplacement) {
   // Stepping past the written replacement would give BABA.
-  Start(BytesOf("AAAA"), kInsertable);
+  Start(BytesOf("AAAA"), kInsertModeOn);
   FindAndReplace("AA", "BA", false);
   EXPECT_EQ(Contents(), BytesOf("BBBA"));
 }
 
 TEST_F(Search, ReplaceAllThatLengthensStopsAtTheOldBound) {
-  Start(BytesOf("AB"), kInsertable);
+  Start(BytesOf("AB"), kInsertModeOn);
   FindAndReplace("A", "AA", false);
   EXPECT_EQ(Contents(), BytesOf("AAAB"));
   EXPECT_TRUE(host.messages.empty());
@@ -376,14 +378,8 @@ TEST_F(Search, ReplacementThatCannotGrowTheBlockSaysSoAndChangesNothing) {
   // One byte below the block's 1024: the longer replacement needs a larger block, which is refused.
   Bytes bytes(1023, 'x');
   bytes[5] = 'A';
-  Start(bytes, kInsertable);
-  struct FailingGrowth {
-    void* (*saved)(void*, std::size_t) = ByteBlock::reallocate;
-    FailingGrowth() {
-      ByteBlock::reallocate = [](void*, std::size_t) -> void* { return nullptr; };
-    }
-    ~FailingGrowth() { ByteBlock::reallocate = saved; }
-  } failing;
+  Start(bytes, kInsertModeOn);
+  FailingGrowth failing;
   FindAndReplace("A", "QQQ", false);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "Not enough memory available!");
@@ -403,14 +399,14 @@ TEST_F(Search, ReplacingWithEqualBytesStillMarksTheDocumentModified) {
 }
 
 TEST_F(Search, BackwardReplaceAllTakesEveryHit) {
-  Start(BytesOf("abXabXab"), kInsertable);
+  Start(BytesOf("abXabXab"), kInsertModeOn);
   FindAndReplace("ab", "-", false, [](ScriptedDialog& d) { d.Click(ids::search::kBackward); });
   EXPECT_EQ(Contents(), BytesOf("-X-X-"));
   EXPECT_EQ(program.view.cursorOffset, 0u);
 }
 
 TEST_F(Search, ShorterDocumentClampsCursorAndSelectionToTheNewLastByte) {
-  Start(BytesOf("xyAB"), kInsertable);
+  Start(BytesOf("xyAB"), kInsertModeOn);
   program.selection = {3, 3};
   FindAndReplace("AB", "", false);
   EXPECT_EQ(Contents(), BytesOf("xy"));
@@ -420,7 +416,7 @@ TEST_F(Search, ShorterDocumentClampsCursorAndSelectionToTheNewLastByte) {
 }
 
 TEST_F(Search, PromptAnsweredNoEverywhereChangesNothing) {
-  Start(BytesOf("ABABAB"), kInsertable);
+  Start(BytesOf("ABABAB"), kInsertModeOn);
   host.answers = {kAnswerNo, kAnswerNo, kAnswerNo};
   FindAndReplace("AB", "X", true);
   ASSERT_EQ(MessageTexts(), (std::vector<std::string>(3, "Replace?")));
@@ -434,7 +430,7 @@ TEST_F(Search, PromptAnsweredNoEverywhereChangesNothing) {
 }
 
 TEST_F(Search, PromptYesAndNoReplaceOnlyTheChosenHits) {
-  Start(BytesOf("AB.AB.AB"), kInsertable);
+  Start(BytesOf("AB.AB.AB"), kInsertModeOn);
   host.answers = {kAnswerYes, kAnswerNo, kAnswerYes};
   FindAndReplace("AB", "xy", true);
   EXPECT_EQ(Contents(), BytesOf("xy.AB.xy"));
@@ -442,7 +438,7 @@ TEST_F(Search, PromptYesAndNoReplaceOnlyTheChosenHits) {
 }
 
 TEST_F(Search, CancelAtTheFirstPromptStopsAndSearchNextAsksAboutTheNextHit) {
-  Start(BytesOf("AB.AB"), kInsertable);
+  Start(BytesOf("AB.AB"), kInsertModeOn);
   host.answers = {kAnswerCancel};
   FindAndReplace("AB", "Z", true);
   EXPECT_EQ(Contents(), BytesOf("AB.AB"));
@@ -528,7 +524,7 @@ TEST_F(Search, SearchNextUnderFixedLengthRefusesAPendingReplacementOfAnotherLeng
   for (const Case& c : cases) {
     SCOPED_TRACE(c.replace);
     ProgramFixture f;
-    f.Start(BytesOf("xAxAx"), kInsertable);
+    f.Start(BytesOf("xAxAx"), kInsertModeOn);
     f.host.answers = {kAnswerCancel};
     f.host.ExpectDialog("Replace", [&](ScriptedDialog& d) {
       d.Type(ids::search::kFind, "A");
@@ -612,7 +608,7 @@ TEST_F(Search, FixedLengthRefusesUnicodeTextsOfEqualCountButUnequalLength) {
 }
 
 TEST_F(Search, InsertModeAcceptsTextsOfAnyLength) {
-  Start(BytesOf("abcd"), kInsertable);
+  Start(BytesOf("abcd"), kInsertModeOn);
   FindAndReplace("bc", "123", false);
   EXPECT_EQ(Contents(), BytesOf("a123d"));
 }
@@ -699,7 +695,7 @@ TEST_F(Search, CancelStoresNothingAndSearchNextGoesOnAsBefore) {
 }
 
 TEST_F(Search, ConfirmingSearchKeepsTheReplaceOnlyFields) {
-  Start(BytesOf("abc"), kInsertable);
+  Start(BytesOf("abc"), kInsertModeOn);
   host.answers = {kAnswerNo};
   FindAndReplace("b", "new", false, [](ScriptedDialog& d) { d.Click(ids::search::kPrompt); });
   ASSERT_TRUE(program.search.promptToReplace);

@@ -299,7 +299,7 @@ TEST(DispatchTest, DialogCommandsOpenTheirDialogs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     ProgramFixture f;
-    f.Start(Counting(64), SettingsText({{"Insert Mode", "1"}}));
+    f.Start(Counting(64), kInsertModeOn);
     f.host.ExpectDialog(c.dialog, [](ScriptedDialog& d) { d.Cancel(); });
     f.host.Command(c.command);
     EXPECT_EQ(f.host.dialogsRun, std::vector<std::string>{c.dialog});
@@ -309,7 +309,7 @@ TEST(DispatchTest, DialogCommandsOpenTheirDialogs) {
 
 TEST(DispatchTest, CommandsReachTheirOwners) {
   ProgramFixture f;
-  f.Start(Counting(8), SettingsText({{"Insert Mode", "1"}}));
+  f.Start(Counting(8), kInsertModeOn);
 
   f.host.Command(Command::InsertByte);  // Insert Byte
   EXPECT_EQ(f.Contents(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8}));

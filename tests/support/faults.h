@@ -1,11 +1,12 @@
 // Faults for the write paths: a forked child to kill or to run without privileges, and a hook that
-// fails, kills or disturbs a write at a chosen step.
+// fails, kills or disturbs a write at a chosen step; and memory that runs out when the document grows.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "document/safe_file.h"
+#include "state/document_state.h"
 
 namespace tabulon::testing {
 
@@ -30,6 +31,20 @@ class InjectedFault {
   ~InjectedFault();
   InjectedFault(const InjectedFault&) = delete;
   InjectedFault& operator=(const InjectedFault&) = delete;
+};
+
+// While it lives, the document's block cannot grow: each growth fails as when memory runs out.
+class FailingGrowth {
+ public:
+  FailingGrowth() : saved_(ByteBlock::reallocate) {
+    ByteBlock::reallocate = [](void*, std::size_t) -> void* { return nullptr; };
+  }
+  ~FailingGrowth() { ByteBlock::reallocate = saved_; }
+  FailingGrowth(const FailingGrowth&) = delete;
+  FailingGrowth& operator=(const FailingGrowth&) = delete;
+
+ private:
+  void* (*saved_)(void*, std::size_t);
 };
 
 }  // namespace tabulon::testing

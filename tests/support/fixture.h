@@ -23,6 +23,8 @@ void WriteFileText(const std::string& path, const std::string& text);
 Bytes BytesOf(const std::string& text);
 // A settings file with section "Settings" and these keys.
 std::string SettingsText(std::initializer_list<std::pair<std::string, std::string>> keys);
+// The settings of a program whose edits may change the length of the file: "Insert Mode" on.
+inline const std::string kInsertModeOn = SettingsText({{"Insert Mode", "1"}});
 
 // While it lives, files cannot grow beyond a size: writes past it fail as on a full disk.
 class FileSizeLimit {
