@@ -364,44 +364,41 @@ TEST_F(CursorTest, LeavingTheWindowByOneLineShiftsItWithThreeBlockCopies) {
   const int height = (v - 1) * kLh;
   const std::vector<Rect> areas = {
       {kCw, 0, 8 * kCw, height}, {12 * kCw, 0, 33 * kCw, height}, {48 * kCw, 0, 17 * kCw, height}};
-
-  // Down from the last window row.
-  PlaceCursor(static_cast<std::uint32_t>(v - 1) * 16 + 3, v - 1);
-  host.log.Clear();
-  Reposition(program, kMoveDown);
-  EXPECT_EQ(view.topLine, 1);
-  EXPECT_EQ(host.log.invalidations, 0);
-  ASSERT_EQ(host.log.copies.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    Rect source = areas[i];
-    source.y = kLh / 3 + kLh;
-    EXPECT_EQ(host.log.copies[i].source, source) << i;
-    EXPECT_EQ(host.log.copies[i].destination, (Point{areas[i].x, kLh / 3})) << i;
+  const int top = kLh / 3;  // the first line's y
+  struct Case {
+    const char* name;
+    std::uint32_t cursor;
+    int windowRow;
+    int move;
+    int topLine;
+    int sourceY, destinationY;  // of the three copies
+    std::string newOffset;      // the one line drawn anew, by its offset
+    int newY;
+  } cases[] = {
+      {"down from the last window row", static_cast<std::uint32_t>(v - 1) * 16 + 3, v - 1, kMoveDown, 1, top + kLh, top,
+       text::Format("%08lx", {static_cast<std::uint32_t>(v) * 16u}), top + (v - 1) * kLh},
+      {"up from the first window row", 5 * 16 + 9, 0, kMoveUp, 4, top, top + kLh, "00000040", top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlaceCursor(c.cursor, c.windowRow);
+    host.log.Clear();
+    Reposition(program, c.move);
+    EXPECT_EQ(view.topLine, c.topLine);
+    EXPECT_EQ(host.log.invalidations, 0);
+    ASSERT_EQ(host.log.copies.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      Rect source = areas[i];
+      source.y = c.sourceY;
+      EXPECT_EQ(host.log.copies[i].source, source) << i;
+      EXPECT_EQ(host.log.copies[i].destination, (Point{areas[i].x, c.destinationY})) << i;
+    }
+    const auto offsets = OffsetTexts();
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_EQ(offsets[0].bytes, c.newOffset);
+    EXPECT_EQ(offsets[0].y, c.newY);
+    EXPECT_EQ(DifferenceFromRepaint(), "");
   }
-  auto offsets = OffsetTexts();
-  ASSERT_EQ(offsets.size(), 1u);
-  EXPECT_EQ(offsets[0].bytes, text::Format("%08lx", {static_cast<std::uint32_t>(v) * 16u}));
-  EXPECT_EQ(offsets[0].y, kLh / 3 + (v - 1) * kLh);
-  EXPECT_EQ(DifferenceFromRepaint(), "");
-
-  // Up from the first window row.
-  PlaceCursor(5 * 16 + 9, 0);
-  host.log.Clear();
-  Reposition(program, kMoveUp);
-  EXPECT_EQ(view.topLine, 4);
-  EXPECT_EQ(host.log.invalidations, 0);
-  ASSERT_EQ(host.log.copies.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    Rect source = areas[i];
-    source.y = kLh / 3;
-    EXPECT_EQ(host.log.copies[i].source, source) << i;
-    EXPECT_EQ(host.log.copies[i].destination, (Point{areas[i].x, kLh / 3 + kLh})) << i;
-  }
-  offsets = OffsetTexts();
-  ASSERT_EQ(offsets.size(), 1u);
-  EXPECT_EQ(offsets[0].bytes, "00000040");
-  EXPECT_EQ(offsets[0].y, kLh / 3);
-  EXPECT_EQ(DifferenceFromRepaint(), "");
 }
 
 TEST_F(CursorTest, PageMovesDrawEveryLineOverTheOldOnesWithoutErasing) {

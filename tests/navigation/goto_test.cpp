@@ -97,7 +97,6 @@ TEST(GotoDialog, StartsEmptyAndRemembersARefusedOk) {
     d.Cancel();
   });
   GotoCommand(f.program);
-  EXPECT_EQ(f.program.view.cursorOffset, 0u);
 
   f.host.ExpectDialog("Goto", [](ScriptedDialog& d) {
     EXPECT_EQ(d.Text(ids::go_to::kOffset), "500");

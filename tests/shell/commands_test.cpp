@@ -95,27 +95,29 @@ TEST(FontCommandsTest, ChooseTheFontAndReadItsMetricsAgain) {
   ProgramFixture f;
   f.Start(Counting(200));
   ASSERT_EQ(f.program.window.lineHeight, 12);
-  const int sizesBefore = f.host.postedSizes;
-
-  f.host.Command(Command::AnsiFont);
-  EXPECT_EQ(f.program.settings.fontNumber, 2);
-  EXPECT_EQ(f.program.window.currentFont, FontKind::Ansi);
-  EXPECT_TRUE(f.host.MenuChecked(Command::AnsiFont));
-  EXPECT_FALSE(f.host.MenuChecked(Command::OemFont));
-  EXPECT_EQ(f.program.window.lineHeight, 16);
-  EXPECT_EQ(f.program.window.charWidth, 7);
-  EXPECT_EQ(f.host.postedSizes, sizesBefore + 1);
-  EXPECT_EQ(f.host.CellAt(0, 0).font, FontKind::Ansi);
-  EXPECT_EQ(f.host.RowText(1, 0, 8), "00000010");
-
-  f.host.Command(Command::OemFont);
-  EXPECT_EQ(f.program.settings.fontNumber, 1);
-  EXPECT_EQ(f.program.window.currentFont, FontKind::Oem);
-  EXPECT_TRUE(f.host.MenuChecked(Command::OemFont));
-  EXPECT_FALSE(f.host.MenuChecked(Command::AnsiFont));
-  EXPECT_EQ(f.program.window.lineHeight, 12);
-  EXPECT_EQ(f.host.postedSizes, sizesBefore + 2);
-  EXPECT_EQ(f.host.CellAt(0, 0).font, FontKind::Oem);
+  int sizes = f.host.postedSizes;
+  struct Case {
+    Command command, other;
+    int fontNumber;
+    FontKind font;
+    int lineHeight, charWidth;
+  } cases[] = {
+      {Command::AnsiFont, Command::OemFont, 2, FontKind::Ansi, 16, 7},
+      {Command::OemFont, Command::AnsiFont, 1, FontKind::Oem, 12, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    f.host.Command(c.command);
+    EXPECT_EQ(f.program.settings.fontNumber, c.fontNumber);
+    EXPECT_EQ(f.program.window.currentFont, c.font);
+    EXPECT_TRUE(f.host.MenuChecked(c.command));
+    EXPECT_FALSE(f.host.MenuChecked(c.other));
+    EXPECT_EQ(f.program.window.lineHeight, c.lineHeight);
+    EXPECT_EQ(f.program.window.charWidth, c.charWidth);
+    EXPECT_EQ(f.host.postedSizes, ++sizes);
+    EXPECT_EQ(f.host.CellAt(0, 0).font, c.font);
+    EXPECT_EQ(f.host.RowText(1, 0, 8), "00000010");
+  }
 }
 
 TEST(FontCommandsTest, TheCheckedFontStillRepaintsAndRepositions) {
