@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TABULON_ASSERT(condition, message): a precondition of a procedure, checked in the sanitizer and fuzz
 // builds (TABULON_CHECKS), so that a caller's mistake stops the program at the call, with the message,
 // rather than later as a wrong byte or a fault somewhere else. The program as shipped does not test it.
