@@ -154,7 +154,11 @@ std::int64_t Finder::Forward(const std::uint8_t* bytes, std::int64_t first, std:
   std::int64_t c = first;
 #if defined(__SSE2__)
   for (; c + 31 <= last; c += 32) {
-    for (std::uint32_t mask = anchors.Mask32(c); mask != 0; mask &= mask - 1) {
+    std::uint32_t mask = anchors.Mask32(c);
+    // Most blocks hold no window with both anchors: that path stays the loop's straight line.
+    if (mask == 0) [[likely]]
+      continue;
+    for (; mask != 0; mask &= mask - 1) {
       const std::int64_t at = c + CountTrailingZeros(mask);
       if (Matches(bytes + at)) return at;
     }
@@ -177,6 +181,8 @@ std::int64_t Finder::Backward(const std::uint8_t* bytes, std::int64_t first, std
   for (; c - 31 >= last; c -= 32) {
     const std::int64_t base = c - 31;
     std::uint32_t mask = anchors.Mask32(base);
+    if (mask == 0) [[likely]]
+      continue;
     while (mask != 0) {
       const int k = HighestBit(mask);
       if (Matches(bytes + base + k)) return base + k;
