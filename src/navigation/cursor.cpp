@@ -111,11 +111,21 @@ void RedrawWindowLines(Program& program) {
   FinishRedraw(program, std::move(dc));
 }
 
-void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
+namespace {
+
+// What moves the cursor: a move, the dragged thumb, or a scroll request that moves nothing.
+struct Step {
+  std::optional<Move> move;
+  std::uint32_t offset = 0;  // Move::To's target
+  std::optional<int> thumb;  // the dragged thumb
+};
+
+void Travel(Program& program, const Step& step) {
   ViewState& view = program.view;
   const BaseLayout& layout = program.layout();
   const MoveBounds bounds = BoundsOf(program);
   const std::int32_t visible = view.visibleLines;
+  const bool jump = step.thumb.has_value() || (step.move && IsJump(*step.move));
 
   ResetPendingDigits(program.pending, layout);
   auto dc = OpenContext(program);
@@ -124,12 +134,15 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
   // Only a cursor the window shows can be redrawn in place or scrolled after by one line; one left
   // outside a window that was made smaller takes a repaint.
   const bool wasInside = RowInWindow(view, view.cursorRow);
-  if (code != kMoveTo && wasInside && dc)
+  if (step.move != Move::To && wasInside && dc)
     DrawByteCells(program, *dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, false);
 
-  bool repaint = IsJump(code);
+  bool repaint = jump;
   if (program.document.size > 0) {
-    repaint = ApplyMove(view, bounds, code, offset, thumb);
+    if (step.thumb)
+      ApplyThumb(view, bounds, *step.thumb);
+    else if (step.move)
+      ApplyMove(view, bounds, *step.move, step.offset);
   } else {
     // An empty document has no byte to move to: the cursor and the window stay at the start.
     view.cursorOffset = 0;
@@ -155,7 +168,7 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
     RepaintWindow(program);
   } else if (visible <= 0) {
     // No dump line on screen: nothing to scroll or redraw.
-  } else if (IsPageMove(code)) {
+  } else if (step.move && IsPageMove(*step.move)) {
     RedrawWindowLines(program);
   } else if (shift == WindowShift::Up) {
     if (wasInside && view.topLine == oldTop - 1)
@@ -169,6 +182,19 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
       RepaintWindow(program);
   }
   program.host.SetFocus({Focus::Dump});
+}
+
+}  // namespace
+
+void Reposition(Program& program, Move move, std::uint32_t offset) {
+  Travel(program, Step{move, offset, std::nullopt});
+}
+
+void ScrollView(Program& program, int scrollCode, int thumb) {
+  if (scrollCode == kScrollThumbTrack)
+    Travel(program, Step{std::nullopt, 0, thumb});
+  else
+    Travel(program, Step{MoveOfScroll(scrollCode), 0, std::nullopt});
 }
 
 void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, int whichEnd) {

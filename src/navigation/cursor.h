@@ -11,11 +11,17 @@ namespace tabulon {
 
 struct Program;
 
-void Reposition(Program& program, int code, std::uint32_t offset = 0, int thumb = 0);
+// Every move of the cursor but a click: the move applied, then the window redrawn the cheapest way.
+void Reposition(Program& program, Move move, std::uint32_t offset = 0);
+// A request of the scroll bar (a ScrollCode): its arrows and page areas move the cursor as the keys
+// do, the dragged thumb moves the window and the cursor with it, the others move nothing but redraw
+// the cursor's place all the same.
+void ScrollView(Program& program, int scrollCode, int thumb);
 void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, int whichEnd);
 void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ctrl);
-void MarkSelectionStart(Program& program);  // command 511
-void MarkSelectionEnd(Program& program);    // command 512
+// The selection's start or end on the cursor's byte; the cursor stays.
+void MarkSelectionStart(Program& program);
+void MarkSelectionEnd(Program& program);
 // The whole client area is drawn again, after erasing.
 void RepaintWindow(Program& program);
 // The scroll bar's thumb to the top line's place.

@@ -80,7 +80,7 @@ void GotoCommand(Program& program) {
   GotoProcedure procedure(program);
   program.dialogResult = 2;
   program.host.RunDialog(resources::GotoDialog(), procedure);
-  if (program.dialogResult == 1) Reposition(program, kMoveGoto);
+  if (program.dialogResult == 1) Reposition(program, Move::Goto);
 }
 
 }  // namespace tabulon

@@ -38,7 +38,7 @@ void Toggle(Program& program, int& option, Command command) {
 // The offset column changed width or meaning: the cursor keeps its byte at the top line, and the main
 // window fits itself to the new line length.
 void RelayOut(Program& program) {
-  Reposition(program, kMoveTo, program.view.cursorOffset);
+  Reposition(program, Move::To, program.view.cursorOffset);
   program.host.PostSizeMessage(kSizeRestored);
 }
 
@@ -74,10 +74,6 @@ void ChooseFontCommand(Program& program, FontKind font) {
 
 namespace {
 
-void Move(Program& program, MoveCode code) {
-  Reposition(program, code, 0, 0);
-}
-
 template <int Index>
 void OpenRecent(Program& program) {
   OpenRecentCommand(program, Index);
@@ -87,14 +83,14 @@ void OpenRecent(Program& program) {
 const std::vector<CommandEntry>& Table() {
   static const std::vector<CommandEntry> table = {
       // Cursor moves.
-      {Command::MoveRight, [](Program& p) { Move(p, kMoveRight); }},
-      {Command::MoveLeft, [](Program& p) { Move(p, kMoveLeft); }},
-      {Command::MoveUp, [](Program& p) { Move(p, kMoveUp); }},
-      {Command::MoveDown, [](Program& p) { Move(p, kMoveDown); }},
-      {Command::PageUp, [](Program& p) { Move(p, kMovePageUp); }},
-      {Command::PageDown, [](Program& p) { Move(p, kMovePageDown); }},
-      {Command::GotoStart, [](Program& p) { Move(p, kMoveStart); }},
-      {Command::GotoEnd, [](Program& p) { Move(p, kMoveEnd); }},
+      {Command::MoveRight, [](Program& p) { Reposition(p, Move::Right); }},
+      {Command::MoveLeft, [](Program& p) { Reposition(p, Move::Left); }},
+      {Command::MoveUp, [](Program& p) { Reposition(p, Move::Up); }},
+      {Command::MoveDown, [](Program& p) { Reposition(p, Move::Down); }},
+      {Command::PageUp, [](Program& p) { Reposition(p, Move::PageUp); }},
+      {Command::PageDown, [](Program& p) { Reposition(p, Move::PageDown); }},
+      {Command::GotoStart, [](Program& p) { Reposition(p, Move::Start); }},
+      {Command::GotoEnd, [](Program& p) { Reposition(p, Move::End); }},
       {Command::MarkStart, MarkSelectionStart},
       {Command::MarkEnd, MarkSelectionEnd},
       {Command::Goto, GotoCommand},

@@ -57,7 +57,7 @@ void NewCommand(Program& program) {
   ForgetDocumentFile(program);
   // A new document has no file yet: only Save As (or the question at New, Open and closing) saves it.
   EnableSave(program, false);
-  Reposition(program, kMoveStart);
+  Reposition(program, Move::Start);
 }
 
 namespace {
@@ -79,7 +79,7 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
   ClearHistory(program);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
-  Reposition(program, kMoveStart);
+  Reposition(program, Move::Start);
   RememberRecentFile(program, document.path);
   return OpenOutcome::Opened;
 }

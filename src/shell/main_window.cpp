@@ -134,7 +134,7 @@ void MainWindow::OnCommand(Command command) {
 
 void MainWindow::OnVScroll(int code, int thumb) {
   // The thumb travels in 16 bits of the message and is read back as a signed number.
-  Reposition(program_, code, 0, static_cast<std::int16_t>(thumb));
+  ScrollView(program_, code, static_cast<std::int16_t>(thumb));
   RefreshByteMap(program_);
 }
 

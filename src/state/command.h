@@ -5,7 +5,7 @@
 namespace tabulon {
 
 enum class Command : int {
-  // The cursor; Reposition takes these numbers as its move codes.
+  // The cursor and the selection.
   MoveRight = 101,
   MoveLeft = 102,
   MoveUp = 103,

@@ -193,7 +193,7 @@ TEST_F(RangeEntryTest, UnitDialogDividesTheEndFormAndChecksWholeUnits) {
 
 TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
   Start(Bytes(100, 0));
-  Reposition(program, kMoveTo, 20);
+  Reposition(program, Move::To, 20);
   struct Case {
     std::uint32_t start, end;
     const char* offsetShown;
@@ -227,7 +227,7 @@ TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
 
 TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
   Start(Bytes(100, 0));
-  Reposition(program, kMoveTo, 20);
+  Reposition(program, Move::To, 20);
   int result = Run(resources::SendPortDialog(), program.sendPort, kSendPort, [&](ScriptedDialog& d) {
     for (int id : {ids::range::kOffsetRadix, ids::range::kOffsetDecimal, ids::range::kCountRadix,
                    ids::range::kCountDecimal, ids::range::kEntireFile})
@@ -315,7 +315,7 @@ TEST_F(RangeEntryTest, BaseDecidesTheRadixOfTheFirstButtons) {
     SCOPED_TRACE(std::string("base ") + c.base + " " + c.typed);
     ProgramFixture f;
     f.Start(Bytes(100, 0), SettingsText({{"Base", c.base}}));
-    Reposition(f.program, kMoveTo, 20);
+    Reposition(f.program, Move::To, 20);
     f.program.selection = {};
     f.host.ExpectDialog("BlockDelete", [&](ScriptedDialog& d) {
       EXPECT_EQ(d.Text(ids::range::kOffsetRadix), c.radixName);
