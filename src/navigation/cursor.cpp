@@ -226,9 +226,112 @@ void RedrawCursorArea(Program& program) {
 
 void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ctrl) {
   const int whichEnd = button == MouseButton::Right ? 1 : 0;
+  SelectionGesture& gesture = program.view.gesture;
+  gesture.pressed.reset();
+  gesture.dragging = false;
   ResetPendingDigits(program.pending, program.layout());
   const std::optional<HitCell> hit = HitTest(Geometry(program), program.layout(), program.view.visibleLines, x, y);
-  if (hit) MoveCursorToCell(program, hit->byte, hit->windowRow, ctrl, whichEnd);
+  if (!hit) return;
+  MoveCursorToCell(program, hit->byte, hit->windowRow, ctrl, whichEnd);
+  // A press that landed on a byte (the cursor stands on it now) may begin a drag; Ctrl marks only.
+  if (button == MouseButton::Left && !ctrl && OffsetAtCell(program.view, BoundsOf(program), hit->byte, hit->windowRow))
+    gesture.pressed = program.view.cursorOffset;
+}
+
+namespace {
+
+// The byte a drag points at: the one under the mouse, or in its line the one in the cursor's column
+// where the mouse is over no byte; past the last byte, the last byte. A point above or below the
+// dump's lines points one line beyond the window.
+std::uint32_t DragTarget(const Program& program, int x, int y) {
+  const ViewState& view = program.view;
+  const CellGeometry geometry = Geometry(program);
+  const std::int64_t bytesPerLine = program.layout().bytesPerLine;
+  int column = view.cursorColumn;
+  if (x >= geometry.X(0)) {
+    if (const std::optional<int> byte = ByteAtColumn(program.layout(), geometry.ColumnAt(x))) column = *byte;
+  }
+  std::int64_t line;
+  if (y < geometry.Y(0))
+    line = std::int64_t{view.topLine} - 1;
+  else
+    line = std::int64_t{view.topLine} + std::min(geometry.RowAt(y), view.visibleLines);
+  line = std::clamp<std::int64_t>(line, 0, std::max<std::int64_t>(view.lineCount - 1, 0));
+  const std::int64_t last = std::int64_t{program.document.size} - 1;
+  return static_cast<std::uint32_t>(std::min(line * bytesPerLine + column, last));
+}
+
+// Puts the cursor on a byte of the window or of the line just beyond it, scrolling one line for the
+// latter.
+void CursorOnto(Program& program, std::uint32_t target) {
+  ViewState& view = program.view;
+  const auto bytesPerLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
+  const auto line = static_cast<std::int32_t>(target / bytesPerLine);
+  const auto column = static_cast<int>(target % bytesPerLine);
+  if (line < view.topLine) {
+    // The line above the window becomes its first.
+    Reposition(program, Move::To, target);
+  } else if (line >= view.topLine + view.visibleLines) {
+    // Down from the last window row: the line below holds the target, so the bottom row holds its column.
+    MoveCursorToCell(program, column, view.visibleLines - 1, false, 0);
+    Reposition(program, Move::Down);
+  } else {
+    MoveCursorToCell(program, column, line - view.topLine, false, 0);
+  }
+}
+
+}  // namespace
+
+bool HandleMouseDrag(Program& program, int x, int y) {
+  ViewState& view = program.view;
+  SelectionGesture& gesture = view.gesture;
+  if (!gesture.pressed || program.document.size == 0 || view.visibleLines <= 0) return false;
+  const CellGeometry geometry = Geometry(program);
+  if (geometry.charWidth() <= 0 || geometry.lineHeight() <= 0) return false;
+  const std::uint32_t target = DragTarget(program, x, y);
+  if (!gesture.dragging && target == *gesture.pressed) return false;
+  const std::int32_t oldTop = view.topLine;
+  if (target != view.cursorOffset) CursorOnto(program, target);
+  gesture.dragging = true;
+  const std::uint32_t from = *gesture.pressed;
+  const std::uint32_t to = view.cursorOffset;
+  Selection next{std::min(from, to), std::max(from, to)};
+  if (next.start != program.selection.start || next.end != program.selection.end) {
+    program.selection = next;
+    RepaintWindow(program);
+  }
+  return view.topLine != oldTop;
+}
+
+void HandleMouseUp(Program& program, MouseButton button, int x, int y) {
+  if (button != MouseButton::Left) return;
+  HandleMouseDrag(program, x, y);
+  program.view.gesture.pressed.reset();
+  program.view.gesture.dragging = false;
+}
+
+void SelectByMove(Program& program, Move move) {
+  SelectionGesture& gesture = program.view.gesture;
+  if (!gesture.anchor) gesture.anchor = program.view.cursorOffset;
+  const std::uint32_t anchor = *gesture.anchor;
+  Reposition(program, move);
+  const std::uint32_t cursor = program.view.cursorOffset;
+  Selection next;
+  if (cursor != anchor) next = Selection{std::min(anchor, cursor), std::max(anchor, cursor) - 1};
+  if (next.start != program.selection.start || next.end != program.selection.end) {
+    program.selection = next;
+    RepaintWindow(program);
+  }
+}
+
+void EndShiftSelection(Program& program) {
+  program.view.gesture.anchor.reset();
+}
+
+void SelectAll(Program& program) {
+  const std::uint32_t size = program.document.size;
+  program.selection = Selection{0, size > 0 ? size - 1 : 0};
+  RepaintWindow(program);
 }
 
 void MarkSelectionStart(Program& program) {

@@ -93,6 +93,15 @@ const std::vector<CommandEntry>& Table() {
       {Command::GotoEnd, [](Program& p) { Reposition(p, Move::End); }},
       {Command::MarkStart, MarkSelectionStart},
       {Command::MarkEnd, MarkSelectionEnd},
+      {Command::SelectAll, SelectAll},
+      {Command::SelectRight, [](Program& p) { SelectByMove(p, Move::Right); }},
+      {Command::SelectLeft, [](Program& p) { SelectByMove(p, Move::Left); }},
+      {Command::SelectUp, [](Program& p) { SelectByMove(p, Move::Up); }},
+      {Command::SelectDown, [](Program& p) { SelectByMove(p, Move::Down); }},
+      {Command::SelectPageUp, [](Program& p) { SelectByMove(p, Move::PageUp); }},
+      {Command::SelectPageDown, [](Program& p) { SelectByMove(p, Move::PageDown); }},
+      {Command::SelectToStart, [](Program& p) { SelectByMove(p, Move::Start); }},
+      {Command::SelectToEnd, [](Program& p) { SelectByMove(p, Move::End); }},
       {Command::Goto, GotoCommand},
 
       // The value fields and the keyboard focus.
@@ -176,6 +185,27 @@ const std::vector<CommandEntry>& Table() {
 
 }  // namespace
 
+namespace {
+
+// The Shift moves go on from the anchor of the Shift moves before them; anything else ends the run.
+bool ContinuesShiftSelection(Command command) {
+  switch (command) {
+    case Command::SelectRight:
+    case Command::SelectLeft:
+    case Command::SelectUp:
+    case Command::SelectDown:
+    case Command::SelectPageUp:
+    case Command::SelectPageDown:
+    case Command::SelectToStart:
+    case Command::SelectToEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 const CommandEntry* FindCommand(Command command) {
   for (const CommandEntry& entry : Table()) {
     if (entry.command == command) return &entry;
@@ -186,6 +216,7 @@ const CommandEntry* FindCommand(Command command) {
 void DispatchCommand(Program& program, Command command) {
   // Whatever one command changes is one step of the undo history.
   StepScope step(program);
+  if (!ContinuesShiftSelection(command)) EndShiftSelection(program);
   if (const CommandEntry* entry = FindCommand(command)) entry->run(program);
 }
 

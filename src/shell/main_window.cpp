@@ -120,6 +120,7 @@ void MainWindow::OnPaint(DrawingContext& dc) {
 }
 
 void MainWindow::OnChar(int character) {
+  EndShiftSelection(program_);
   {
     StepScope step(program_);
     TypeCharacter(program_, character);
@@ -134,17 +135,31 @@ void MainWindow::OnCommand(Command command) {
 
 void MainWindow::OnVScroll(int code, int thumb) {
   // The thumb travels in 16 bits of the message and is read back as a signed number.
+  EndShiftSelection(program_);
   ScrollView(program_, code, static_cast<std::int16_t>(thumb));
   RefreshByteMap(program_);
 }
 
 void MainWindow::OnMouseDown(MouseButton button, int x, int y, bool ctrl) {
+  EndShiftSelection(program_);
   ResetPendingDigits(program_.pending, program_.layout());
   HandleMouseDown(program_, button, x, y, ctrl);
   RefreshByteMap(program_);
 }
 
+bool MainWindow::OnMouseDrag(int x, int y) {
+  const bool scrolled = HandleMouseDrag(program_, x, y);
+  RefreshByteMap(program_);
+  return scrolled;
+}
+
+void MainWindow::OnMouseUp(MouseButton button, int x, int y) {
+  HandleMouseUp(program_, button, x, y);
+  RefreshByteMap(program_);
+}
+
 void MainWindow::OnDropFile(const std::string& path) {
+  EndShiftSelection(program_);
   OpenFileCommand(program_, path);
   RefreshByteMap(program_);
 }

@@ -16,6 +16,16 @@ enum class Command : int {
   GotoEnd = 109,
   MarkStart = 511,
   MarkEnd = 512,
+  SelectAll = 540,
+  // Shift and a move: the cursor moves and the selection runs from the anchor to the byte before it.
+  SelectRight = 541,
+  SelectLeft = 542,
+  SelectUp = 543,
+  SelectDown = 544,
+  SelectPageUp = 545,
+  SelectPageDown = 546,
+  SelectToStart = 547,
+  SelectToEnd = 548,
   Goto = 240,
 
   // The value fields and the keyboard focus.

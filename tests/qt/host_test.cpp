@@ -68,6 +68,8 @@ class RecordingWindow : public WindowProcedure {
     host_.SetScrollPosition(code == kScrollThumbTrack ? thumb : 1234);
   }
   void OnMouseDown(MouseButton, int, int, bool) override {}
+  bool OnMouseDrag(int, int) override { return false; }
+  void OnMouseUp(MouseButton, int, int) override {}
   void OnDropFile(const std::string& path) override { drops.push_back(path); }
   bool OnClose() override { return true; }
   void OnEndSession() override {}
