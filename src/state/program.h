@@ -55,7 +55,8 @@ struct Program {
 
   GotoOptions gotoOptions;
   RangeEntry hexPrint{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, true};
-  RangeEntry sendPort{0, 0, EntryRadix::None, EntryRadix::None, false};
+  // Send to Port counts in decimal from its first opening, with its buttons showing so.
+  RangeEntry sendPort{0, 0, EntryRadix::Decimal, EntryRadix::Decimal, false};
   RangeEntry blockDelete{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
   RangeEntry blockFill{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
   RangeEntry asciiExport{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
