@@ -100,6 +100,8 @@ OpenOutcome OpenFileCommand(Program& program, const std::string& path) {
 }
 
 void SaveCommand(Program& program) {
+  // Its keys reach it while the item is greyed: they do nothing, and in ASCII mode they type nothing.
+  if (!program.window.saveEnabled) return;
   if (SaveDocument(program) == SaveOutcome::Written) {
     program.document.modified = false;
     MarkSaved(program);

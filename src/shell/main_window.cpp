@@ -192,20 +192,15 @@ void MainWindow::OnDestroy() {
 std::optional<Command> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
   // The messages handled between the chunks of a port transfer pass through neither table.
   if (program_.port.transferring) return std::nullopt;
-  std::optional<Command> command;
   switch (focus.kind) {
     case Focus::Dump:
-      command = resources::FindAccelerator(resources::MainAccelerators(), key);
-      break;
+      return resources::FindAccelerator(resources::MainAccelerators(), key);
     case Focus::Field:
-      command = resources::FindAccelerator(resources::EditAccelerators(), key);
-      break;
+      return resources::FindAccelerator(resources::EditAccelerators(), key);
     case Focus::Other:
       break;
   }
-  // The key of a greyed menu item is as dead as the item: F2 must not save a new document.
-  if (command == Command::Save && !program_.window.saveEnabled) return std::nullopt;
-  return command;
+  return std::nullopt;
 }
 
 bool StartProgram(Program& program, MainWindow& window, const std::vector<std::string>& arguments) {

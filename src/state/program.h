@@ -30,8 +30,8 @@ struct WindowState {
   int charWidth = 0;   // tmAveCharWidth
   int fitCount = 2;
   int panelHeight = 0;
-  // The Save item (24333): greyed from New until the next Open or Save As. Its key does nothing while
-  // it is greyed, as with any greyed menu item.
+  // The Save item: greyed from New until the next Open or Save As. Its keys do nothing while it is
+  // greyed, as with any greyed menu item.
   bool saveEnabled = true;
 };
 
