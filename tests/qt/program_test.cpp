@@ -262,7 +262,10 @@ TEST_F(QtProgram, F1OpensTheHelpFromTheDumpAndFromAField) {
   Settle();
   ASSERT_NE(frame()->helpWindow(), nullptr);
   EXPECT_TRUE(frame()->helpWindow()->isVisible());
-  frame()->CloseHelp();
+  // Escape closes it.
+  QTest::keyClick(frame()->helpWindow(), Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(frame()->helpWindow()->isVisible());
   frame()->activateWindow();
   Settle();
   QTest::keyClick(dump(), Qt::Key_Tab);

@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
@@ -300,6 +301,9 @@ void MainFrame::ShowHelp(const QString& text) {
     helpText_->setReadOnly(true);
     helpText_->setOpenLinks(false);
     layout->addWidget(helpText_);
+    // Escape closes the help, as it closes a dialog.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(close, &QShortcut::activated, window, &QWidget::close);
     window->resize(640, 520);
     help_ = window;
   }
