@@ -293,7 +293,8 @@ bool HandleMouseDrag(Program& program, int x, int y) {
   const std::int32_t oldTop = view.topLine;
   if (target != view.cursorOffset) CursorOnto(program, target);
   gesture.dragging = true;
-  const std::uint32_t from = *gesture.pressed;
+  // An edit by a key during the drag may have shortened the document under the pressed byte.
+  const std::uint32_t from = std::min(*gesture.pressed, program.document.size - 1);
   const std::uint32_t to = view.cursorOffset;
   Selection next{std::min(from, to), std::max(from, to)};
   if (next.start != program.selection.start || next.end != program.selection.end) {
