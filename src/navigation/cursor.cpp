@@ -240,16 +240,21 @@ void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ct
 
 namespace {
 
-// The byte a drag points at: the one under the mouse, or in its line the one in the cursor's column
-// where the mouse is over no byte; past the last byte, the last byte. A point above or below the
-// dump's lines points one line beyond the window.
+// The byte a drag points at: the one under the mouse; left of the digits the line's first, right of
+// the characters its last, over a gap the cursor's column; past the last byte, the last byte. A
+// point above or below the dump's lines points one line beyond the window.
 std::uint32_t DragTarget(const Program& program, int x, int y) {
   const ViewState& view = program.view;
+  const BaseLayout& layout = program.layout();
   const CellGeometry geometry = Geometry(program);
-  const std::int64_t bytesPerLine = program.layout().bytesPerLine;
+  const std::int64_t bytesPerLine = layout.bytesPerLine;
   int column = view.cursorColumn;
-  if (x >= geometry.X(0)) {
-    if (const std::optional<int> byte = ByteAtColumn(program.layout(), geometry.ColumnAt(x))) column = *byte;
+  if (x < geometry.X(DigitColumn(layout, 0))) {
+    column = 0;
+  } else if (geometry.ColumnAt(x) > AsciiColumn(layout, layout.bytesPerLine - 1)) {
+    column = layout.bytesPerLine - 1;
+  } else if (const std::optional<int> byte = ByteAtColumn(layout, geometry.ColumnAt(x))) {
+    column = *byte;
   }
   std::int64_t line;
   if (y < geometry.Y(0))

@@ -185,6 +185,20 @@ TEST_F(SelectionTest, ADragSelectsFromThePressedByteToTheReleasedOneBothIncluded
   }
 }
 
+// Beside the bytes a drag takes the nearest end of the line: the first byte over the offsets, the last
+// one right of the characters.
+TEST_F(SelectionTest, ADragBesideTheBytesTakesTheLinesNearestEnd) {
+  Start(100);
+  host.MouseDown(MouseButton::Left, X(5), Y(1));
+  host.MouseDrag(2 * kCw, Y(3));
+  EXPECT_EQ(program.view.cursorOffset, 48u);
+  EXPECT_EQ(Selected().start, 21u);
+  EXPECT_EQ(Selected().end, 48u);
+  host.MouseUp(MouseButton::Left, (AsciiColumn(program.layout(), 15) + 4) * kCw, Y(2));
+  EXPECT_EQ(program.view.cursorOffset, 47u);
+  EXPECT_EQ(Selected().end, 47u);
+}
+
 TEST_F(SelectionTest, AClickOrAMoveThatStaysOnThePressedByteKeepsTheSelection) {
   Start(100);
   program.selection = {60, 70};
