@@ -149,16 +149,16 @@ TEST(AcceleratorsTest, UndoAndRedoAreKeysOfTheDumpWithExactModifiers) {
 // Shift with a move selects; Shift+Left and Shift+Right select a focused field's text instead.
 TEST(AcceleratorsTest, ShiftAndTheMovesSelect) {
   ExpectTables({
-      {"Shift+Right", Virtual(kKeyRight, false, false, true), 541, kNone},
-      {"Shift+Left", Virtual(kKeyLeft, false, false, true), 542, kNone},
-      {"Shift+Up", Virtual(kKeyUp, false, false, true), 543, 543},
-      {"Shift+Down", Virtual(kKeyDown, false, false, true), 544, 544},
-      {"Shift+Page Up", Virtual(kKeyPageUp, false, false, true), 545, 545},
-      {"Shift+Page Down", Virtual(kKeyPageDown, false, false, true), 546, 546},
-      {"Ctrl+Shift+Home", Virtual(kKeyHome, true, false, true), 547, 547},
-      {"Ctrl+Shift+Page Up", Virtual(kKeyPageUp, true, false, true), 547, 547},
-      {"Ctrl+Shift+End", Virtual(kKeyEnd, true, false, true), 548, 548},
-      {"Ctrl+Shift+Page Down", Virtual(kKeyPageDown, true, false, true), 548, 548},
+      {"Shift+Right", Virtual(kKeyRight, false, false, true), 601, kNone},
+      {"Shift+Left", Virtual(kKeyLeft, false, false, true), 602, kNone},
+      {"Shift+Up", Virtual(kKeyUp, false, false, true), 603, 603},
+      {"Shift+Down", Virtual(kKeyDown, false, false, true), 604, 604},
+      {"Shift+Page Up", Virtual(kKeyPageUp, false, false, true), 605, 605},
+      {"Shift+Page Down", Virtual(kKeyPageDown, false, false, true), 606, 606},
+      {"Ctrl+Shift+Home", Virtual(kKeyHome, true, false, true), 607, 607},
+      {"Ctrl+Shift+Page Up", Virtual(kKeyPageUp, true, false, true), 607, 607},
+      {"Ctrl+Shift+End", Virtual(kKeyEnd, true, false, true), 608, 608},
+      {"Ctrl+Shift+Page Down", Virtual(kKeyPageDown, true, false, true), 608, 608},
   });
 }
 
@@ -174,7 +174,7 @@ TEST(AcceleratorsTest, TheDesktopsCtrlKeysBesideTheProgramsOwn) {
       {"Ctrl+F", Character(0x06, false, true, false, 'F'), 201, 201},
       {"Ctrl+R", Character(0x12, false, true, false, 'R'), 204, 204},
       {"Ctrl+G", Character(0x07, false, true, false, 'G'), 240, 240},
-      {"Ctrl+A", Character(0x01, false, true, false, 'A'), 540, kNone},
+      {"Ctrl+A", Character(0x01, false, true, false, 'A'), 600, kNone},
       {"Ctrl+Shift+N", Character(0x0E, false, true, true, 'N'), kNone, kNone},
       {"Ctrl+Alt+S", Character(0x13, true, true, false, 'S'), kNone, kNone},
       {"character 0x13 alone", Character(0x13, false), kNone, kNone},
