@@ -46,7 +46,7 @@ void BM_DownScrollsOneLine(benchmark::State& state) {
   Window w(static_cast<std::uint32_t>(state.range(0)));
   w.CursorAtBottom();
   for (auto _ : state) {
-    tabulon::Reposition(w.program, tabulon::kMoveDown);
+    tabulon::Reposition(w.program, tabulon::Move::Down);
     w.host.log.Clear();
     if (w.program.view.cursorRow >= w.program.view.lineCount - 1) w.CursorAtBottom();
   }
@@ -56,7 +56,7 @@ void BM_PageDown(benchmark::State& state) {
   Window w(static_cast<std::uint32_t>(state.range(0)));
   w.CursorAtBottom();
   for (auto _ : state) {
-    tabulon::Reposition(w.program, tabulon::kMovePageDown);
+    tabulon::Reposition(w.program, tabulon::Move::PageDown);
     w.host.log.Clear();
     if (w.program.view.cursorRow >= w.program.view.lineCount - kVisibleLines) w.CursorAtBottom();
   }

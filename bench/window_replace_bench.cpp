@@ -62,7 +62,7 @@ struct Window {
   void Reset(const char* newText) {
     LoadDocument(program, path);
     program.document.insertMode = InsertMode::Inserting;
-    Reposition(program, kMoveTo, 0);
+    Reposition(program, Move::To, 0);
     SearchOptions& o = program.search;
     o.findText = o.findTyped = "AB";
     o.replaceText = o.replaceTyped = newText;

@@ -22,7 +22,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   Program& p = f.program;
   const std::uint32_t docSize = p.document.size;
   p.gotoOptions.target = in.ConsumeIntegralInRange<std::uint32_t>(0, docSize ? docSize - 1 : 0);
-  Reposition(p, kMoveGoto);
+  Reposition(p, Move::Goto);
   p.selection.start = in.ConsumeIntegralInRange<std::uint32_t>(0, docSize + 2);
   p.selection.end = in.ConsumeIntegralInRange<std::uint32_t>(0, docSize + 2);
   Bytes record = in.ConsumeRemainingBytes<std::uint8_t>();

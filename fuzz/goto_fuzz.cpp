@@ -21,7 +21,7 @@ void One(const std::uint8_t* data, std::size_t size) {
   if (!f.host.windowAlive) return;
   Program& p = f.program;
   p.gotoOptions.target = in.ConsumeIntegralInRange<std::uint32_t>(0, p.document.size ? p.document.size - 1 : 0);
-  Reposition(p, kMoveGoto);
+  Reposition(p, Move::Goto);
 
   const std::string typed = in.ConsumeRandomLengthString(40);
   const bool decimal = in.ConsumeBool();

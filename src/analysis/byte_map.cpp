@@ -105,7 +105,7 @@ class ByteMapWindow final : public ByteMapProcedure {
 
   void OnStripClick(int pixel) override {
     if (shown_.Empty() || program_.document.size == 0) return;
-    Reposition(program_, kMoveTo, static_cast<std::uint32_t>(shown_.OffsetOfPixel(pixel)));
+    Reposition(program_, Move::To, static_cast<std::uint32_t>(shown_.OffsetOfPixel(pixel)));
     Publish();
   }
 

@@ -92,7 +92,7 @@ void BlockFillCommand(Program& program) {
     if (AllowUnrecordableChange(program, RecordedSize(std::uint64_t{length} * repeat, length)))
       FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, repeat);
   }
-  Reposition(program, kMoveTo, program.view.cursorOffset);
+  Reposition(program, Move::To, program.view.cursorOffset);
 }
 
 void BlockDeleteCommand(Program& program) {

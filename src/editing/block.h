@@ -7,10 +7,10 @@ namespace tabulon {
 
 struct Program;
 
-void BlockFillCommand(Program& program);    // 408
-void BlockDeleteCommand(Program& program);  // 409
-void ChecksumCommand(Program& program);     // 513
-void BooleanNotCommand(Program& program);   // 514
+void BlockFillCommand(Program& program);
+void BlockDeleteCommand(Program& program);
+void ChecksumCommand(Program& program);
+void BooleanNotCommand(Program& program);
 
 struct Checksums {
   std::uint32_t sum32 = 0;

@@ -45,7 +45,7 @@ void RefuseFixedLength(Program& program, const char* text) {
 void WriteCursorByte(Program& program, std::uint8_t value) {
   WriteBytes(program, program.view.cursorOffset, {&value, 1});
   program.document.modified = true;
-  Reposition(program, kMoveRight);
+  Reposition(program, Move::Right);
 }
 
 bool HasCursorByte(const Program& program) {
@@ -145,7 +145,7 @@ void TypeCharacter(Program& program, int character) {
 
 void BackspaceCommand(Program& program) {
   if (program.settings.asciiMode != 0) {
-    Reposition(program, kMoveLeft);
+    Reposition(program, Move::Left);
     return;
   }
   PendingDigits& pending = program.pending;

@@ -7,10 +7,10 @@ struct Program;
 
 // A character typed while the dump has the focus (a code page 1252 byte; only the low 8 bits count).
 void TypeCharacter(Program& program, int character);
-void BackspaceCommand(Program& program);    // 129
-void ToggleEditMode(Program& program);      // 112
-void InsertByteCommand(Program& program);   // 110
-void DeleteByteCommand(Program& program);   // 128
-void FixedLengthCommand(Program& program);  // 127
+void BackspaceCommand(Program& program);
+void ToggleEditMode(Program& program);
+void InsertByteCommand(Program& program);
+void DeleteByteCommand(Program& program);
+void FixedLengthCommand(Program& program);
 
 }  // namespace tabulon

@@ -8,12 +8,12 @@ struct Program;
 
 // Paste takes plain text from another program when the private record is absent, after asking
 // whether to read it as digits of the current base (when it reads as such) or as its characters.
-void CopyCommand(Program& program);   // 502
-void CutCommand(Program& program);    // 509
-void PasteCommand(Program& program);  // 510
+void CopyCommand(Program& program);
+void CutCommand(Program& program);
+void PasteCommand(Program& program);
 // The selection as plain text for other programs: the digits of the current base separated by blanks,
 // or its bytes as code page 1252 characters with control bytes as dots.
-void CopyHexTextCommand(Program& program);  // 530
-void CopyTextCommand(Program& program);     // 531
+void CopyHexTextCommand(Program& program);
+void CopyTextCommand(Program& program);
 
 }  // namespace tabulon

@@ -41,7 +41,7 @@ void ClampCursor(Program& program, bool toEnd) {
   view.cursorColumn = static_cast<std::int32_t>(last % perLine);
   view.cursorRow = static_cast<std::int32_t>(last / perLine);
   if (toEnd) {
-    Reposition(program, kMoveEnd, last);
+    Reposition(program, Move::End, last);
   } else {
     RepaintWindow(program);
   }

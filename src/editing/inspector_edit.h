@@ -7,7 +7,7 @@ namespace tabulon {
 struct Program;
 
 void CommitInspectorField(Program& program);  // 111, Enter
-void TabCommand(Program& program);            // 105
-void EscapeCommand(Program& program);         // 126
+void TabCommand(Program& program);
+void EscapeCommand(Program& program);
 
 }  // namespace tabulon

@@ -6,7 +6,7 @@ namespace tabulon {
 
 struct Program;
 
-void UndoCommand(Program& program);  // 520
-void RedoCommand(Program& program);  // 521
+void UndoCommand(Program& program);
+void RedoCommand(Program& program);
 
 }  // namespace tabulon

@@ -111,11 +111,21 @@ void RedrawWindowLines(Program& program) {
   FinishRedraw(program, std::move(dc));
 }
 
-void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
+namespace {
+
+// What moves the cursor: a move, the dragged thumb, or a scroll request that moves nothing.
+struct Step {
+  std::optional<Move> move;
+  std::uint32_t offset = 0;  // Move::To's target
+  std::optional<int> thumb;  // the dragged thumb
+};
+
+void Travel(Program& program, const Step& step) {
   ViewState& view = program.view;
   const BaseLayout& layout = program.layout();
   const MoveBounds bounds = BoundsOf(program);
   const std::int32_t visible = view.visibleLines;
+  const bool jump = step.thumb.has_value() || (step.move && IsJump(*step.move));
 
   ResetPendingDigits(program.pending, layout);
   auto dc = OpenContext(program);
@@ -124,12 +134,15 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
   // Only a cursor the window shows can be redrawn in place or scrolled after by one line; one left
   // outside a window that was made smaller takes a repaint.
   const bool wasInside = RowInWindow(view, view.cursorRow);
-  if (code != kMoveTo && wasInside && dc)
+  if (step.move != Move::To && wasInside && dc)
     DrawByteCells(program, *dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, false);
 
-  bool repaint = IsJump(code);
+  bool repaint = jump;
   if (program.document.size > 0) {
-    repaint = ApplyMove(view, bounds, code, offset, thumb);
+    if (step.thumb)
+      ApplyThumb(view, bounds, *step.thumb);
+    else if (step.move)
+      ApplyMove(view, bounds, *step.move, step.offset);
   } else {
     // An empty document has no byte to move to: the cursor and the window stay at the start.
     view.cursorOffset = 0;
@@ -155,7 +168,7 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
     RepaintWindow(program);
   } else if (visible <= 0) {
     // No dump line on screen: nothing to scroll or redraw.
-  } else if (IsPageMove(code)) {
+  } else if (step.move && IsPageMove(*step.move)) {
     RedrawWindowLines(program);
   } else if (shift == WindowShift::Up) {
     if (wasInside && view.topLine == oldTop - 1)
@@ -169,6 +182,19 @@ void Reposition(Program& program, int code, std::uint32_t offset, int thumb) {
       RepaintWindow(program);
   }
   program.host.SetFocus({Focus::Dump});
+}
+
+}  // namespace
+
+void Reposition(Program& program, Move move, std::uint32_t offset) {
+  Travel(program, Step{move, offset, std::nullopt});
+}
+
+void ScrollView(Program& program, int scrollCode, int thumb) {
+  if (scrollCode == kScrollThumbTrack)
+    Travel(program, Step{std::nullopt, 0, thumb});
+  else
+    Travel(program, Step{MoveOfScroll(scrollCode), 0, std::nullopt});
 }
 
 void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, int whichEnd) {
@@ -200,9 +226,118 @@ void RedrawCursorArea(Program& program) {
 
 void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ctrl) {
   const int whichEnd = button == MouseButton::Right ? 1 : 0;
+  SelectionGesture& gesture = program.view.gesture;
+  gesture.pressed.reset();
+  gesture.dragging = false;
   ResetPendingDigits(program.pending, program.layout());
   const std::optional<HitCell> hit = HitTest(Geometry(program), program.layout(), program.view.visibleLines, x, y);
-  if (hit) MoveCursorToCell(program, hit->byte, hit->windowRow, ctrl, whichEnd);
+  if (!hit) return;
+  MoveCursorToCell(program, hit->byte, hit->windowRow, ctrl, whichEnd);
+  // A press that landed on a byte (the cursor stands on it now) may begin a drag; Ctrl marks only.
+  if (button == MouseButton::Left && !ctrl && OffsetAtCell(program.view, BoundsOf(program), hit->byte, hit->windowRow))
+    gesture.pressed = program.view.cursorOffset;
+}
+
+namespace {
+
+// The byte a drag points at: the one under the mouse; left of the digits the line's first, right of
+// the characters its last, over a gap the cursor's column; past the last byte, the last byte. A
+// point above or below the dump's lines points one line beyond the window.
+std::uint32_t DragTarget(const Program& program, int x, int y) {
+  const ViewState& view = program.view;
+  const BaseLayout& layout = program.layout();
+  const CellGeometry geometry = Geometry(program);
+  const std::int64_t bytesPerLine = layout.bytesPerLine;
+  int column = view.cursorColumn;
+  if (x < geometry.X(DigitColumn(layout, 0))) {
+    column = 0;
+  } else if (geometry.ColumnAt(x) > AsciiColumn(layout, layout.bytesPerLine - 1)) {
+    column = layout.bytesPerLine - 1;
+  } else if (const std::optional<int> byte = ByteAtColumn(layout, geometry.ColumnAt(x))) {
+    column = *byte;
+  }
+  std::int64_t line;
+  if (y < geometry.Y(0))
+    line = std::int64_t{view.topLine} - 1;
+  else
+    line = std::int64_t{view.topLine} + std::min(geometry.RowAt(y), view.visibleLines);
+  line = std::clamp<std::int64_t>(line, 0, std::max<std::int64_t>(view.lineCount - 1, 0));
+  const std::int64_t last = std::int64_t{program.document.size} - 1;
+  return static_cast<std::uint32_t>(std::min(line * bytesPerLine + column, last));
+}
+
+// Puts the cursor on a byte of the window or of the line just beyond it, scrolling one line for the
+// latter.
+void CursorOnto(Program& program, std::uint32_t target) {
+  ViewState& view = program.view;
+  const auto bytesPerLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
+  const auto line = static_cast<std::int32_t>(target / bytesPerLine);
+  const auto column = static_cast<int>(target % bytesPerLine);
+  if (line < view.topLine) {
+    // The line above the window becomes its first.
+    Reposition(program, Move::To, target);
+  } else if (line >= view.topLine + view.visibleLines) {
+    // Down from the last window row: the line below holds the target, so the bottom row holds its column.
+    MoveCursorToCell(program, column, view.visibleLines - 1, false, 0);
+    Reposition(program, Move::Down);
+  } else {
+    MoveCursorToCell(program, column, line - view.topLine, false, 0);
+  }
+}
+
+}  // namespace
+
+bool HandleMouseDrag(Program& program, int x, int y) {
+  ViewState& view = program.view;
+  SelectionGesture& gesture = view.gesture;
+  if (!gesture.pressed || program.document.size == 0 || view.visibleLines <= 0) return false;
+  const CellGeometry geometry = Geometry(program);
+  if (geometry.charWidth() <= 0 || geometry.lineHeight() <= 0) return false;
+  const std::uint32_t target = DragTarget(program, x, y);
+  if (!gesture.dragging && target == *gesture.pressed) return false;
+  const std::int32_t oldTop = view.topLine;
+  if (target != view.cursorOffset) CursorOnto(program, target);
+  gesture.dragging = true;
+  // An edit by a key during the drag may have shortened the document under the pressed byte.
+  const std::uint32_t from = std::min(*gesture.pressed, program.document.size - 1);
+  const std::uint32_t to = view.cursorOffset;
+  Selection next{std::min(from, to), std::max(from, to)};
+  if (next.start != program.selection.start || next.end != program.selection.end) {
+    program.selection = next;
+    RepaintWindow(program);
+  }
+  return view.topLine != oldTop;
+}
+
+void HandleMouseUp(Program& program, MouseButton button, int x, int y) {
+  if (button != MouseButton::Left) return;
+  HandleMouseDrag(program, x, y);
+  program.view.gesture.pressed.reset();
+  program.view.gesture.dragging = false;
+}
+
+void SelectByMove(Program& program, Move move) {
+  SelectionGesture& gesture = program.view.gesture;
+  if (!gesture.anchor) gesture.anchor = program.view.cursorOffset;
+  const std::uint32_t anchor = *gesture.anchor;
+  Reposition(program, move);
+  const std::uint32_t cursor = program.view.cursorOffset;
+  Selection next;
+  if (cursor != anchor) next = Selection{std::min(anchor, cursor), std::max(anchor, cursor) - 1};
+  if (next.start != program.selection.start || next.end != program.selection.end) {
+    program.selection = next;
+    RepaintWindow(program);
+  }
+}
+
+void EndShiftSelection(Program& program) {
+  program.view.gesture.anchor.reset();
+}
+
+void SelectAll(Program& program) {
+  const std::uint32_t size = program.document.size;
+  program.selection = Selection{0, size > 0 ? size - 1 : 0};
+  RepaintWindow(program);
 }
 
 void MarkSelectionStart(Program& program) {

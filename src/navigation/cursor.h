@@ -11,11 +11,34 @@ namespace tabulon {
 
 struct Program;
 
-void Reposition(Program& program, int code, std::uint32_t offset = 0, int thumb = 0);
+// Every move of the cursor but a click: the move applied, then the window redrawn the cheapest way.
+void Reposition(Program& program, Move move, std::uint32_t offset = 0);
+// A request of the scroll bar (a ScrollCode): its arrows and page areas move the cursor as the keys
+// do, the dragged thumb moves the window and the cursor with it, the others move nothing but redraw
+// the cursor's place all the same.
+void ScrollView(Program& program, int scrollCode, int thumb);
 void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, int whichEnd);
+// A press moves the cursor to the byte under it (and with Ctrl marks an end); a plain left press on a
+// byte may begin a drag.
 void HandleMouseDown(Program& program, MouseButton button, int x, int y, bool ctrl);
-void MarkSelectionStart(Program& program);  // command 511
-void MarkSelectionEnd(Program& program);    // command 512
+// The mouse with the left button held: once it has left the pressed byte, the cursor follows it and
+// the selection runs from the pressed byte to the one under the mouse, both included. Above or below
+// the dump's lines the window scrolls a line toward the mouse; returns true when it did, so that the
+// host repeats the call while the mouse stays there.
+bool HandleMouseDrag(Program& program, int x, int y);
+// The left button released: the drag ends at the byte under the release.
+void HandleMouseUp(Program& program, MouseButton button, int x, int y);
+
+// Shift and a move: the cursor moves, and the selection runs from where the cursor stood when Shift
+// was first used up to the byte before the new cursor; back at that byte the marks are 0 and 0.
+void SelectByMove(Program& program, Move move);
+// The run of Shift moves ends: the next Shift move starts from where the cursor then stands.
+void EndShiftSelection(Program& program);
+// The whole document selected: start 0, end the last byte.
+void SelectAll(Program& program);
+// The selection's start or end on the cursor's byte; the cursor stays.
+void MarkSelectionStart(Program& program);
+void MarkSelectionEnd(Program& program);
 // The whole client area is drawn again, after erasing.
 void RepaintWindow(Program& program);
 // The scroll bar's thumb to the top line's place.

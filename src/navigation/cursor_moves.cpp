@@ -31,7 +31,57 @@ void PageForward(ViewState& view, const MoveBounds& bounds) {
   view.cursorOffset = static_cast<std::uint32_t>(cursor);
 }
 
-void ThumbPosition(ViewState& view, const MoveBounds& bounds, int thumb) {
+}  // namespace
+
+bool IsPageMove(Move move) {
+  return move == Move::PageUp || move == Move::PageDown;
+}
+
+bool IsJump(Move move) {
+  return move == Move::Start || move == Move::End || move == Move::To || move == Move::Goto;
+}
+
+bool ApplyMove(ViewState& view, const MoveBounds& bounds, Move move, std::uint32_t offset) {
+  const std::uint32_t bytesPerLine = bounds.bytesPerLine;
+  const std::uint32_t last = bounds.size - 1;
+  switch (move) {
+    case Move::Right:
+      if (view.cursorOffset < last) ++view.cursorOffset;
+      break;
+    case Move::Left:
+      if (view.cursorOffset > 0) --view.cursorOffset;
+      break;
+    case Move::Up:
+      if (view.cursorOffset >= bytesPerLine) view.cursorOffset -= bytesPerLine;
+      break;
+    case Move::Down:
+      if (std::uint64_t{view.cursorOffset} + bytesPerLine <= last) view.cursorOffset += bytesPerLine;
+      break;
+    case Move::PageUp:
+      PageBack(view, bounds);
+      break;
+    case Move::PageDown:
+      PageForward(view, bounds);
+      break;
+    case Move::Start:
+      view.cursorOffset = 0;
+      view.topLine = 0;
+      break;
+    case Move::End:
+      view.cursorOffset = last;
+      view.topLine = std::max(view.lineCount - bounds.page, 0);
+      break;
+    case Move::To:
+    case Move::Goto:
+      // An offset past the end would leave the cursor without a byte: it stops on the last one.
+      view.cursorOffset = std::min(move == Move::To ? offset : bounds.gotoTarget, last);
+      view.topLine = static_cast<std::int32_t>(view.cursorOffset / bytesPerLine);
+      break;
+  }
+  return IsJump(move);
+}
+
+void ApplyThumb(ViewState& view, const MoveBounds& bounds, int thumb) {
   const std::int64_t last = std::int64_t{bounds.size} - 1;
   // In double, as the scroll arithmetic always was: exact for thumbs 0 to 10000.
   const double scaled = static_cast<double>(static_cast<std::int16_t>(thumb)) * view.lineCount * 0.0001;
@@ -43,61 +93,18 @@ void ThumbPosition(ViewState& view, const MoveBounds& bounds, int thumb) {
   view.cursorOffset = static_cast<std::uint32_t>(std::min(cursor, last));
 }
 
-}  // namespace
-
-bool IsPageMove(int code) {
-  return code == kMovePageUp || code == kMovePageDown || code == kScrollPageUp || code == kScrollPageDown;
-}
-
-bool IsJump(int code) {
-  return code == kScrollThumbTrack || code == kMoveStart || code == kMoveEnd || code == kMoveTo || code == kMoveGoto;
-}
-
-bool ApplyMove(ViewState& view, const MoveBounds& bounds, int code, std::uint32_t offset, int thumb) {
-  const std::uint32_t bytesPerLine = bounds.bytesPerLine;
-  const std::uint32_t last = bounds.size - 1;
-  switch (code) {
-    case kMoveRight:
-      if (view.cursorOffset < last) ++view.cursorOffset;
-      return false;
-    case kMoveLeft:
-      if (view.cursorOffset > 0) --view.cursorOffset;
-      return false;
-    case kMoveUp:
+std::optional<Move> MoveOfScroll(int scrollCode) {
+  switch (scrollCode) {
     case kScrollLineUp:
-      if (view.cursorOffset >= bytesPerLine) view.cursorOffset -= bytesPerLine;
-      return false;
-    case kMoveDown:
+      return Move::Up;
     case kScrollLineDown:
-      if (std::uint64_t{view.cursorOffset} + bytesPerLine <= last) view.cursorOffset += bytesPerLine;
-      return false;
-    case kMovePageUp:
+      return Move::Down;
     case kScrollPageUp:
-      PageBack(view, bounds);
-      return false;
-    case kMovePageDown:
+      return Move::PageUp;
     case kScrollPageDown:
-      PageForward(view, bounds);
-      return false;
-    case kScrollThumbTrack:
-      ThumbPosition(view, bounds, thumb);
-      return true;
-    case kMoveStart:
-      view.cursorOffset = 0;
-      view.topLine = 0;
-      return true;
-    case kMoveEnd:
-      view.cursorOffset = last;
-      view.topLine = std::max(view.lineCount - bounds.page, 0);
-      return true;
-    case kMoveTo:
-    case kMoveGoto:
-      // An offset past the end would leave the cursor without a byte: it stops on the last one.
-      view.cursorOffset = std::min(code == kMoveTo ? offset : bounds.gotoTarget, last);
-      view.topLine = static_cast<std::int32_t>(view.cursorOffset / bytesPerLine);
-      return true;
+      return Move::PageDown;
     default:
-      return false;
+      return std::nullopt;
   }
 }
 

@@ -12,17 +12,17 @@
 
 namespace tabulon {
 
-enum MoveCode : int {
-  kMoveRight = 101,
-  kMoveLeft = 102,
-  kMoveUp = 103,
-  kMoveDown = 104,
-  kMovePageUp = 106,
-  kMovePageDown = 107,
-  kMoveStart = 108,
-  kMoveEnd = 109,
-  kMoveTo = 199,    // put the cursor on an offset with its line at the top
-  kMoveGoto = 240,  // to GotoOptions::target
+enum class Move {
+  Right,
+  Left,
+  Up,
+  Down,
+  PageUp,
+  PageDown,
+  Start,
+  End,
+  To,    // put the cursor on an offset with its line at the top
+  Goto,  // to GotoOptions::target
 };
 
 // What a move reads besides the view.
@@ -30,17 +30,23 @@ struct MoveBounds {
   std::uint32_t size = 0;          // bytes in the document
   std::uint32_t bytesPerLine = 1;  // at least 1
   std::int32_t page = 1;           // lines of a page move, at least 1
-  std::uint32_t gotoTarget = 0;    // where kMoveGoto goes
+  std::uint32_t gotoTarget = 0;    // where Move::Goto goes
 };
 
-bool IsPageMove(int code);
+bool IsPageMove(Move move);
 // The moves that repaint the whole window.
-bool IsJump(int code);
+bool IsJump(Move move);
 
-// Applies a move code (or a scroll request) to cursorOffset and topLine of a document with at least
-// one byte; `offset` is kMoveTo's target, `thumb` the dragged thumb (0 to 10000). Returns whether
-// the move is a jump. cursorColumn and cursorRow are left for PlaceCursor.
-bool ApplyMove(ViewState& view, const MoveBounds& bounds, int code, std::uint32_t offset, int thumb);
+// Applies a move to cursorOffset and topLine of a document with at least one byte; `offset` is
+// Move::To's target. Returns whether the move is a jump. cursorColumn and cursorRow are left for
+// PlaceCursor.
+bool ApplyMove(ViewState& view, const MoveBounds& bounds, Move move, std::uint32_t offset);
+// The dragged thumb (0 to 10000, read as 16 bits signed) puts the top line there and the cursor on
+// it in its column: always a jump.
+void ApplyThumb(ViewState& view, const MoveBounds& bounds, int thumb);
+// The scroll bar's arrows and page areas move the cursor as the keys do, and the view follows it;
+// the other requests but the dragged thumb move nothing.
+std::optional<Move> MoveOfScroll(int scrollCode);
 // cursorColumn and cursorRow of cursorOffset.
 void PlaceCursor(ViewState& view, std::uint32_t bytesPerLine);
 

@@ -67,7 +67,7 @@ class GotoProcedure : public AcceptingProcedure {
 
 void GotoCommand(Program& program) {
   GotoProcedure procedure(program);
-  if (program.host.RunDialog(resources::GotoDialog(), procedure) == ids::kOk) Reposition(program, kMoveGoto);
+  if (program.host.RunDialog(resources::GotoDialog(), procedure) == ids::kOk) Reposition(program, Move::Goto);
 }
 
 }  // namespace tabulon

@@ -1,4 +1,4 @@
-// Goto offset (command 240).
+// Goto offset.
 #pragma once
 
 #include "state/goto_state.h"

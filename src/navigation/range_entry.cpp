@@ -16,7 +16,7 @@ constexpr int kCountField = kCount;
 
 // The radix buttons of a row: the base's radix first, then Decimal.
 void CheckRadix(DialogHandle& dialog, int radixButton, EntryRadix radix) {
-  if (radix != EntryRadix::None) CheckRadioOf(dialog, radixButton, 2, radix);
+  CheckRadioOf(dialog, radixButton, 2, radix);
 }
 EntryRadix CheckedRadix(const DialogHandle& dialog, int radixButton, EntryRadix fallback) {
   return CheckedRadioOf(dialog, radixButton, 2, fallback);

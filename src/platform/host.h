@@ -92,6 +92,11 @@ class WindowProcedure {
   virtual void OnCommand(Command command) = 0;
   virtual void OnVScroll(int code, int thumb) = 0;
   virtual void OnMouseDown(MouseButton button, int x, int y, bool ctrl) = 0;
+  // The mouse moved while the left button, pressed in the dump, is held (the point may lie outside
+  // the window). Returns true when the view scrolled toward the point: the host then repeats the
+  // call after a short while as long as the button stays down and the mouse does not move.
+  virtual bool OnMouseDrag(int x, int y) = 0;
+  virtual void OnMouseUp(MouseButton button, int x, int y) = 0;
   // A file dropped on the window (its full path): opened as File > Open would open it.
   virtual void OnDropFile(const std::string& path) = 0;
   // Returns false when the close is cancelled and the window stays.

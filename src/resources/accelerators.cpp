@@ -14,8 +14,38 @@ Accelerator Char(int character, Command command, bool alt = true) {
   return Accelerator{Kind::Character, character, false, alt, false, command};
 }
 
+// The desktop's usual Ctrl keys beside the program's own, by the key with exact modifiers as Undo and
+// Redo: so they act in ASCII mode too, where the control bytes they would type come through digits or
+// a value field. Ctrl+H, Ctrl+I and Ctrl+M stay Backspace, Tab and Enter; Ctrl+W and Ctrl+Q stay keys
+// of the digit mode's hidden sequence. Ctrl+A is the main table's alone: in a field it selects the
+// field's text.
+void AddDesktopKeys(std::vector<Accelerator>& t) {
+  t.push_back(Virtual('N', Command::New, true));
+  t.push_back(Virtual('O', Command::Open, true));
+  t.push_back(Virtual('S', Command::Save, true));
+  t.push_back(Virtual('S', Command::SaveAs, true, false, true));
+  t.push_back(Virtual('P', Command::Print, true));
+  t.push_back(Virtual('F', Command::Search, true));
+  t.push_back(Virtual('R', Command::Replace, true));
+  t.push_back(Virtual('G', Command::Goto, true));
+}
+
+// Shift and the moves that leave a field's text alone select in the dump, from either table.
+void AddSelectionMoves(std::vector<Accelerator>& t) {
+  t.push_back(Virtual(kKeyUp, Command::SelectUp, false, false, true));
+  t.push_back(Virtual(kKeyDown, Command::SelectDown, false, false, true));
+  t.push_back(Virtual(kKeyPageUp, Command::SelectPageUp, false, false, true));
+  t.push_back(Virtual(kKeyPageDown, Command::SelectPageDown, false, false, true));
+  t.push_back(Virtual(kKeyHome, Command::SelectToStart, true, false, true));
+  t.push_back(Virtual(kKeyPageUp, Command::SelectToStart, true, false, true));
+  t.push_back(Virtual(kKeyEnd, Command::SelectToEnd, true, false, true));
+  t.push_back(Virtual(kKeyPageDown, Command::SelectToEnd, true, false, true));
+}
+
 // The entries both tables share: everything but the keys that edit a field's text.
 void AddCommon(std::vector<Accelerator>& t) {
+  AddDesktopKeys(t);
+  AddSelectionMoves(t);
   t.push_back(Virtual(kKeyPageUp, Command::GotoStart, true));
   t.push_back(Virtual(kKeyHome, Command::GotoStart, true));
   t.push_back(Virtual(kKeyPageDown, Command::GotoEnd, true));
@@ -67,6 +97,9 @@ std::vector<Accelerator> MakeMain() {
       Virtual(kKeyBackspace, Command::Undo, false, true),
       Virtual('Y', Command::Redo, true),
       Virtual('Z', Command::Redo, true, false, true),
+      Virtual('A', Command::SelectAll, true),
+      Virtual(kKeyRight, Command::SelectRight, false, false, true),
+      Virtual(kKeyLeft, Command::SelectLeft, false, false, true),
   };
   AddCommon(t);
   return t;
@@ -83,7 +116,7 @@ std::vector<Accelerator> MakeEdit() {
 }
 
 // A virtual-key entry asks for exactly its modifiers, as the system's accelerator translation does:
-// Shift+Right is no cursor move and Ctrl+Delete no Delete Byte. A character entry already carries
+// Ctrl+Right is no cursor move and Ctrl+Delete no Delete Byte. A character entry already carries
 // Shift and Ctrl in its character (L against l, 0x18 for Ctrl+X); only Alt is told apart.
 bool Matches(const Accelerator& entry, const KeyPress& key) {
   if (entry.kind == Kind::Virtual) {

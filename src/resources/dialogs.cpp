@@ -80,7 +80,8 @@ void AddFormatColumns(std::vector<ControlTemplate>& controls, const std::vector<
 DialogTemplate MakeAbout() {
   DialogTemplate d{"About", "About", 6, 15, 186, 188, kDialogFont, 8, {}};
   d.controls = {
-      Control(ids::about::kIcon, ControlKind::Icon, "TabulonIcon", 22, 8, 21, 20),
+      // The icon ends where the version line begins.
+      Control(ids::about::kIcon, ControlKind::Icon, "TabulonIcon", 22, 6, 21, 20),
       Control(ids::about::kTitle, ControlKind::StaticLeft, "", 48, 12, 98, 8, kControlNoWrap),
       Control(ids::about::kVersion, ControlKind::StaticCenter, "", 9, 26, 169, 8),
       Control(ids::about::kAuthor, ControlKind::StaticCenter, "", 9, 38, 168, 8),

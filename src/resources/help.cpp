@@ -12,7 +12,7 @@ THE DUMP
 
 Each line shows an offset (or, with Line Number Display, the line number), the bytes of the line as digits of the current number base, and the same bytes as characters. The bytes are shown in hexadecimal, octal, binary or decimal (Options menu); each base keeps its own number of bytes per line (Options > Set Display Width..., 1 to 80). The character column uses the OEM font (code page 437) or the ANSI font (code page 1252), chosen in the Options menu.
 
-The cursor marks one byte, in the digit column and in the character column. Move it with the arrow keys, Page Up and Page Down, Ctrl+Home or Ctrl+Page Up (start of the file), Ctrl+End or Ctrl+Page Down (end of the file), the scroll bar, or a click on a byte. Ctrl+Left click marks the start of a selection, Ctrl+Right click its end; the selected bytes are shown in colour. The block commands of the Edit and Tools menus work on the selection.
+The cursor marks one byte, in the digit column and in the character column. Move it with the arrow keys, Page Up and Page Down, Ctrl+Home or Ctrl+Page Up (start of the file), Ctrl+End or Ctrl+Page Down (end of the file), the scroll bar, or a click on a byte. Ctrl+Left click marks the start of a selection, Ctrl+Right click its end; the selected bytes are shown in colour. Shift with the arrow keys, Page Up, Page Down, Ctrl+Home or Ctrl+End moves the cursor and selects from where the cursor stood when Shift was first pressed up to the byte before the cursor, as in a text editor; back where it began, nothing is selected. Dragging with the left button selects from the byte under the press to the byte under the release, both included; above or below the dump the view scrolls toward the mouse. A plain click or move leaves the selection as it is. Ctrl+A selects the whole file. The block commands of the Edit and Tools menus, Save Selection as... and the range dialogs work on the selection, however it was made.
 
 THE STATUS LINE
 
@@ -26,19 +26,19 @@ THE VALUE FIELDS
 
 Eight fields under the dump show the bytes at the cursor as a signed and an unsigned 8-bit number (S8, U8), a signed and an unsigned 16-bit number (S16, U16), a signed and an unsigned 32-bit number (S32, U32), and a 32-bit and a 64-bit floating-point number (FP32, FP64). With Options > Bytes Swapped (Alt+W) checked, multi-byte values are read least significant byte first, as they are stored on a PC; unchecked, most significant byte first.
 
-Tab moves from the dump to the S8 field, from each field to the next and from FP64 back to the dump. Type a number into a field and press Enter to write it into the file at the cursor; Escape abandons the change. While a field has the keyboard focus, Left, Right, Insert, Delete and Backspace edit the field's text, and Up, Down, Page Up and Page Down still move the dump's cursor.
+Tab moves from the dump to the S8 field, from each field to the next and from FP64 back to the dump. Type a number into a field and press Enter to write it into the file at the cursor; Escape abandons the change. While a field has the keyboard focus, Left, Right, Insert, Delete and Backspace edit the field's text, Ctrl+A selects it, Ctrl+Z and Ctrl+Y undo and redo it, and Up, Down, Page Up and Page Down still move the dump's cursor.
 
 THE FILE MENU
 
-New (F4): a new document of 1024 zero bytes with no file yet, which Save as... names; Save is greyed until then. The new document may change its length.
-Open... (F3): open another file in this window. A file dropped on the window opens in the same way.
+New (F4, also Ctrl+N): a new document of 1024 zero bytes with no file yet, which Save as... names; Save is greyed until then. The new document may change its length.
+Open... (F3, also Ctrl+O): open another file in this window. A file dropped on the window opens in the same way.
 Open Recent: the last ten files opened or saved, newest first, opened as Open... opens a file (after the same question about unsaved changes). A file that is no longer there is said so and leaves the list. Clear List empties the list.
 Open with New Window (Alt+F3): start a second Tabulon, which asks for its file.
-Save (F2): write the document to its file.
-Save as...: write it under another name, which becomes the document's file.
+Save (F2, also Ctrl+S): write the document to its file.
+Save as... (Ctrl+Shift+S): write it under another name, which becomes the document's file.
 Save Selection as...: write the selected bytes to a file.
 Export binary to ASCII...: write a run of values (S8 to FP64), one per line, to a text file, optionally with an index column and bytes skipped between values. An existing file can be replaced, appended to below its lines, or merged side by side, the values forming a new column.
-Print... (Alt+P): print a range as dump lines, with the file name at the top of each page and the page number at the bottom.
+Print... (Alt+P, also Ctrl+P): print a range as dump lines, with the file name at the top of each page and the page number at the bottom.
 Print to File...: write a range as dump lines to a text file.
 Send to Port...: send a range raw, byte for byte, to a parallel or serial port (LPT1 to LPT3, COM1 to COM4). A small box shows the bytes sent so far; Stop ends the transfer and keeps what was sent. While a port holds the bytes back (a printer out of paper, a line held by flow control) the transfer waits and goes on when the port takes bytes again. During a transfer the window stays usable, but the keys of the menus do nothing and Send to Port... is greyed; closing the window ends the transfer.
 Exit (Alt+X): close Tabulon; it asks first when there are unsaved changes.
@@ -51,6 +51,7 @@ Both are greyed when there is nothing to undo or redo. In ASCII mode the keys un
 Insert Byte (Insert, shown as INS), Delete Byte (Delete, shown as DEL).
 Toggle Edit Mode (Alt+M): digit mode or ASCII mode.
 Mark Selection Start (Ctrl+Left click, shown as Ctrl+LeftClick), Mark Selection End (Ctrl+Right click, shown as Ctrl+RightClick).
+Select All (Ctrl+A): select the whole file, from its first byte to its last.
 Block Fill... (Alt+K): write a value, digits or a text over a range a number of times.
 Block Delete... (Alt+Delete, shown as Alt+DEL): delete a range; not in a file of fixed length.
 Block Cut to Clipboard (Ctrl+X), Block Copy to Clipboard (Ctrl+C), Block Paste from Clipboard (Ctrl+V): the selection to and from the clipboard, in Tabulon's own clipboard format. Another Tabulon can paste the copied bytes while the one that copied them runs; after it ends they stay on the clipboard only when the desktop runs a clipboard manager. When the clipboard holds text from another program instead, Paste asks how to take it: Yes pastes the bytes its digits of the current base stand for (offered only when the text is such digits, separated by blanks or not), No pastes its characters as code page 1252 bytes, Cancel pastes nothing. A file of fixed length takes a paste only over a selection of exactly as many bytes.
@@ -69,10 +70,10 @@ OEM Font (Alt+1), ANSI Font (Alt+2): the font and code page of the dump.
 
 THE SEARCH MENU
 
-Search... (Alt+S): find a value, digits of the current base, or a text (ANSI or Unicode, with or without case), forward or backward, in the whole file or in the selection, from the cursor or from the start of the scope.
-Search & Replace... (Alt+R): the same, replacing every hit, with a question before each one when Prompt to Replace is checked. In a file of fixed length the search and replace texts must be of equal length.
+Search... (Alt+S, also Ctrl+F): find a value, digits of the current base, or a text (ANSI or Unicode, with or without case), forward or backward, in the whole file or in the selection, from the cursor or from the start of the scope.
+Search & Replace... (Alt+R, also Ctrl+R): the same, replacing every hit, with a question before each one when Prompt to Replace is checked. In a file of fixed length the search and replace texts must be of equal length.
 Search Next (Alt+N): the next hit of the last search.
-Goto Offset... (Alt+G): move the cursor to an offset, given in decimal or in the radix of the base, absolute or relative to the cursor.
+Goto Offset... (Alt+G, also Ctrl+G): move the cursor to an offset, given in decimal or in the radix of the base, absolute or relative to the cursor.
 Goto Beginning of File (Ctrl+Page Up, Ctrl+Home; shown as Ctrl+PgUp), Goto End of File (Ctrl+Page Down, Ctrl+End; shown as Ctrl+PgDn).
 
 THE TOOLS MENU
@@ -84,13 +85,14 @@ Hashes...: the CRC-32, MD5, SHA-1, SHA-256 and SHA-512 of the selection, or of t
 
 THE HELP MENU
 
-Contents (F1): this text. About...: the version of Tabulon.
+Contents (F1): this text; Escape closes it. About...: the version of Tabulon.
 
 KEYS
 
 In the dump: F1, Right, Left, Up, Down (the arrow keys), Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
-In the dump also Ctrl+Z and Alt+Backspace (Undo), Ctrl+Y and Ctrl+Shift+Z (Redo).
-In a value field: the same keys except Left, Right, Insert, Delete, Backspace, Ctrl+Z and Ctrl+Y, which edit the field's text; Escape leaves the field without writing it, and Edit > Undo from the menu abandons the field's text before it undoes.
+In the dump also Ctrl+Z and Alt+Backspace (Undo), Ctrl+Y and Ctrl+Shift+Z (Redo), Ctrl+A (Select All), Shift+Right and Shift+Left (select).
+Everywhere the desktop's keys beside the menus' own: Ctrl+N (New), Ctrl+O (Open), Ctrl+S (Save), Ctrl+Shift+S (Save as), Ctrl+P (Print), Ctrl+F (Search), Ctrl+R (Search & Replace), Ctrl+G (Goto Offset); they act in ASCII mode too, so type the bytes they would make (0E, 0F, 13, 10, 06, 12, 07 and 01 for Ctrl+A) as digits or through a value field. A greyed item's key does nothing. Shift+Up, Shift+Down, Shift+Page Up, Shift+Page Down, Ctrl+Shift+Home, Ctrl+Shift+Page Up, Ctrl+Shift+End and Ctrl+Shift+Page Down select as they move.
+In a value field: the same keys except Left, Right, Shift+Left, Shift+Right, Insert, Delete, Backspace, Ctrl+A, Ctrl+Z and Ctrl+Y, which edit the field's text; Escape leaves the field without writing it, and Edit > Undo from the menu abandons the field's text before it undoes.
 
 THE DIALOGS
 

@@ -67,6 +67,7 @@ std::vector<MenuPopup> MakeMenu() {
            Separator(),
            Item("Mark Selection Start", "Ctrl+LeftClick", Command::MarkStart),
            Item("Mark Selection End", "Ctrl+RightClick", Command::MarkEnd),
+           Item("Select &All", "Ctrl+A", Command::SelectAll),
            Separator(),
            Item("Bloc&k Fill...", "Alt+K", Command::BlockFill),
            Item("Block Delete...", "Alt+DEL", Command::BlockDelete),

@@ -69,7 +69,7 @@ void ClampToLastByte(Program& program) {
   Selection& s = program.selection;
   if (s.start > lastByte) s.start = lastByte;
   if (s.end > lastByte) s.end = lastByte;
-  if (program.view.cursorOffset > lastByte) Reposition(program, kMoveTo, lastByte);
+  if (program.view.cursorOffset > lastByte) Reposition(program, Move::To, lastByte);
 }
 
 // A replacement the per-hit run made, kept so that the run can be taken back.
@@ -251,14 +251,14 @@ bool ReplaceAllAtOnce(Program& program) {
   if (memoryShort || !ReplaceHits(program, run)) {
     host.SetWaitCursor(false);
     // Nothing has changed; the run stops on its first hit, and Search Next tries it again.
-    if (!run.hits.empty()) Reposition(program, kMoveTo, run.hits.front());
+    if (!run.hits.empty()) Reposition(program, Move::To, run.hits.front());
     ShowNotEnoughMemory(program);
     return true;
   }
   host.SetWaitCursor(false);
   p.position = position;
   program.document.modified = true;
-  Reposition(program, kMoveTo, run.hits.back());
+  Reposition(program, Move::To, run.hits.back());
   if (m < n) ClampToLastByte(program);
   host.Invalidate(true);
   return true;
@@ -337,7 +337,7 @@ void SearchNext(Program& program) {
       return;
     }
     const auto h = static_cast<std::uint32_t>(hit);
-    Reposition(program, kMoveTo, h);
+    Reposition(program, Move::To, h);
     if (!replaceMode) return;
 
     if (hits++ == 0) firstHit = h;
@@ -358,7 +358,7 @@ void SearchNext(Program& program) {
         ForgetOpenStep(program);
         program.document.modified = wasModified;
         p.position = startPosition;
-        Reposition(program, kMoveTo, firstHit);
+        Reposition(program, Move::To, firstHit);
         ShowNotEnoughMemory(program);
         return;
       }

@@ -18,8 +18,8 @@ bool RunReplaceDialog(Program& program);
 inline constexpr const char* kFixedLengthRefusal =
     "Length of search text must equal length\nof replace text in FIXED length files!";
 
-void SearchCommand(Program& program);   // 201
-void ReplaceCommand(Program& program);  // 204
+void SearchCommand(Program& program);
+void ReplaceCommand(Program& program);
 // 203: SearchNext, unless a pending replace run would change the length of a file that has been made
 // FIXED length since its dialog was confirmed; then it refuses as the dialog does and changes nothing.
 void SearchNextCommand(Program& program);

@@ -22,7 +22,7 @@ struct AboutTexts {
 
 AboutTexts MakeTexts() {
   AboutTexts t;
-  t.product = "Tabulon for Windows 32";
+  t.product = "Tabulon for Linux";
   t.version = text::Format("Version: %ld.%ld.%02ld", {3, 0, 5});
   t.author = "Written by the Tabulon developers";
   t.copyright = "Copyright (C) 2026 the Tabulon developers";

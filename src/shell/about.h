@@ -1,4 +1,4 @@
-// The About box (command 24346).
+// The About box.
 #pragma once
 
 namespace tabulon {

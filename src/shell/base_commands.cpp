@@ -19,7 +19,7 @@ constexpr const char* kWidthCaption = "Tabulon Set Display Width";
 // The line layout changed: the cursor keeps its byte, its line goes to the top, and the main window
 // works out its title, visible lines and field positions again.
 void RelayOut(Program& program) {
-  Reposition(program, kMoveTo, program.view.cursorOffset);
+  Reposition(program, Move::To, program.view.cursorOffset);
   program.host.PostSizeMessage(kSizeRestored);
 }
 

@@ -38,7 +38,7 @@ void Toggle(Program& program, int& option, Command command) {
 // The offset column changed width or meaning: the cursor keeps its byte at the top line, and the main
 // window fits itself to the new line length.
 void RelayOut(Program& program) {
-  Reposition(program, kMoveTo, program.view.cursorOffset);
+  Reposition(program, Move::To, program.view.cursorOffset);
   program.host.PostSizeMessage(kSizeRestored);
 }
 
@@ -74,10 +74,6 @@ void ChooseFontCommand(Program& program, FontKind font) {
 
 namespace {
 
-void Move(Program& program, MoveCode code) {
-  Reposition(program, code, 0, 0);
-}
-
 template <int Index>
 void OpenRecent(Program& program) {
   OpenRecentCommand(program, Index);
@@ -87,16 +83,25 @@ void OpenRecent(Program& program) {
 const std::vector<CommandEntry>& Table() {
   static const std::vector<CommandEntry> table = {
       // Cursor moves.
-      {Command::MoveRight, [](Program& p) { Move(p, kMoveRight); }},
-      {Command::MoveLeft, [](Program& p) { Move(p, kMoveLeft); }},
-      {Command::MoveUp, [](Program& p) { Move(p, kMoveUp); }},
-      {Command::MoveDown, [](Program& p) { Move(p, kMoveDown); }},
-      {Command::PageUp, [](Program& p) { Move(p, kMovePageUp); }},
-      {Command::PageDown, [](Program& p) { Move(p, kMovePageDown); }},
-      {Command::GotoStart, [](Program& p) { Move(p, kMoveStart); }},
-      {Command::GotoEnd, [](Program& p) { Move(p, kMoveEnd); }},
+      {Command::MoveRight, [](Program& p) { Reposition(p, Move::Right); }},
+      {Command::MoveLeft, [](Program& p) { Reposition(p, Move::Left); }},
+      {Command::MoveUp, [](Program& p) { Reposition(p, Move::Up); }},
+      {Command::MoveDown, [](Program& p) { Reposition(p, Move::Down); }},
+      {Command::PageUp, [](Program& p) { Reposition(p, Move::PageUp); }},
+      {Command::PageDown, [](Program& p) { Reposition(p, Move::PageDown); }},
+      {Command::GotoStart, [](Program& p) { Reposition(p, Move::Start); }},
+      {Command::GotoEnd, [](Program& p) { Reposition(p, Move::End); }},
       {Command::MarkStart, MarkSelectionStart},
       {Command::MarkEnd, MarkSelectionEnd},
+      {Command::SelectAll, SelectAll},
+      {Command::SelectRight, [](Program& p) { SelectByMove(p, Move::Right); }},
+      {Command::SelectLeft, [](Program& p) { SelectByMove(p, Move::Left); }},
+      {Command::SelectUp, [](Program& p) { SelectByMove(p, Move::Up); }},
+      {Command::SelectDown, [](Program& p) { SelectByMove(p, Move::Down); }},
+      {Command::SelectPageUp, [](Program& p) { SelectByMove(p, Move::PageUp); }},
+      {Command::SelectPageDown, [](Program& p) { SelectByMove(p, Move::PageDown); }},
+      {Command::SelectToStart, [](Program& p) { SelectByMove(p, Move::Start); }},
+      {Command::SelectToEnd, [](Program& p) { SelectByMove(p, Move::End); }},
       {Command::Goto, GotoCommand},
 
       // The value fields and the keyboard focus.
@@ -180,6 +185,27 @@ const std::vector<CommandEntry>& Table() {
 
 }  // namespace
 
+namespace {
+
+// The Shift moves go on from the anchor of the Shift moves before them; anything else ends the run.
+bool ContinuesShiftSelection(Command command) {
+  switch (command) {
+    case Command::SelectRight:
+    case Command::SelectLeft:
+    case Command::SelectUp:
+    case Command::SelectDown:
+    case Command::SelectPageUp:
+    case Command::SelectPageDown:
+    case Command::SelectToStart:
+    case Command::SelectToEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 const CommandEntry* FindCommand(Command command) {
   for (const CommandEntry& entry : Table()) {
     if (entry.command == command) return &entry;
@@ -190,6 +216,7 @@ const CommandEntry* FindCommand(Command command) {
 void DispatchCommand(Program& program, Command command) {
   // Whatever one command changes is one step of the undo history.
   StepScope step(program);
+  if (!ContinuesShiftSelection(command)) EndShiftSelection(program);
   if (const CommandEntry* entry = FindCommand(command)) entry->run(program);
 }
 

@@ -57,7 +57,7 @@ void NewCommand(Program& program) {
   ForgetDocumentFile(program);
   // A new document has no file yet: only Save As (or the question at New, Open and closing) saves it.
   EnableSave(program, false);
-  Reposition(program, kMoveStart);
+  Reposition(program, Move::Start);
 }
 
 namespace {
@@ -79,7 +79,7 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
   ClearHistory(program);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
-  Reposition(program, kMoveStart);
+  Reposition(program, Move::Start);
   RememberRecentFile(program, document.path);
   return OpenOutcome::Opened;
 }
@@ -100,6 +100,8 @@ OpenOutcome OpenFileCommand(Program& program, const std::string& path) {
 }
 
 void SaveCommand(Program& program) {
+  // Its keys reach it while the item is greyed: they do nothing, and in ASCII mode they type nothing.
+  if (!program.window.saveEnabled) return;
   if (SaveDocument(program) == SaveOutcome::Written) {
     program.document.modified = false;
     MarkSaved(program);

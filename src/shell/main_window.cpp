@@ -110,6 +110,7 @@ void MainWindow::OnPaint(DrawingContext& dc) {
 }
 
 void MainWindow::OnChar(int character) {
+  EndShiftSelection(program_);
   {
     StepScope step(program_);
     TypeCharacter(program_, character);
@@ -124,17 +125,31 @@ void MainWindow::OnCommand(Command command) {
 
 void MainWindow::OnVScroll(int code, int thumb) {
   // The thumb travels in 16 bits of the message and is read back as a signed number.
-  Reposition(program_, code, 0, static_cast<std::int16_t>(thumb));
+  EndShiftSelection(program_);
+  ScrollView(program_, code, static_cast<std::int16_t>(thumb));
   RefreshByteMap(program_);
 }
 
 void MainWindow::OnMouseDown(MouseButton button, int x, int y, bool ctrl) {
+  EndShiftSelection(program_);
   ResetPendingDigits(program_.pending, program_.layout());
   HandleMouseDown(program_, button, x, y, ctrl);
   RefreshByteMap(program_);
 }
 
+bool MainWindow::OnMouseDrag(int x, int y) {
+  const bool scrolled = HandleMouseDrag(program_, x, y);
+  RefreshByteMap(program_);
+  return scrolled;
+}
+
+void MainWindow::OnMouseUp(MouseButton button, int x, int y) {
+  HandleMouseUp(program_, button, x, y);
+  RefreshByteMap(program_);
+}
+
 void MainWindow::OnDropFile(const std::string& path) {
+  EndShiftSelection(program_);
   OpenFileCommand(program_, path);
   RefreshByteMap(program_);
 }
@@ -167,20 +182,15 @@ void MainWindow::OnDestroy() {
 std::optional<Command> MainWindow::TranslateKey(const KeyPress& key, Focus focus) {
   // The messages handled between the chunks of a port transfer pass through neither table.
   if (program_.port.transferring) return std::nullopt;
-  std::optional<Command> command;
   switch (focus.kind) {
     case Focus::Dump:
-      command = resources::FindAccelerator(resources::MainAccelerators(), key);
-      break;
+      return resources::FindAccelerator(resources::MainAccelerators(), key);
     case Focus::Field:
-      command = resources::FindAccelerator(resources::EditAccelerators(), key);
-      break;
+      return resources::FindAccelerator(resources::EditAccelerators(), key);
     case Focus::Other:
       break;
   }
-  // The key of a greyed menu item is as dead as the item: F2 must not save a new document.
-  if (command == Command::Save && !program_.window.saveEnabled) return std::nullopt;
-  return command;
+  return std::nullopt;
 }
 
 bool StartProgram(Program& program, MainWindow& window, const std::vector<std::string>& arguments) {

@@ -22,6 +22,8 @@ class MainWindow : public WindowProcedure {
   void OnCommand(Command command) override;
   void OnVScroll(int code, int thumb) override;
   void OnMouseDown(MouseButton button, int x, int y, bool ctrl) override;
+  bool OnMouseDrag(int x, int y) override;
+  void OnMouseUp(MouseButton button, int x, int y) override;
   void OnDropFile(const std::string& path) override;
   bool OnClose() override;
   void OnEndSession() override;

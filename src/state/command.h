@@ -5,7 +5,7 @@
 namespace tabulon {
 
 enum class Command : int {
-  // The cursor; Reposition takes these numbers as its move codes.
+  // The cursor and the selection.
   MoveRight = 101,
   MoveLeft = 102,
   MoveUp = 103,
@@ -16,6 +16,16 @@ enum class Command : int {
   GotoEnd = 109,
   MarkStart = 511,
   MarkEnd = 512,
+  SelectAll = 600,
+  // Shift and a move: the cursor moves and the selection runs from the anchor to the byte before it.
+  SelectRight = 601,
+  SelectLeft = 602,
+  SelectUp = 603,
+  SelectDown = 604,
+  SelectPageUp = 605,
+  SelectPageDown = 606,
+  SelectToStart = 607,
+  SelectToEnd = 608,
   Goto = 240,
 
   // The value fields and the keyboard focus.

@@ -30,8 +30,8 @@ struct WindowState {
   int charWidth = 0;   // tmAveCharWidth
   int fitCount = 2;
   int panelHeight = 0;
-  // The Save item (24333): greyed from New until the next Open or Save As. Its key does nothing while
-  // it is greyed, as with any greyed menu item.
+  // The Save item: greyed from New until the next Open or Save As. Its keys do nothing while it is
+  // greyed, as with any greyed menu item.
   bool saveEnabled = true;
 };
 
@@ -54,7 +54,8 @@ struct Program {
 
   GotoOptions gotoOptions;
   RangeEntry hexPrint{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, true};
-  RangeEntry sendPort{0, 0, EntryRadix::None, EntryRadix::None, false};
+  // Send to Port counts in decimal from its first opening, with its buttons showing so.
+  RangeEntry sendPort{0, 0, EntryRadix::Decimal, EntryRadix::Decimal, false};
   RangeEntry blockDelete{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
   RangeEntry blockFill{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};
   RangeEntry asciiExport{0, 1, EntryRadix::BaseRadix, EntryRadix::Decimal, false};

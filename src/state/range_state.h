@@ -5,9 +5,8 @@
 
 namespace tabulon {
 
-// How an offset or a count is typed: in the radix of the current base or in decimal; None leaves both
-// buttons unchecked when the dialog opens.
-enum class EntryRadix { BaseRadix, Decimal, None };
+// How an offset or a count is typed: in the radix of the current base or in decimal.
+enum class EntryRadix { BaseRadix, Decimal };
 
 struct RangeEntry {
   std::uint32_t offset = 0;

@@ -2,8 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tabulon {
+
+// A selection being made by the user's hands: Shift and the moves from where the cursor stood when
+// Shift was first used, or the left button held down since it was pressed on a byte.
+struct SelectionGesture {
+  std::optional<std::uint32_t> anchor;   // Shift: the byte the run of Shift moves began on
+  std::optional<std::uint32_t> pressed;  // the byte under the left button's press, while it is down
+  bool dragging = false;                 // the mouse has left the pressed byte since the press
+};
 
 struct ViewState {
   std::uint32_t cursorOffset = 0;
@@ -12,6 +21,7 @@ struct ViewState {
   std::int32_t topLine = 0;
   std::int32_t lineCount = 40;
   std::int32_t visibleLines = 0;
+  SelectionGesture gesture;
 };
 
 // Both ends included. Cut, Copy and the range dialogs count it empty unless end > start.

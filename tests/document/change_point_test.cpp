@@ -30,7 +30,7 @@ void PrintTo(const EditCase& c, std::ostream* os) {
 const Bytes kStart = BytesOf("0123456789abcdef");
 
 void At(ProgramFixture& f, std::uint32_t offset) {
-  Reposition(f.program, kMoveTo, offset);
+  Reposition(f.program, Move::To, offset);
   f.host.Pump();
 }
 

@@ -144,7 +144,7 @@ TEST(BlockFillDialogTest, AnEmptyPatternIsRefusedButTheTypedCountIsRemembered) {
 TEST(BlockFillDialogTest, PutsTheCursorLineAtTheTopAfterwardsEvenOnCancel) {
   ProgramFixture f;
   f.Start(Bytes(4096, 0));
-  for (int i = 0; i < 3; ++i) Reposition(f.program, kMoveDown);
+  for (int i = 0; i < 3; ++i) Reposition(f.program, Move::Down);
   f.host.Pump();
   ASSERT_EQ(f.program.view.topLine, 0);
   f.host.ExpectDialog("BlockFill", [](ScriptedDialog& d) { d.Cancel(); });
@@ -174,7 +174,7 @@ Bytes Counting(std::size_t n) {
 TEST(BlockDeleteTest, DeletingTheLastBytesBringsCursorAndSelectionToTheNewEnd) {
   ProgramFixture f;
   f.Start(Counting(32), kInsertModeOn);
-  Reposition(f.program, kMoveTo, 31);
+  Reposition(f.program, Move::To, 31);
   f.program.selection = {5, 31};
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) {
     EXPECT_EQ(d.Text(ids::range::kOffset), "5");  // the selection's start and length
@@ -211,7 +211,7 @@ TEST(BlockDeleteTest, RangeBeyondTheEndIsRefusedAndTheDialogStaysOpen) {
 TEST(BlockDeleteTest, DeletingEverythingLeavesCursorAndSelectionAtZero) {
   ProgramFixture f;
   f.Start(Counting(20), kInsertModeOn);
-  Reposition(f.program, kMoveTo, 19);
+  Reposition(f.program, Move::To, 19);
   f.program.selection = {0, 19};
   f.host.ExpectDialog("BlockDelete", [](ScriptedDialog& d) { d.Ok(); });
   f.host.Command(Command::BlockDelete);

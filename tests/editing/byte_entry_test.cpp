@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlusMinusTest,
 TEST(ByteEntryTest, TypingOnTheLastByteKeepsWritingThatByte) {
   ProgramFixture f;
   f.Start({0x5A, 0x5A});
-  Reposition(f.program, kMoveTo, 1);
+  Reposition(f.program, Move::To, 1);
   f.host.TypeText("abcd");
   EXPECT_EQ(f.Contents(), (Bytes{0x5A, 0xCD}));
   EXPECT_EQ(f.program.view.cursorOffset, 1u);
@@ -205,7 +205,7 @@ TEST_P(LengthChangeTest, InsertsDeletesOrRefusesUnderFixedLength) {
   ProgramFixture f;
   const Bytes before{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   f.Start(before, SettingsText({{"Insert Mode", c.insertMode}}));
-  Reposition(f.program, kMoveTo, c.cursor);
+  Reposition(f.program, Move::To, c.cursor);
   f.host.Pump();
   f.host.Command(c.command);
 

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClipboardTest, CutRemovesTheBytesAndBringsSelectionAndCursorToTheNewEnd) {
   ProgramFixture f;
   f.Start({0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5}, kInsertModeOn);
-  Reposition(f.program, kMoveTo, 5);
+  Reposition(f.program, Move::To, 5);
   f.program.selection = {2, 4};
   f.host.Command(Command::Cut);
 
@@ -109,7 +109,7 @@ TEST(ClipboardTest, CutUnderFixedLengthRefusesAndTouchesNothing) {
 TEST(ClipboardTest, CutOfEveryByteLeavesAnEmptyDocumentWithTheCursorAtZero) {
   ProgramFixture f;
   f.Start({1, 2, 3}, kInsertModeOn);
-  Reposition(f.program, kMoveTo, 2);
+  Reposition(f.program, Move::To, 2);
   f.program.selection = {0, 2};
   f.host.Command(Command::Cut);
   EXPECT_TRUE(f.Contents().empty());
@@ -144,7 +144,7 @@ TEST_P(PasteTest, InsertsOrReplacesTheSelection) {
   const PasteCase& c = GetParam();
   ProgramFixture f;
   f.Start(BytesOf(c.document), SettingsText({{"Insert Mode", c.insertMode}}));
-  Reposition(f.program, kMoveTo, c.cursor);
+  Reposition(f.program, Move::To, c.cursor);
   f.program.selection = {c.start, c.end};
   f.host.clipboard->data[f.program.clipboardFormat] = Record(c.clipboard);
   f.host.Command(Command::Paste);
@@ -260,7 +260,7 @@ TEST_P(PasteTextTest, AsksThenPastesDigitsOrCharacters) {
   f.Start(BytesOf("ABCD"), SettingsText({{"Base", base}, {"Insert Mode", insert}}));
   f.host.clipboard->text = c.text;
   f.program.selection = {c.start, c.end};
-  Reposition(f.program, kMoveTo, 1);
+  Reposition(f.program, Move::To, 1);
   f.host.answers.push_back(c.answer);
   if (c.refused) f.host.answers.push_back(kAnswerOk);
   f.host.Command(Command::Paste);
@@ -351,7 +351,7 @@ TEST(ClipboardTest, BytesCopiedInOneWindowArePastedInAnother) {
   second.Start(BytesOf("[]"), kInsertModeOn);
   first.program.selection = {1, 3};
   first.host.Command(Command::Copy);
-  Reposition(second.program, kMoveTo, 1);
+  Reposition(second.program, Move::To, 1);
   second.host.Command(Command::Paste);
   EXPECT_EQ(second.Contents(), BytesOf("[ell]"));
 }

@@ -47,7 +47,7 @@ TEST_P(CommitTest, WritesTheTypedValueAtTheCursor) {
   const CommitCase& c = GetParam();
   ProgramFixture f;
   f.Start(c.before, SettingsText({{"Byte Swapped", c.swapped}}));
-  Reposition(f.program, kMoveTo, c.cursor);
+  Reposition(f.program, Move::To, c.cursor);
   f.host.Pump();
   f.host.focus = FieldFocus(c.field);
   f.host.SetFieldText(InspectorFieldId(c.field), c.text);

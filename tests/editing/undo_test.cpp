@@ -68,7 +68,7 @@ KeyPress Key(int virtualKey, bool ctrl, bool alt = false, bool shift = false) {
 }
 
 void At(ProgramFixture& f, std::uint32_t offset) {
-  Reposition(f.program, kMoveTo, offset);
+  Reposition(f.program, Move::To, offset);
   f.host.Pump();
 }
 

@@ -19,47 +19,70 @@ ViewState View(std::uint32_t offset, std::int32_t top, std::int32_t column = 0) 
   return view;
 }
 
-TEST(CursorMovesTest, EachCodeMovesTheCursorAndTheTopLine) {
+TEST(CursorMovesTest, EachMoveMovesTheCursorAndTheTopLine) {
   const struct {
     const char* name;
-    int code;
+    Move move;
     std::uint32_t offset;
-    int thumb;
     ViewState before;
     std::uint32_t cursor;
     std::int32_t top;
     bool jump;
   } cases[] = {
-      {"RightStep", kMoveRight, 0, 0, View(5, 0), 6, 0, false},
-      {"RightAtTheLastByte", kMoveRight, 0, 0, View(99, 3), 99, 3, false},
-      {"LeftAtTheFirstByte", kMoveLeft, 0, 0, View(0, 0), 0, 0, false},
-      {"UpOnTheFirstLine", kMoveUp, 0, 0, View(10, 0), 10, 0, false},
-      {"UpOneLine", kMoveUp, 0, 0, View(20, 1), 4, 1, false},
-      {"LineUpOfTheScrollBar", kScrollLineUp, 0, 0, View(20, 1), 4, 1, false},
-      {"DownOntoTheLastByte", kMoveDown, 0, 0, View(83, 3), 99, 3, false},
-      {"DownPastTheLastByte", kMoveDown, 0, 0, View(84, 3), 84, 3, false},
-      {"PageUpNearTheStartKeepsTheColumn", kMovePageUp, 0, 0, View(40, 2), 8, 0, false},
-      {"PageUpOfTheScrollBar", kScrollPageUp, 0, 0, View(70, 3), 6, 0, false},
-      {"PageDown", kMovePageDown, 0, 0, View(5, 0), 69, 4, false},
-      {"PageDownNearTheEndStopsALineShort", kScrollPageDown, 0, 0, View(50, 3), 98, 6, false},
-      {"ThumbHalfway", kScrollThumbTrack, 0, 5000, View(0, 0, 3), 51, 3, true},
-      {"ThumbAtTheEndStopsOnTheLastByte", kScrollThumbTrack, 0, 10000, View(0, 0, 15), 99, 6, true},
-      {"ThumbBelowZero", kScrollThumbTrack, 0, -5, View(40, 2, 8), 8, 0, true},
-      {"ThumbReadAsSixteenBitsSigned", kScrollThumbTrack, 0, 65535, View(40, 2, 8), 8, 0, true},
-      {"Start", kMoveStart, 0, 0, View(77, 4), 0, 0, true},
-      {"EndLeavesAPageAboveTheLastLine", kMoveEnd, 0, 0, View(3, 0), 99, 3, true},
-      {"ToAnOffset", kMoveTo, 37, 0, View(0, 0), 37, 2, true},
-      {"ToPastTheEnd", kMoveTo, 200, 0, View(0, 0), 99, 6, true},
-      {"Goto", kMoveGoto, 0, 0, View(0, 0), 50, 3, true},
-      {"UnknownCode", kScrollEnd, 0, 0, View(44, 1), 44, 1, false},
+      {"RightStep", Move::Right, 0, View(5, 0), 6, 0, false},
+      {"RightAtTheLastByte", Move::Right, 0, View(99, 3), 99, 3, false},
+      {"LeftAtTheFirstByte", Move::Left, 0, View(0, 0), 0, 0, false},
+      {"UpOnTheFirstLine", Move::Up, 0, View(10, 0), 10, 0, false},
+      {"UpOneLine", Move::Up, 0, View(20, 1), 4, 1, false},
+      {"DownOntoTheLastByte", Move::Down, 0, View(83, 3), 99, 3, false},
+      {"DownPastTheLastByte", Move::Down, 0, View(84, 3), 84, 3, false},
+      {"PageUpNearTheStartKeepsTheColumn", Move::PageUp, 0, View(40, 2), 8, 0, false},
+      {"PageUpFromLowDown", Move::PageUp, 0, View(70, 3), 6, 0, false},
+      {"PageDown", Move::PageDown, 0, View(5, 0), 69, 4, false},
+      {"PageDownNearTheEndStopsALineShort", Move::PageDown, 0, View(50, 3), 98, 6, false},
+      {"Start", Move::Start, 0, View(77, 4), 0, 0, true},
+      {"EndLeavesAPageAboveTheLastLine", Move::End, 0, View(3, 0), 99, 3, true},
+      {"ToAnOffset", Move::To, 37, View(0, 0), 37, 2, true},
+      {"ToPastTheEnd", Move::To, 200, View(0, 0), 99, 6, true},
+      {"Goto", Move::Goto, 0, View(0, 0), 50, 3, true},
   };
   for (const auto& c : cases) {
     ViewState view = c.before;
-    EXPECT_EQ(ApplyMove(view, kBounds, c.code, c.offset, c.thumb), c.jump) << c.name;
+    EXPECT_EQ(ApplyMove(view, kBounds, c.move, c.offset), c.jump) << c.name;
     EXPECT_EQ(view.cursorOffset, c.cursor) << c.name;
     EXPECT_EQ(view.topLine, c.top) << c.name;
-    EXPECT_EQ(IsJump(c.code), c.jump) << c.name;
+    EXPECT_EQ(IsJump(c.move), c.jump) << c.name;
   }
+}
+
+TEST(CursorMovesTest, TheDraggedThumbPutsTheTopLineAndTheCursorOnIt) {
+  const struct {
+    const char* name;
+    int thumb;
+    ViewState before;
+    std::uint32_t cursor;
+    std::int32_t top;
+  } cases[] = {
+      {"Halfway", 5000, View(0, 0, 3), 51, 3},
+      {"AtTheEndStopsOnTheLastByte", 10000, View(0, 0, 15), 99, 6},
+      {"BelowZero", -5, View(40, 2, 8), 8, 0},
+      {"ReadAsSixteenBitsSigned", 65535, View(40, 2, 8), 8, 0},
+  };
+  for (const auto& c : cases) {
+    ViewState view = c.before;
+    ApplyThumb(view, kBounds, c.thumb);
+    EXPECT_EQ(view.cursorOffset, c.cursor) << c.name;
+    EXPECT_EQ(view.topLine, c.top) << c.name;
+  }
+}
+
+TEST(CursorMovesTest, TheScrollBarsArrowsAndPagesAreTheKeysMoves) {
+  EXPECT_EQ(MoveOfScroll(kScrollLineUp), Move::Up);
+  EXPECT_EQ(MoveOfScroll(kScrollLineDown), Move::Down);
+  EXPECT_EQ(MoveOfScroll(kScrollPageUp), Move::PageUp);
+  EXPECT_EQ(MoveOfScroll(kScrollPageDown), Move::PageDown);
+  for (int code : {kScrollThumbPosition, kScrollThumbTrack, kScrollTop, kScrollBottom, kScrollEnd})
+    EXPECT_EQ(MoveOfScroll(code), std::nullopt) << code;
 }
 
 TEST(CursorMovesTest, TheWindowFollowsTheCursorRowByAsLittleAsItCan) {

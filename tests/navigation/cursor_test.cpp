@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,27 @@ Bytes Counting(std::size_t count) {
   Bytes bytes;
   for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(i * 7 + i / 256));
   return bytes;
+}
+
+// A move by a key or a request of the scroll bar, for tables that hold both.
+struct Action {
+  std::optional<Move> move;
+  int scroll = 0;
+  std::string Name() const {
+    return move ? "move " + std::to_string(static_cast<int>(*move)) : "scroll " + std::to_string(scroll);
+  }
+  void Run(Program& program, std::uint32_t offset = 0, int thumb = 0) const {
+    if (move)
+      Reposition(program, *move, offset);
+    else
+      ScrollView(program, scroll, thumb);
+  }
+};
+Action Key(Move move) {
+  return Action{move};
+}
+Action Bar(int scroll) {
+  return Action{std::nullopt, scroll};
 }
 
 // OEM metrics of the test host.
@@ -50,7 +72,7 @@ class CursorTest : public ::testing::Test {
   // Puts the cursor on an offset with its line at the given window row.
   void PlaceCursor(std::uint32_t offset, int windowRow) {
     const auto w = static_cast<std::uint32_t>(program.layout().bytesPerLine);
-    Reposition(program, kMoveTo, (offset / w - static_cast<std::uint32_t>(windowRow)) * w);
+    Reposition(program, Move::To, (offset / w - static_cast<std::uint32_t>(windowRow)) * w);
     host.Pump();
     MoveCursorToCell(program, static_cast<int>(offset % w), windowRow, false, 0);
   }
@@ -95,27 +117,27 @@ TEST_F(CursorTest, ArrowsAndLineScrollsStopAtTheEdgesOfTheDocument) {
   struct Case {
     std::size_t size;
     std::uint32_t from;
-    int code;
+    Action action;
     std::uint32_t to;
   };
   const Case cases[] = {
-      {20, 18, kMoveRight, 19},    {20, 19, kMoveRight, 19},   {20, 1, kMoveLeft, 0},
-      {20, 0, kMoveLeft, 0},       {20, 17, kMoveUp, 1},       {20, 5, kMoveUp, 5},
-      {20, 3, kMoveDown, 19},      {20, 5, kMoveDown, 5},      {20, 19, kMoveDown, 19},
-      {10, 2, kMoveDown, 2},       {20, 17, kScrollLineUp, 1}, {20, 3, kScrollLineDown, 19},
-      {20, 5, kScrollLineDown, 5}, {32, 15, kMoveDown, 31},    {20, 5, kScrollThumbPosition, 5},
-      {20, 5, kScrollTop, 5},      {20, 5, kScrollBottom, 5},  {20, 5, kScrollEnd, 5},
+      {20, 18, Key(Move::Right), 19},   {20, 19, Key(Move::Right), 19},  {20, 1, Key(Move::Left), 0},
+      {20, 0, Key(Move::Left), 0},      {20, 17, Key(Move::Up), 1},      {20, 5, Key(Move::Up), 5},
+      {20, 3, Key(Move::Down), 19},     {20, 5, Key(Move::Down), 5},     {20, 19, Key(Move::Down), 19},
+      {10, 2, Key(Move::Down), 2},      {20, 17, Bar(kScrollLineUp), 1}, {20, 3, Bar(kScrollLineDown), 19},
+      {20, 5, Bar(kScrollLineDown), 5}, {32, 15, Key(Move::Down), 31},   {20, 5, Bar(kScrollThumbPosition), 5},
+      {20, 5, Bar(kScrollTop), 5},      {20, 5, Bar(kScrollBottom), 5},  {20, 5, Bar(kScrollEnd), 5},
   };
   for (const Case& c : cases) {
     ProgramFixture run;
     run.Start(Counting(c.size));
     Program& p = run.program;
-    Reposition(p, kMoveTo, c.from);
+    Reposition(p, Move::To, c.from);
     run.host.Pump();
-    Reposition(p, c.code);
+    c.action.Run(p);
     run.host.Pump();
     const int top = p.view.topLine;
-    const std::string label = "code " + std::to_string(c.code) + " from " + std::to_string(c.from);
+    const std::string label = c.action.Name() + " from " + std::to_string(c.from);
     EXPECT_EQ(p.view.cursorOffset, c.to) << label;
     EXPECT_EQ(p.view.cursorRow, static_cast<int>(c.to / 16)) << label;
     EXPECT_EQ(p.view.cursorColumn, static_cast<int>(c.to % 16)) << label;
@@ -132,19 +154,19 @@ TEST_F(CursorTest, PageMovesKeepTheColumnAndStopAtTheEnds) {
     std::size_t size;
     std::uint32_t from;
     int windowRow;
-    int code;
+    Action action;
     std::uint32_t to;
     int top;
   };
   const Case cases[] = {
-      {1600, 5 * 16 + 7, 5, kMovePageUp, 7, 0},
-      {1600, 40 * 16 + 7, 5, kMovePageUp, 10 * 16 + 7, 5},
-      {1600, 40 * 16 + 7, 5, kScrollPageUp, 10 * 16 + 7, 5},
-      {1600, 3 * 16 + 2, 3, kMovePageDown, 33 * 16 + 2, 30},
-      {1600, 3 * 16 + 2, 3, kScrollPageDown, 33 * 16 + 2, 30},
+      {1600, 5 * 16 + 7, 5, Key(Move::PageUp), 7, 0},
+      {1600, 40 * 16 + 7, 5, Key(Move::PageUp), 10 * 16 + 7, 5},
+      {1600, 40 * 16 + 7, 5, Bar(kScrollPageUp), 10 * 16 + 7, 5},
+      {1600, 3 * 16 + 2, 3, Key(Move::PageDown), 33 * 16 + 2, 30},
+      {1600, 3 * 16 + 2, 3, Bar(kScrollPageDown), 33 * 16 + 2, 30},
       // 100 lines, the last one of 4 bytes: column 7 stops on line 98.
-      {1588, 80 * 16 + 7, 20, kMovePageDown, 98 * 16 + 7, 78},
-      {1588, 98 * 16 + 7, 20, kMovePageDown, 98 * 16 + 7, 78},
+      {1588, 80 * 16 + 7, 20, Key(Move::PageDown), 98 * 16 + 7, 78},
+      {1588, 98 * 16 + 7, 20, Key(Move::PageDown), 98 * 16 + 7, 78},
   };
   for (const Case& c : cases) {
     ProgramFixture run;
@@ -154,11 +176,11 @@ TEST_F(CursorTest, PageMovesKeepTheColumnAndStopAtTheEnds) {
     run.host.Pump();
     ASSERT_EQ(p.view.visibleLines, 30);
     const auto w = 16u;
-    Reposition(p, kMoveTo, (c.from / w - static_cast<std::uint32_t>(c.windowRow)) * w);
+    Reposition(p, Move::To, (c.from / w - static_cast<std::uint32_t>(c.windowRow)) * w);
     run.host.Pump();
     MoveCursorToCell(p, static_cast<int>(c.from % w), c.windowRow, false, 0);
-    Reposition(p, c.code);
-    const std::string label = "code " + std::to_string(c.code) + " from " + std::to_string(c.from);
+    c.action.Run(p);
+    const std::string label = c.action.Name() + " from " + std::to_string(c.from);
     EXPECT_EQ(p.view.cursorOffset, c.to) << label;
     EXPECT_EQ(p.view.topLine, c.top) << label;
     EXPECT_LE(p.view.topLine, p.view.lineCount - 1);
@@ -179,7 +201,7 @@ TEST_F(CursorTest, StartAndEndOfFile) {
     run.host.Resize({run.host.ClientSize().width, kLh / 3 + 30 * kLh + kLh / 2 + 6 * kLh});
     run.host.Pump();
     run.host.log.Clear();
-    Reposition(p, kMoveEnd);
+    Reposition(p, Move::End);
     EXPECT_EQ(p.view.cursorOffset, c.last) << c.size;
     EXPECT_EQ(p.view.topLine, c.endTop) << c.size;
     EXPECT_EQ(run.host.log.erases, 1);
@@ -189,7 +211,7 @@ TEST_F(CursorTest, StartAndEndOfFile) {
             .CellAt(DigitColumn(p.layout(), static_cast<int>(c.last % 16)), static_cast<int>(c.last / 16) - c.endTop)
             .background,
         kRed);
-    Reposition(p, kMoveStart);
+    Reposition(p, Move::Start);
     EXPECT_EQ(p.view.cursorOffset, 0u);
     EXPECT_EQ(p.view.topLine, 0);
   }
@@ -214,7 +236,7 @@ TEST_F(CursorTest, DraggingTheThumbMovesViewAndCursorTogether) {
     Program& p = run.program;
     MoveCursorToCell(p, c.column, 0, false, 0);
     run.host.log.Clear();
-    Reposition(p, kScrollThumbTrack, 0, c.thumb);
+    ScrollView(p, kScrollThumbTrack, c.thumb);
     EXPECT_EQ(p.view.topLine, c.top) << c.thumb << " of " << c.size;
     EXPECT_EQ(p.view.cursorOffset, c.offset) << c.thumb << " of " << c.size;
     EXPECT_EQ(run.host.log.erases, 1);
@@ -231,7 +253,7 @@ TEST_F(CursorTest, ThumbStandsAtTheTopLinesShareOfTheLines) {
   for (const Case& c : cases) {
     ProgramFixture run;
     run.Start(Counting(c.size));
-    Reposition(run.program, kMoveTo, c.offset);
+    Reposition(run.program, Move::To, c.offset);
     EXPECT_EQ(run.host.scrollPos, c.thumb) << c.offset << " of " << c.size;
   }
 }
@@ -308,13 +330,15 @@ TEST_F(CursorTest, MarkCommandsSetTheSelectionEndsAtTheCursor) {
 TEST_F(CursorTest, EmptyDocumentKeepsTheCursorAtTheStartWithABlankCursorCell) {
   f.Start(Bytes{});
   program.selection = {2, 7};
-  const int codes[] = {kMoveRight, kMoveLeft, kMoveUp, kMoveDown, kMovePageUp, kMovePageDown,
-                       kMoveStart, kMoveEnd,  kMoveTo, kMoveGoto, 0,           1,
-                       2,          3,         4,       5,         6,           7,
-                       8};
-  for (int code : codes) {
-    Reposition(program, code, 12, 7000);
+  std::vector<Action> actions;
+  for (Move move : {Move::Right, Move::Left, Move::Up, Move::Down, Move::PageUp, Move::PageDown, Move::Start, Move::End,
+                    Move::To, Move::Goto})
+    actions.push_back(Key(move));
+  for (int scroll = kScrollLineUp; scroll <= kScrollEnd; ++scroll) actions.push_back(Bar(scroll));
+  for (const Action& action : actions) {
+    action.Run(program, 12, 7000);
     host.Pump();
+    const std::string code = action.Name();
     EXPECT_EQ(view.cursorOffset, 0u) << code;
     EXPECT_EQ(view.cursorRow, 0) << code;
     EXPECT_EQ(view.cursorColumn, 0) << code;
@@ -341,7 +365,7 @@ TEST_F(CursorTest, MoveInsideTheWindowRedrawsOnlyTheTwoCursorBytesTheStatusLineA
   Start(1600);
   host.focus = {Focus::Field, InspectorFieldId(2)};
   host.log.Clear();
-  Reposition(program, kMoveDown);
+  Reposition(program, Move::Down);
   EXPECT_EQ(host.log.invalidations, 0);
   EXPECT_TRUE(host.log.copies.empty());
   EXPECT_TRUE(host.log.lines.empty());
@@ -369,15 +393,15 @@ TEST_F(CursorTest, LeavingTheWindowByOneLineShiftsItWithThreeBlockCopies) {
     const char* name;
     std::uint32_t cursor;
     int windowRow;
-    int move;
+    Move move;
     int topLine;
     int sourceY, destinationY;  // of the three copies
     std::string newOffset;      // the one line drawn anew, by its offset
     int newY;
   } cases[] = {
-      {"down from the last window row", static_cast<std::uint32_t>(v - 1) * 16 + 3, v - 1, kMoveDown, 1, top + kLh, top,
+      {"down from the last window row", static_cast<std::uint32_t>(v - 1) * 16 + 3, v - 1, Move::Down, 1, top + kLh, top,
        text::Format("%08lx", {static_cast<std::uint32_t>(v) * 16u}), top + (v - 1) * kLh},
-      {"up from the first window row", 5 * 16 + 9, 0, kMoveUp, 4, top, top + kLh, "00000040", top},
+      {"up from the first window row", 5 * 16 + 9, 0, Move::Up, 4, top, top + kLh, "00000040", top},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -405,20 +429,20 @@ TEST_F(CursorTest, PageMovesDrawEveryLineOverTheOldOnesWithoutErasing) {
   struct Case {
     std::uint32_t from;
     int windowRow;
-    int code;
+    Move move;
   };
   // 100 lines, the last of 4 bytes: the second page down shows blank lines past the end.
   const Case cases[] = {
-      {3 * 16 + 2, 3, kMovePageDown}, {80 * 16 + 7, 20, kMovePageDown}, {50 * 16 + 1, 5, kMovePageUp}};
+      {3 * 16 + 2, 3, Move::PageDown}, {80 * 16 + 7, 20, Move::PageDown}, {50 * 16 + 1, 5, Move::PageUp}};
   for (const Case& c : cases) {
     ProgramFixture run;
     run.Start(Counting(1588));
     Program& p = run.program;
-    Reposition(p, kMoveTo, (c.from / 16 - static_cast<std::uint32_t>(c.windowRow)) * 16);
+    Reposition(p, Move::To, (c.from / 16 - static_cast<std::uint32_t>(c.windowRow)) * 16);
     run.host.Pump();
     MoveCursorToCell(p, static_cast<int>(c.from % 16), c.windowRow, false, 0);
     run.host.log.Clear();
-    Reposition(p, c.code);
+    Reposition(p, c.move);
     EXPECT_EQ(run.host.log.invalidations, 0);
     EXPECT_TRUE(run.host.log.copies.empty());
     std::set<int> offsetRows;
@@ -438,21 +462,22 @@ TEST_F(CursorTest, PageMovesDrawEveryLineOverTheOldOnesWithoutErasing) {
 TEST_F(CursorTest, JumpsRepaintTheWindow) {
   Start(1600);
   program.gotoOptions.target = 700;
-  const int codes[] = {kMoveStart, kMoveEnd, kMoveTo, kMoveGoto, kScrollThumbTrack};
-  for (int code : codes) {
+  const Action actions[] = {Key(Move::Start), Key(Move::End), Key(Move::To), Key(Move::Goto), Bar(kScrollThumbTrack)};
+  for (const Action& action : actions) {
+    const std::string code = action.Name();
     PlaceCursor(40, 2);
     host.log.Clear();
-    Reposition(program, code, 300, 5000);
+    action.Run(program, 300, 5000);
     EXPECT_EQ(host.log.erases, 1) << code;
     EXPECT_TRUE(host.log.copies.empty()) << code;
     host.Pump();
     EXPECT_EQ(StatusCursor(), text::Format("%08lx", {view.cursorOffset})) << code;
   }
-  Reposition(program, kMoveGoto);
+  Reposition(program, Move::Goto);
   EXPECT_EQ(view.cursorOffset, 700u);
   EXPECT_EQ(view.topLine, 700 / 16);
   // Offsets past the end stop on the last byte.
-  Reposition(program, kMoveTo, 5000);
+  Reposition(program, Move::To, 5000);
   EXPECT_EQ(view.cursorOffset, 1599u);
 }
 
@@ -464,7 +489,7 @@ TEST_F(CursorTest, CursorLeftBelowAWindowMadeSmallerIsNotDrawnOnThePanelAndMoves
   for (int row = 10; row < 21; ++row)
     for (int column = 0; column < 70; ++column) EXPECT_NE(host.CellAt(column, row).background, kRed) << row;
   host.log.Clear();
-  Reposition(program, kMoveDown);
+  Reposition(program, Move::Down);
   EXPECT_EQ(view.cursorOffset, 21u * 16 + 4);
   EXPECT_EQ(view.topLine, 12);
   EXPECT_EQ(host.log.erases, 1);
@@ -478,24 +503,24 @@ TEST_F(CursorTest, WindowWithoutDumpLinesStillMovesTheCursor) {
   Start(1600);
   program.view.visibleLines = 0;
   host.log.Clear();
-  Reposition(program, kMoveDown);
+  Reposition(program, Move::Down);
   EXPECT_EQ(view.cursorOffset, 16u);
-  Reposition(program, kMovePageDown);
+  Reposition(program, Move::PageDown);
   EXPECT_EQ(view.cursorOffset, 32u);
-  Reposition(program, kMovePageUp);
+  Reposition(program, Move::PageUp);
   EXPECT_EQ(view.cursorOffset, 16u);
-  Reposition(program, kMoveEnd);
+  Reposition(program, Move::End);
   EXPECT_EQ(view.cursorOffset, 1599u);
   EXPECT_EQ(view.topLine, 99);
   host.Pump();
-  Reposition(program, kMoveUp);
+  Reposition(program, Move::Up);
   EXPECT_EQ(view.cursorOffset, 1583u);
   EXPECT_EQ(view.topLine, view.cursorRow);
   EXPECT_TRUE(host.log.copies.empty());
   EXPECT_EQ(StatusCursor(), "0000062f");
   for (const TextCall& t : host.log.texts) EXPECT_GE((t.y - kLh / 3) / kLh, 1) << "drawn above the panel: " << t.bytes;
   program.view.visibleLines = -2;
-  Reposition(program, kMoveLeft);
+  Reposition(program, Move::Left);
   MoveCursorToCell(program, 0, 0, false, 0);
   EXPECT_EQ(view.cursorOffset, 98u * 16);
 }

@@ -31,7 +31,7 @@ TEST_P(GotoTest, MovesTheCursorOrRefuses) {
   const GotoCase& c = GetParam();
   ProgramFixture f;
   f.Start(Bytes(c.size, 0), SettingsText({{"Base", c.base}}));
-  Reposition(f.program, kMoveTo, c.cursor);
+  Reposition(f.program, Move::To, c.cursor);
   const std::int32_t topBefore = f.program.view.topLine;
 
   f.host.ExpectDialog("Goto", [&](ScriptedDialog& d) {

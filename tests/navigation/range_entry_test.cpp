@@ -187,7 +187,7 @@ TEST_F(RangeEntryTest, UnitDialogDividesTheEndFormAndChecksWholeUnits) {
 
 TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
   Start(Bytes(100, 0));
-  Reposition(program, kMoveTo, 20);
+  Reposition(program, Move::To, 20);
   struct Case {
     std::uint32_t start, end;
     const char* offsetShown;
@@ -219,13 +219,15 @@ TEST_F(RangeEntryTest, OpeningTakesASelectionOrTheCursor) {
   });
 }
 
-TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
+// One button of each radio pair is chosen from the start: Decimal, as the entry is read.
+TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithItsButtonsChosen) {
   Start(Bytes(100, 0));
-  Reposition(program, kMoveTo, 20);
+  Reposition(program, Move::To, 20);
   int result = Run(resources::SendPortDialog(), program.sendPort, kSendPort, [&](ScriptedDialog& d) {
-    for (int id : {ids::range::kOffsetRadix, ids::range::kOffsetDecimal, ids::range::kCountRadix,
-                   ids::range::kCountDecimal, ids::range::kEntireFile})
+    for (int id : {ids::range::kOffsetRadix, ids::range::kCountRadix, ids::range::kEntireFile})
       EXPECT_FALSE(d.Checked(id)) << id;
+    EXPECT_TRUE(d.Checked(ids::range::kOffsetDecimal));
+    EXPECT_TRUE(d.Checked(ids::range::kCountDecimal));
     for (int id :
          {ids::range::kOffsetLabel, ids::range::kOffset, ids::range::kCountLabel, ids::range::kCount,
           ids::range::kOffsetRadix, ids::range::kOffsetDecimal, ids::range::kCountRadix, ids::range::kCountDecimal})
@@ -243,8 +245,8 @@ TEST_F(RangeEntryTest, SendPortFirstOpeningIsDecimalWithNoChoice) {
   EXPECT_EQ(host.messages[0].caption, "Tabulon SendPort");
   EXPECT_EQ(program.sendPort.offset, 16u);  // read in decimal
   EXPECT_EQ(program.sendPort.count, 10u);
-  EXPECT_EQ(program.sendPort.offsetChoice, EntryRadix::None);
-  EXPECT_EQ(program.sendPort.countChoice, EntryRadix::None);
+  EXPECT_EQ(program.sendPort.offsetChoice, EntryRadix::Decimal);
+  EXPECT_EQ(program.sendPort.countChoice, EntryRadix::Decimal);
 }
 
 TEST_F(RangeEntryTest, EntireFileDisablesTheFieldsAndTakesTheWholeDocument) {
@@ -309,7 +311,7 @@ TEST_F(RangeEntryTest, BaseDecidesTheRadixOfTheFirstButtons) {
     SCOPED_TRACE(std::string("base ") + c.base + " " + c.typed);
     ProgramFixture f;
     f.Start(Bytes(100, 0), SettingsText({{"Base", c.base}}));
-    Reposition(f.program, kMoveTo, 20);
+    Reposition(f.program, Move::To, 20);
     f.program.selection = {};
     f.host.ExpectDialog("BlockDelete", [&](ScriptedDialog& d) {
       EXPECT_EQ(d.Text(ids::range::kOffsetRadix), c.radixName);

@@ -22,6 +22,8 @@ class TableWindow : public WindowProcedure {
   void OnCommand(Command command) override { commands.push_back(command); }
   void OnVScroll(int, int) override {}
   void OnMouseDown(MouseButton, int, int, bool) override {}
+  bool OnMouseDrag(int, int) override { return false; }
+  void OnMouseUp(MouseButton, int, int) override {}
   void OnDropFile(const std::string&) override {}
   bool OnClose() override { return true; }
   void OnEndSession() override {}

@@ -115,8 +115,10 @@ TEST(QtDialogRenderer, EveryControlStandsAtItsPlaceWithItsKind) {
       ASSERT_NE(w, nullptr) << "control " << c.id;
       EXPECT_EQ(w->property("controlId").toInt(), c.id);
       EXPECT_EQ(w->pos(), QPoint(units.X(c.x), units.Y(c.y))) << "control " << c.id;
+      // The far edges from their own units: controls that meet in the template meet in pixels.
       if (c.kind != ControlKind::DropDownList && c.kind != ControlKind::Icon) {
-        EXPECT_EQ(w->size(), QSize(units.X(c.width), units.Y(c.height))) << "control " << c.id;
+        EXPECT_EQ(w->geometry().right() + 1, units.X(c.x + c.width)) << "control " << c.id;
+        EXPECT_EQ(w->geometry().bottom() + 1, units.Y(c.y + c.height)) << "control " << c.id;
       }
     }
     EXPECT_TRUE(qobject_cast<QLineEdit*>(Control(dialog, 103)));

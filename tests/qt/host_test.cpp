@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -68,6 +69,8 @@ class RecordingWindow : public WindowProcedure {
     host_.SetScrollPosition(code == kScrollThumbTrack ? thumb : 1234);
   }
   void OnMouseDown(MouseButton, int, int, bool) override {}
+  bool OnMouseDrag(int, int) override { return false; }
+  void OnMouseUp(MouseButton, int, int) override {}
   void OnDropFile(const std::string& path) override { drops.push_back(path); }
   bool OnClose() override { return true; }
   void OnEndSession() override {}
@@ -521,6 +524,21 @@ TEST(QtMessageBox, AnswersAndTexts) {
     EXPECT_EQ(text, QString::fromUtf8("File /tmp/a <b>.bin has been modified!\nDo you wish to save?·"));
     EXPECT_EQ(icon, c.shownIcon);
     EXPECT_EQ(buttons, c.buttons == MessageButtons::Ok ? 1 : c.buttons == MessageButtons::YesNo ? 2 : 3);
+  }
+}
+
+// A short text does not cut a long caption: the box is wider than the caption's text.
+TEST(QtMessageBox, IsWideEnoughForItsWholeCaption) {
+  QtHost host;
+  for (const char* caption : {"Tabulon Close (Windows Exit)", "Tabulon"}) {
+    int width = 0, captionWidth = 0;
+    WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+      width = box->width();
+      captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(box->windowTitle());
+      box->button(QMessageBox::Ok)->click();
+    });
+    host.MessageBox("x", caption, MessageBoxStyle{MessageIcon::None, MessageButtons::Ok, false});
+    EXPECT_GT(width, captionWidth + 60) << caption;
   }
 }
 

@@ -80,12 +80,13 @@ TEST(AcceleratorsTest, VirtualKeysReachTheirCommands) {
 
 TEST(AcceleratorsTest, VirtualKeysAskForExactlyTheirModifiers) {
   ExpectTables({
-      {"Shift+Right", Virtual(kKeyRight, false, false, true), kNone, kNone},
       {"Ctrl+Right", Virtual(kKeyRight, true), kNone, kNone},
       {"Shift+Tab", Virtual(kKeyTab, false, false, true), kNone, kNone},
       {"Home", Virtual(kKeyHome), kNone, kNone},
       {"End", Virtual(kKeyEnd), kNone, kNone},
-      {"Ctrl+Shift+Home", Virtual(kKeyHome, true, false, true), kNone, kNone},
+      {"Shift+Home", Virtual(kKeyHome, false, false, true), kNone, kNone},
+      {"Alt+Shift+Down", Virtual(kKeyDown, false, true, true), kNone, kNone},
+      {"Ctrl+Shift+Up", Virtual(kKeyUp, true, false, true), kNone, kNone},
       {"Ctrl+F3", Virtual(kKeyF3, true), kNone, kNone},
       {"Ctrl+Alt+F3", Virtual(kKeyF3, true, true), kNone, kNone},
       {"Ctrl+Delete", Virtual(kKeyDelete, true), kNone, kNone},
@@ -142,6 +143,46 @@ TEST(AcceleratorsTest, UndoAndRedoAreKeysOfTheDumpWithExactModifiers) {
       {"Ctrl+Shift+Y", Character(0x19, false, true, true, 'Y'), kNone, kNone},
       {"Ctrl+Backspace", Virtual(kKeyBackspace, true), kNone, kNone},
       {"Alt+Shift+Backspace", Virtual(kKeyBackspace, false, true, true), kNone, kNone},
+  });
+}
+
+// Shift with a move selects; Shift+Left and Shift+Right select a focused field's text instead.
+TEST(AcceleratorsTest, ShiftAndTheMovesSelect) {
+  ExpectTables({
+      {"Shift+Right", Virtual(kKeyRight, false, false, true), 601, kNone},
+      {"Shift+Left", Virtual(kKeyLeft, false, false, true), 602, kNone},
+      {"Shift+Up", Virtual(kKeyUp, false, false, true), 603, 603},
+      {"Shift+Down", Virtual(kKeyDown, false, false, true), 604, 604},
+      {"Shift+Page Up", Virtual(kKeyPageUp, false, false, true), 605, 605},
+      {"Shift+Page Down", Virtual(kKeyPageDown, false, false, true), 606, 606},
+      {"Ctrl+Shift+Home", Virtual(kKeyHome, true, false, true), 607, 607},
+      {"Ctrl+Shift+Page Up", Virtual(kKeyPageUp, true, false, true), 607, 607},
+      {"Ctrl+Shift+End", Virtual(kKeyEnd, true, false, true), 608, 608},
+      {"Ctrl+Shift+Page Down", Virtual(kKeyPageDown, true, false, true), 608, 608},
+  });
+}
+
+// The desktop's Ctrl keys by the key with exact modifiers, so ASCII mode does not type them; Ctrl+A
+// stays with a field's text. The Ctrl keys that are characters of the program stay characters.
+TEST(AcceleratorsTest, TheDesktopsCtrlKeysBesideTheProgramsOwn) {
+  ExpectTables({
+      {"Ctrl+N", Character(0x0E, false, true, false, 'N'), 508, 508},
+      {"Ctrl+O", Character(0x0F, false, true, false, 'O'), 24332, 24332},
+      {"Ctrl+S", Character(0x13, false, true, false, 'S'), 24333, 24333},
+      {"Ctrl+Shift+S", Character(0x13, false, true, true, 'S'), 24334, 24334},
+      {"Ctrl+P", Character(0x10, false, true, false, 'P'), 500, 500},
+      {"Ctrl+F", Character(0x06, false, true, false, 'F'), 201, 201},
+      {"Ctrl+R", Character(0x12, false, true, false, 'R'), 204, 204},
+      {"Ctrl+G", Character(0x07, false, true, false, 'G'), 240, 240},
+      {"Ctrl+A", Character(0x01, false, true, false, 'A'), 600, kNone},
+      {"Ctrl+Shift+N", Character(0x0E, false, true, true, 'N'), kNone, kNone},
+      {"Ctrl+Alt+S", Character(0x13, true, true, false, 'S'), kNone, kNone},
+      {"character 0x13 alone", Character(0x13, false), kNone, kNone},
+      {"Ctrl+H", Character(0x08, false, true, false, 'H'), kNone, kNone},
+      {"Ctrl+I", Character(0x09, false, true, false, 'I'), kNone, kNone},
+      {"Ctrl+M", Character(0x0D, false, true, false, 'M'), kNone, kNone},
+      {"Ctrl+W", Character(0x17, false, true, false, 'W'), kNone, kNone},
+      {"Ctrl+Q", Character(0x11, false, true, false, 'Q'), kNone, kNone},
   });
 }
 

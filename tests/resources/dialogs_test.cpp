@@ -104,7 +104,7 @@ TEST(DialogsTest, GivenLayoutsKeepTheirRectangles) {
     int x, y, width, height;
   };
   const Placed placed[] = {
-      {AboutDialog, 908, ControlKind::Icon, "TabulonIcon", 22, 8, 21, 20},
+      {AboutDialog, 908, ControlKind::Icon, "TabulonIcon", 22, 6, 21, 20},
       {AboutDialog, 103, ControlKind::StaticLeft, "", 48, 12, 98, 8},
       {AboutDialog, 104, ControlKind::StaticCenter, "", 9, 26, 169, 8},
       {AboutDialog, 101, ControlKind::StaticCenter, "", 9, 38, 168, 8},

@@ -117,7 +117,7 @@ TEST(HelpTest, NewIsDescribedAsTheDocumentItMakes) {
   ASSERT_EQ(f.Contents(), Bytes(f.program.document.size, 0));
   std::string line;
   for (const std::string& l : Lines(HelpText()))
-    if (l.rfind("New (F4): ", 0) == 0) line = l;
+    if (l.rfind("New (F4", 0) == 0) line = l;
   EXPECT_NE(line.find(std::to_string(f.program.document.size) + " zero bytes"), std::string::npos) << line;
 }
 

@@ -40,7 +40,7 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
       {"&Edit",
        "&Undo\tCtrl+Z|&Redo\tCtrl+Y|-|&Insert Byte\tINS|&Delete Byte\tDEL|-|Toggle Edit &Mode\tAlt+M|-|Mark Selection "
        "Start\tCtrl+LeftClick|"
-       "Mark Selection End\tCtrl+RightClick|-|Bloc&k Fill...\tAlt+K|Block Delete...\tAlt+DEL|"
+       "Mark Selection End\tCtrl+RightClick|Select &All\tCtrl+A|-|Bloc&k Fill...\tAlt+K|Block Delete...\tAlt+DEL|"
        "Block Cut to Clipboard\tCtrl+X|Block Copy to Clipboard\tCtrl+C|Block Paste from Clipboard\tCtrl+V|"
        "Copy as He&x Text|Copy as &Text"},
       {"Opt&ions",
@@ -65,7 +65,7 @@ TEST(MenuTest, ItemsCarryTheirCommands) {
   const std::vector<std::vector<int>> expected = {
       {508,   24332, 24360, 24361, 24362, 24363, 24364, 24365, 24366, 24367, 24368,
        24369, 24370, 505,   24333, 24334, 507,   301,   500,   506,   501,   24338},
-      {520, 521, 110, 128, 112, 511, 512, 408, 409, 509, 502, 510, 530, 531},
+      {520, 521, 110, 128, 112, 511, 512, 600, 408, 409, 509, 502, 510, 530, 531},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
       {201, 204, 203, 240, 108, 109},
       {513, 514, 540, 541},
@@ -145,10 +145,10 @@ TEST(MenuTest, KeyTextsNameTheKeysThatRunTheItem) {
       for (const KeyPress& key : KeysOf(item.keyText)) {
         SCOPED_TRACE(item.text + " " + item.keyText);
         EXPECT_EQ(FindAccelerator(MainAccelerators(), key), std::optional<Command>(item.command));
-        // Insert and Delete stay with a focused value field.
-        // Insert, Delete, Undo and Redo stay with a focused value field.
-        const bool fieldEditing = !key.alt && (key.virtualKey == kKeyInsert || key.virtualKey == kKeyDelete ||
-                                               (key.ctrl && (key.virtualKey == 'Z' || key.virtualKey == 'Y')));
+        // Insert, Delete, Undo, Redo and Select All stay with a focused value field.
+        const bool fieldEditing =
+            !key.alt && (key.virtualKey == kKeyInsert || key.virtualKey == kKeyDelete ||
+                         (key.ctrl && (key.virtualKey == 'Z' || key.virtualKey == 'Y' || key.virtualKey == 'A')));
         EXPECT_EQ(FindAccelerator(EditAccelerators(), key),
                   fieldEditing ? std::nullopt : std::optional<Command>(item.command));
       }

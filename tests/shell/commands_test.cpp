@@ -196,7 +196,7 @@ TEST(AboutTest, ShowsTheProductTextsUntilClosed) {
   ProgramFixture f;
   f.Start(Counting(16));
   f.host.ExpectDialog("About", [](ScriptedDialog& d) {
-    EXPECT_EQ(d.Text(ids::about::kTitle), "Tabulon for Windows 32");
+    EXPECT_EQ(d.Text(ids::about::kTitle), "Tabulon for Linux");
     EXPECT_EQ(d.Text(ids::about::kVersion), "Version: 3.0.05");
     EXPECT_EQ(d.Text(ids::about::kAuthor), "Written by the Tabulon developers");
     EXPECT_EQ(d.Text(ids::about::kCopyright), "Copyright (C) 2026 the Tabulon developers");

@@ -149,7 +149,7 @@ TEST_F(FileCommandsTest, OpenAfterNewLoadsTheChosenFileAndEnablesSave) {
   Start(BytesOf("abc"));
   NewCommand(program);
   ASSERT_FALSE(host.MenuEnabled(Command::Save));
-  Reposition(program, kMoveTo, 2);
+  Reposition(program, Move::To, 2);
   host.answers.push_back(kAnswerNo);  // the new document is not kept
   const std::string other = host.Path("other.bin");
   WriteFileBytes(other, BytesOf("0123456789"));

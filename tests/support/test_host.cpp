@@ -319,6 +319,19 @@ void TestHost::MouseDown(MouseButton button, int x, int y, bool ctrl) {
   Pump();
 }
 
+void TestHost::MouseDrag(int x, int y, int repeats) {
+  if (procedure_ && procedure_->OnMouseDrag(x, y)) {
+    Pump();
+    for (int i = 0; i < repeats && procedure_ && procedure_->OnMouseDrag(x, y); ++i) Pump();
+  }
+  Pump();
+}
+
+void TestHost::MouseUp(MouseButton button, int x, int y) {
+  if (procedure_) procedure_->OnMouseUp(button, x, y);
+  Pump();
+}
+
 void TestHost::Scroll(int code, int thumb) {
   if (procedure_) procedure_->OnVScroll(code, thumb);
   Pump();

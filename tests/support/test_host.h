@@ -241,6 +241,10 @@ class TestHost : public Host {
   void SendKey(const KeyPress& key);
   void TypeText(const std::string& cp1252);  // characters to the window with the focus
   void MouseDown(MouseButton button, int x, int y, bool ctrl = false);
+  // The mouse moved with the left button held. A drag that scrolled is repeated, as the real
+  // window's timer repeats it while the mouse rests, at most `repeats` times more.
+  void MouseDrag(int x, int y, int repeats = 0);
+  void MouseUp(MouseButton button, int x, int y);
   void Scroll(int code, int thumb = 0);
   void Command(tabulon::Command command);
   void Resize(Size client, int sizeType = kSizeRestored);

@@ -54,7 +54,7 @@ TEST(InspectorTest, ShowsTheEightValuesAtTheCursorInEitherByteOrder) {
   for (const Case& c : cases) {
     ProgramFixture run;
     run.Start(c.bytes, SettingsText({{"Byte Swapped", std::to_string(c.bytesSwapped)}}));
-    Reposition(run.program, kMoveTo, c.cursor);
+    Reposition(run.program, Move::To, c.cursor);
     EXPECT_EQ(Fields(run.host), c.expected) << "swapped " << c.bytesSwapped << " cursor " << c.cursor;
   }
 }
@@ -64,7 +64,7 @@ TEST(InspectorTest, FieldsFollowTheCursorAndDropUncommittedText) {
   run.Start({0x80, 0x7F, 0x00});
   EXPECT_EQ(run.host.GetFieldText(InspectorFieldId(0)), "-128");
   run.host.SetFieldText(InspectorFieldId(2), "12345");
-  Reposition(run.program, kMoveRight);
+  Reposition(run.program, Move::Right);
   EXPECT_EQ(run.host.GetFieldText(InspectorFieldId(0)), "127");
   EXPECT_EQ(run.host.GetFieldText(InspectorFieldId(2)), "127");
   EXPECT_EQ(run.program.document.modified, false);

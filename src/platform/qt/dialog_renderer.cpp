@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <vector>
 
 namespace tabulon::qt {
@@ -218,7 +219,10 @@ class TemplateDialog : public QDialog, public DialogHandle {
       Control c;
       c.layout = layout;
       QString caption = QString::fromStdString(layout.caption);
-      QRect place(units_.X(layout.x), units_.Y(layout.y), units_.X(layout.width), units_.Y(layout.height));
+      // Both edges from their own units, so that controls that meet in the template meet in pixels
+      // and never cover each other by a rounded pixel.
+      const int left = units_.X(layout.x), top = units_.Y(layout.y);
+      QRect place(left, top, units_.X(layout.x + layout.width) - left, units_.Y(layout.y + layout.height) - top);
       if (layout.flags & kControlGroupStart) group = nullptr;
       switch (layout.kind) {
         case ControlKind::Edit: {
@@ -278,10 +282,12 @@ class TemplateDialog : public QDialog, public DialogHandle {
           break;
         }
         case ControlKind::Icon: {
+          // At most 32 pixels, and within the template's place.
           auto* label = new QLabel(this);
-          QPixmap pixmap = QApplication::windowIcon().pixmap(32, 32);
+          const int side = std::min({32, place.width(), place.height()});
+          QPixmap pixmap = QApplication::windowIcon().pixmap(side, side);
           if (!pixmap.isNull()) label->setPixmap(pixmap);
-          place.setSize(QSize(32, 32));
+          place.setSize(QSize(side, side));
           c.widget = label;
           break;
         }

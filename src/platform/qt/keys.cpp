@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "platform/key_router.h"
@@ -63,6 +64,11 @@ int CharacterOfText(const QString& text) {
 
 bool IsLetter(int qtKey) {
   return qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z;
+}
+
+// Ctrl+Y redoes a field's text as the help says; Qt's line edit on X11 knows only Ctrl+Shift+Z.
+bool IsFieldRedo(const QKeyEvent& event) {
+  return event.key() == Qt::Key_Y && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 }  // namespace
@@ -144,14 +150,19 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
   KeyPress key = TranslateQtKey(keyEvent->key(), keyEvent->modifiers(), keyEvent->text());
   KeyRoute route = RouteKey(frame_.procedure(), key, focus);
 
+  auto* field = route.kind == KeyRoute::Field ? qobject_cast<QLineEdit*>(widget) : nullptr;
   if (type == QEvent::ShortcutOverride) {
     // The program's keys go before Qt's shortcuts; the others leave the menu bar its Alt and a
     // letter, and a field its own editing keys.
-    if (route.kind == KeyRoute::Command || route.kind == KeyRoute::Character) {
+    if (route.kind == KeyRoute::Command || route.kind == KeyRoute::Character || (field && IsFieldRedo(*keyEvent))) {
       event->accept();
       return true;
     }
     return false;
+  }
+  if (field && IsFieldRedo(*keyEvent)) {
+    field->redo();
+    return true;
   }
   if (DeliverKey(frame_.procedure(), route)) return true;
   // A field edits with the key; anything else stops here, so that neither Qt's focus chain (Tab)

@@ -7,19 +7,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <optional>
 
 #include "platform/qt/fonts.h"
@@ -31,8 +28,6 @@ namespace tabulon::qt {
 
 namespace {
 
-// Lines of a wheel notch, as the desktop's wheels usually scroll.
-constexpr int kWheelLines = 3;
 
 // Of a drop, only the first local file counts; other URLs are ignored. The path keeps its own bytes: a
 // name that is not UTF-8 stays percent-encoded in the URL, where a QString would lose it.
@@ -47,180 +42,6 @@ std::optional<std::string> FirstLocalFile(const QMimeData* mime) {
 }
 
 }  // namespace
-
-// ------------------------------------------------------------------------------------------------
-// DumpWidget
-
-DumpWidget::DumpWidget(MainFrame& frame) : QWidget(&frame), frame_(frame) {
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  // The program gives the dump the focus itself; a click on an empty spot leaves it where it is.
-  setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_InputMethodEnabled);
-  image_ = QImage(QSize(1, 1), QImage::Format_RGB32);
-  image_.fill(Paper());
-}
-
-QColor DumpWidget::Paper() const {
-  return WindowColours(palette()).Paper();
-}
-
-void DumpWidget::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  // A new desktop palette (a dark style chosen or left) repaints the dump in its colours.
-  if (event->type() == QEvent::PaletteChange) Invalidate(true);
-}
-
-DumpWidget::~DumpWidget() {
-  if (painter_) painter_->end();
-}
-
-void DumpWidget::Invalidate(bool erase) {
-  pendingPaint_ = true;
-  pendingErase_ = pendingErase_ || erase;
-  update();
-}
-
-void DumpWidget::BeginPainter() {
-  painter_->begin(&image_);
-  painter_->setRenderHint(QPainter::Antialiasing, false);
-}
-
-QPainter& DumpWidget::AcquirePainter() {
-  if (painterUsers_++ == 0) {
-    painter_ = std::make_unique<QPainter>();
-    BeginPainter();
-  }
-  return *painter_;
-}
-
-void DumpWidget::ReleasePainter() {
-  if (painterUsers_ > 0 && --painterUsers_ == 0) {
-    painter_->end();
-    painter_.reset();
-  }
-  if (!inPaint_) update();
-}
-
-void DumpWidget::paintEvent(QPaintEvent*) {
-  if (pendingPaint_ && frame_.alive()) {
-    bool erase = pendingErase_;
-    pendingPaint_ = pendingErase_ = false;
-    inPaint_ = true;
-    {
-      ImageDrawingContext dc(this);
-      if (erase) painter_->fillRect(image_.rect(), Paper());
-      frame_.procedure().OnPaint(dc);
-    }
-    inPaint_ = false;
-  }
-  QPainter painter(this);
-  painter.drawImage(0, 0, image_);
-}
-
-void DumpWidget::resizeEvent(QResizeEvent*) {
-  QSize wanted = size().expandedTo(QSize(1, 1));
-  if (wanted != image_.size()) {
-    // Keep what was drawn; the new area is white.
-    QImage next(wanted, QImage::Format_RGB32);
-    next.fill(Paper());
-    bool painting = painter_ != nullptr;
-    if (painting) painter_->end();
-    {
-      QPainter copy(&next);
-      copy.drawImage(0, 0, image_);
-    }
-    image_ = std::move(next);
-    if (painting) BeginPainter();
-  }
-  // The window class redraws everything when its size changes.
-  Invalidate(true);
-  if (frame_.alive() && !frame_.showing() && !frame_.isMinimized())
-    frame_.procedure().OnSize(frame_.isMaximized() ? kSizeMaximized : kSizeRestored);
-}
-
-void DumpWidget::inputMethodEvent(QInputMethodEvent* event) {
-  if (frame_.alive()) {
-    for (char32_t c : event->commitString().toStdU32String()) {
-      int byte = text::UnicodeToCp1252(c);
-      if (byte >= 0) frame_.procedure().OnChar(byte);
-    }
-  }
-  event->accept();
-}
-
-QVariant DumpWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
-  if (query == Qt::ImEnabled) return true;
-  return QWidget::inputMethodQuery(query);
-}
-
-void DumpWidget::mousePressEvent(QMouseEvent* event) {
-  if (!frame_.alive()) return;
-  MouseButton button;
-  if (event->button() == Qt::LeftButton)
-    button = MouseButton::Left;
-  else if (event->button() == Qt::RightButton)
-    button = MouseButton::Right;
-  else
-    return;
-  QPoint at = event->position().toPoint();
-  frame_.procedure().OnMouseDown(button, at.x(), at.y(), event->modifiers().testFlag(Qt::ControlModifier));
-}
-
-void DumpWidget::wheelEvent(QWheelEvent* event) {
-  if (!frame_.alive()) return;
-  wheelRest_ += event->angleDelta().y();
-  while (wheelRest_ >= 120 || wheelRest_ <= -120) {
-    bool up = wheelRest_ > 0;
-    wheelRest_ += up ? -120 : 120;
-    for (int i = 0; i < kWheelLines && frame_.alive(); ++i)
-      frame_.procedure().OnVScroll(up ? kScrollLineUp : kScrollLineDown, 0);
-  }
-  event->accept();
-}
-
-// ------------------------------------------------------------------------------------------------
-// ImageDrawingContext
-
-ImageDrawingContext::ImageDrawingContext(DumpWidget* widget)
-    : widget_(widget),
-      painter_(widget ? &widget->AcquirePainter() : nullptr),
-      colours_(widget ? widget->palette() : QApplication::palette()) {}
-
-ImageDrawingContext::~ImageDrawingContext() {
-  if (widget_) widget_->ReleasePainter();
-}
-
-TextMetrics ImageDrawingContext::Metrics() const {
-  return ScreenFace::Of(font_).metrics();
-}
-
-void ImageDrawingContext::Text(int x, int y, std::string_view bytes, Color text, Color background) {
-  if (!widget_ || bytes.empty()) return;
-  const ScreenFace& face = ScreenFace::Of(font_);
-  const TextMetrics& m = face.metrics();
-  QRect box(x, y, static_cast<int>(bytes.size()) * m.averageCharWidth, m.height);
-  painter_->save();
-  painter_->setClipRect(box);
-  painter_->fillRect(box, colours_.Background(background));
-  painter_->setPen(colours_.Text(text, background));
-  face.DrawBytes(*painter_, x, y, bytes);
-  painter_->restore();
-}
-
-void ImageDrawingContext::Line(int x1, int y1, int x2, int y2) {
-  if (!widget_) return;
-  painter_->save();
-  painter_->setRenderHint(QPainter::Antialiasing, false);
-  painter_->setPen(QPen(colours_.Line(), 0));
-  painter_->drawLine(x1, y1, x2, y2);
-  painter_->restore();
-}
-
-void ImageDrawingContext::BlockCopy(const Rect& source, Point destination) {
-  if (!widget_) return;
-  QImage piece = widget_->image().copy(source.x, source.y, source.width, source.height);
-  painter_->drawImage(QPoint(destination.x, destination.y), piece);
-}
 
 // ------------------------------------------------------------------------------------------------
 // MainFrame
@@ -472,6 +293,9 @@ void MainFrame::ShowHelp(const QString& text) {
     helpText_->setReadOnly(true);
     helpText_->setOpenLinks(false);
     layout->addWidget(helpText_);
+    // Escape closes the help, as it closes a dialog.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    connect(close, &QShortcut::activated, window, &QWidget::close);
     window->resize(640, 520);
     help_ = window;
   }

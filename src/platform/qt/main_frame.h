@@ -1,8 +1,7 @@
-// The main window on Qt: the menu bar, the dump widget that keeps its pixels in an image, the vertical
-// scroll bar, the inspector fields and the routing of keys to the program's accelerator tables.
+// The main window on Qt: the menu bar, the dump widget (dump_widget.h), the vertical scroll bar, the
+// inspector fields, the help window and file drops.
 #pragma once
 
-#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
@@ -12,78 +11,16 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/qt/window_colours.h"
+#include "platform/qt/dump_widget.h"
 #include "resources/menu.h"
 
 class QAction;
 class QLineEdit;
 class QMenu;
-class QPainter;
 class QScrollBar;
 class QTextBrowser;
 
 namespace tabulon::qt {
-
-class MainFrame;
-
-// The client area. Every drawing context draws into its image; a paint only puts the image on the
-// screen, after running the program's paint when the window was invalidated.
-class DumpWidget : public QWidget {
-  Q_OBJECT
- public:
-  explicit DumpWidget(MainFrame& frame);
-  ~DumpWidget() override;
-
-  const QImage& image() const { return image_; }
-  void Invalidate(bool erase);
-  // The colour of a cleared window under the current palette.
-  QColor Paper() const;
-  bool PaintPending() const { return pendingPaint_; }
-
-  // One painter on the image, shared by every open drawing context (an image takes one painter at a time).
-  QPainter& AcquirePainter();
-  void ReleasePainter();
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
-  // Characters composed by the input method (a dead key and a letter) reach the program as typed.
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-  bool focusNextPrevChild(bool) override { return false; }
-
- private:
-  void BeginPainter();
-  MainFrame& frame_;
-  QImage image_;
-  std::unique_ptr<QPainter> painter_;
-  int painterUsers_ = 0;
-  bool pendingPaint_ = true;  // a new window is invalid and erased, as on first showing
-  bool pendingErase_ = true;
-  int wheelRest_ = 0;
-  bool inPaint_ = false;
-};
-
-class ImageDrawingContext : public DrawingContext {
- public:
-  // Without a widget (no window yet) it draws nowhere.
-  explicit ImageDrawingContext(DumpWidget* widget);
-  ~ImageDrawingContext() override;
-  void SelectFont(FontKind font) override { font_ = font; }
-  TextMetrics Metrics() const override;
-  void Text(int x, int y, std::string_view bytes, Color text, Color background) override;
-  void Line(int x1, int y1, int x2, int y2) override;
-  void BlockCopy(const Rect& source, Point destination) override;
-
- private:
-  QPointer<DumpWidget> widget_;
-  QPainter* painter_;
-  WindowColours colours_;
-  FontKind font_ = FontKind::Oem;
-};
 
 class MainFrame : public QMainWindow {
   Q_OBJECT

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -20,7 +22,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSessionManager>
+#include <QSpacerItem>
 #include <QStyle>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -357,6 +361,22 @@ void QtHost::SetMenuItemText(Command command, const std::string& text) {
 // ------------------------------------------------------------------------------------------------
 // Messages and dialogs
 
+namespace {
+
+// A short text under a long caption ("Tabulon Close (Windows Exit)") would make a box too narrow for
+// its title bar, which the window manager then cuts: the box is at least as wide as the caption in
+// the title font, with room for the title bar's buttons.
+void FitCaption(QMessageBox& box) {
+  const QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+  const int titleBar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+  const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + 4 * std::max(titleBar, 16);
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+}  // namespace
+
 int QtHost::MessageBox(const std::string& text, const std::string& caption, MessageBoxStyle style) {
   QWidget* owner = style.owned && HasMainWindow() ? frame_.get() : nullptr;
   QMessageBox box(owner);
@@ -395,6 +415,7 @@ int QtHost::MessageBox(const std::string& text, const std::string& caption, Mess
       box.setEscapeButton(QMessageBox::Cancel);
       break;
   }
+  FitCaption(box);
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Yes:
