@@ -47,6 +47,8 @@ void NewCommand(Program& program) {
     document.name = oldName;
     return;
   }
+  // A new document has never been saved: it counts as changed from the start, without a change.
+  document.modified = true;
   ResetView(program);
   ClearHistory(program);
   document.insertMode = InsertMode::Inserting;
