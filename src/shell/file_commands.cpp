@@ -102,10 +102,7 @@ OpenOutcome OpenFileCommand(Program& program, const std::string& path) {
 }
 
 void SaveCommand(Program& program) {
-  if (SaveDocument(program) == SaveOutcome::Written) {
-    program.document.modified = false;
-    MarkSaved(program);
-  }
+  SaveDocument(program);
   RepaintWindow(program);
 }
 
