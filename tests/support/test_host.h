@@ -181,6 +181,8 @@ struct ClipboardStore {
   // Plain text, in code page 1252: what Copy as Text puts there, or a test as another program.
   std::optional<std::string> text;
 };
+// The format of plain text, as another program or a value field puts it on the clipboard.
+inline constexpr int kTextFormat = 1;
 
 class TestHost : public Host {
  public:
@@ -353,6 +355,7 @@ class TestHost : public Host {
   };
   void DeliverClose();
   void EditField(Field& field, const KeyPress& key);
+  bool EditFieldWithCtrl(Field& field, const KeyPress& key);
 
   WindowProcedure* procedure_ = nullptr;
   std::deque<Posted> posted_;
