@@ -45,6 +45,7 @@ void NewCommand(Program& program) {
   if (!NewDocument(program)) {
     document.path = oldPath;
     document.name = oldName;
+    RepaintWindow(program);  // the question may have saved the document that stays
     return;
   }
   // A new document has never been saved: it counts as changed from the start, without a change.
@@ -75,6 +76,8 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
   if (!chosen || !LoadDocument(program, document.path)) {
     document.path = oldPath;
     document.name = oldName;
+    // The question may have saved the document that stays: its Mod goes.
+    RepaintWindow(program);
     return chosen ? OpenOutcome::Failed : OpenOutcome::Cancelled;
   }
   ResetView(program);
