@@ -633,7 +633,8 @@ TEST(UndoTest, SavesBetweenUndoAndRedoKeepTheModMarkOnTheSavedBytes) {
     f.program.document.onChange = [&](const ByteChange&) { ++changes; };
     std::vector<Bytes> states{f.Contents()};  // the bytes at each position of the history
     std::size_t position = 0;
-    std::optional<std::size_t> saved = 0;  // the position the file holds
+    constexpr std::size_t kNoSavedState = SIZE_MAX;
+    std::size_t saved = 0;  // the position the file holds
     std::string trail;
     for (int action = 0; action < 300; ++action) {
       changes = 0;
@@ -690,7 +691,7 @@ TEST(UndoTest, SavesBetweenUndoAndRedoKeepTheModMarkOnTheSavedBytes) {
         states.resize(position + 1);
         states.push_back(f.Contents());
         ++position;
-        if (saved && *saved >= position) saved.reset();
+        if (saved >= position) saved = kNoSavedState;  // dropped with the redo steps
       }
       if (!bounded) {
         ASSERT_EQ(f.Contents(), states[position]) << trail;
