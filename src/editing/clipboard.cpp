@@ -82,7 +82,6 @@ namespace {
 // Puts `count` bytes in where Paste puts them: over a non-empty selection, else at the cursor; under
 // FIXED length only over a selection of exactly as many bytes.
 void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count) {
-  Host& host = program.host;
   const std::optional<Span> selected = SelectedSpan(program);
   // Only as many bytes as are selected keep the length.
   if (!(selected && selected->count == count) && FixedLengthRefuses(program, LengthChange::Deletion)) return;
@@ -99,7 +98,7 @@ void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count)
     DeleteBytes(program, selected->start, selected->count);
   } else {
     if (!InsertBytes(program, program.view.cursorOffset, count, data)) return;
-    // An empty record inserts nothing, yet the paste marks the document changed as every paste does.
+    // Nothing to put in inserts nothing, yet the paste marks the document changed as every paste does.
     if (count == 0) program.document.modified = true;
   }
   ClampSelection(program);

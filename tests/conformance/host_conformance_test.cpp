@@ -4,6 +4,8 @@
 #include "conformance/host_conformance.h"
 
 #include <cctype>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -318,7 +320,11 @@ TEST_P(HostConformance, CtrlKeysInAFieldMoveAndDeleteByWords) {
     EXPECT_EQ(host.GetFieldText(kS8), c.text);
     EXPECT_EQ(host.GetFocus(), (Focus{Focus::Field, kS8}));
     // Only Ctrl+Insert of a selected text takes the clipboard.
-    EXPECT_EQ(host.ClipboardHasFormat(program.clipboardFormat), !(c.key == kKeyInsert && !c.typed));
+    const bool copied = c.key == kKeyInsert && !c.typed;
+    EXPECT_EQ(host.ClipboardHasFormat(program.clipboardFormat), !copied);
+    if (copied) {
+      EXPECT_EQ(host.GetClipboardText(), std::optional<std::string>("65"));
+    }
     driver->Press(Typed('|'));
     EXPECT_EQ(host.GetFieldText(kS8), c.thenTyped);
     EXPECT_EQ(program.document.At(0), 65) << "nothing written";

@@ -12,6 +12,7 @@ namespace tabulon::testing {
 namespace {
 
 constexpr const char* kNoDeletion = "File is FIXED length,\nno deletion allowed!";
+constexpr int kTextFormat = 1;  // what another program puts on the clipboard for plain text
 
 Bytes Record(const std::string& bytes) {
   Bytes record{static_cast<std::uint8_t>(bytes.size()), 0, 0, 0};

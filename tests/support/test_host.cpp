@@ -317,10 +317,7 @@ bool TestHost::EditFieldWithCtrl(Field& field, const KeyPress& key) {
       return true;
     }
     case kKeyInsert:
-      if (fieldTextSelected && !text.empty()) {
-        clipboard->data.clear();
-        clipboard->data[kTextFormat] = Bytes(text.begin(), text.end());
-      }
+      if (fieldTextSelected && !text.empty()) SetClipboardText(text);
       return true;
     case kKeyEscape:
     case kKeyUp:

@@ -181,8 +181,6 @@ struct ClipboardStore {
   // Plain text, in code page 1252: what Copy as Text puts there, or a test as another program.
   std::optional<std::string> text;
 };
-// The format of plain text, as another program or a value field puts it on the clipboard.
-inline constexpr int kTextFormat = 1;
 
 class TestHost : public Host {
  public:
