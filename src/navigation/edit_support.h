@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What follows an edit that may change the document's length, shared by every command that makes one:
 // the refusal of a FIXED length file, and the selection and the cursor kept on the bytes afterwards.
 #pragma once

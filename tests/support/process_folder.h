@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder of one process for a program that must keep its paths the same from run to run (the fuzz
 // targets: the paths stand in titles and messages): a fixed stem and the process id at a fixed width,
 // so that a path keeps its length while runs side by side on one machine keep out of each other's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two processes of one program on one machine, each moving its host to its folder of the same stem:
 // neither removes the other's files, and both names have one length whatever the process ids.
 #include "support/process_folder.h"
