@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "state/program.h"
 #include "support/fixture.h"
+#include "support/process_folder.h"
 #include "view/base_layout.h"
 
 namespace tabulon::fuzzing {
@@ -67,16 +67,10 @@ inline void CheckProgramState(const Program& p) {
 }
 
 // The test host works in a folder of a random name, and the program's paths, titles and messages
-// hold it; one fixed name per fuzz target keeps a run with a fixed seed the same on every machine.
-// (So one target runs in one process at a time, as .ci/run and scripts/fuzz run them.)
+// hold it; a name of a fixed length per target and process keeps a run with a fixed seed the same on
+// every machine, and runs side by side (two checkouts, -fork) apart.
 inline void FixFolder(testing::TestHost& host) {
-  namespace fs = std::filesystem;
-  static const std::string fixed =
-      (fs::temp_directory_path() / ("tabulon-" + std::string(program_invocation_short_name))).string();
-  std::error_code error;
-  fs::remove_all(fixed, error);
-  fs::rename(host.directory, fixed, error);
-  if (!error) host.directory = fixed;
+  testing::MoveToProcessFolder(host, "tabulon-" + std::string(program_invocation_short_name));
 }
 
 // A document of up to `most` bytes taken from the input, and the settings that choose the base and

@@ -23,11 +23,14 @@ void UpdateLineCount(Program& program) {
   program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
 }
 
-// Where every change of the bytes ends, once it is made.
+// Where every change of the bytes ends, once it is made. A change marks the document changed, but
+// for an undo or redo replaying a step: that sets the mark from the history's saved state.
 void Changed(Program& program, const ByteChange& change) {
   ++program.document.revision;
   if (change.removed != change.inserted) UpdateLineCount(program);
-  if ((change.removed != 0 || change.inserted != 0) && program.document.onChange) program.document.onChange(change);
+  if (change.removed == 0 && change.inserted == 0) return;
+  if (!program.history.suspended) program.document.modified = true;
+  if (program.document.onChange) program.document.onChange(change);
 }
 
 }  // namespace
@@ -66,7 +69,6 @@ bool NewDocument(Program& program) {
   d.size = kNewDocumentSize;
   ++d.revision;
   UpdateLineCount(program);
-  d.modified = true;
   return true;
 }
 
@@ -146,7 +148,6 @@ void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t le
     const std::uint32_t count = length * repeat;
     Changed(program, {at, count, count});
   }
-  d.modified = true;
 }
 
 namespace {

@@ -11,10 +11,13 @@ namespace tabulon {
 struct Program;
 
 // The primitives are the only code that changes the document's bytes; they keep ViewState::lineCount
-// in step with the size and all report through Document::onChange. None of them checks the Insert
-// Mode flag, redraws or moves the cursor; only FillPattern marks the document changed, the callers
-// of the others decide that. A range each is given must lie within the document: the sanitizer and
-// fuzz builds stop at a call outside it (TABULON_ASSERT).
+// in step with the size, mark the document changed (Document::modified) and all report through
+// Document::onChange. A primitive that changes nothing marks nothing; while undo or redo replays a
+// step the history sets the mark. None of them checks the Insert Mode flag, redraws or moves the
+// cursor. A range each is given must lie within the document: the sanitizer and fuzz builds stop at
+// a call outside it (TABULON_ASSERT).
+
+// A kilobyte of zeros in place of the document, which is not a change of its bytes.
 bool NewDocument(Program& program);
 
 // The block grows in whole units, and always to the next multiple strictly above the size it must
@@ -37,7 +40,7 @@ void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count);
 bool ReplaceBytes(Program& program, std::uint32_t at, std::uint32_t removed, std::span<const std::uint8_t> bytes);
 // Every bit of count bytes from `at` flipped; the range must lie within the document.
 void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count);
-// `repeat` copies of the pattern from `at`; marks the document changed even when that is nothing.
+// `repeat` copies of the pattern from `at`; the range must lie within the document.
 void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
                  std::uint32_t repeat);
 // Makes the whole run in one pass over the document: in place when the replacement is not longer than

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "document/document.h"
+#include "document/history.h"
 #include "document/safe_file.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -189,6 +190,10 @@ SaveOutcome SaveDocument(Program& program) {
   }
   if (!WriteDocument(program, path)) return SaveOutcome::Failed;
   RememberDocumentFile(program, path);
+  // Whoever asked for the save (F2, or the question before New, Open or the end), the document now
+  // holds what its file holds, and the history knows where that was.
+  program.document.modified = false;
+  MarkSaved(program);
   return SaveOutcome::Written;
 }
 

@@ -17,7 +17,8 @@ bool LoadDocument(Program& program, const std::string& path);
 // Writes the whole document over the file at path. `caption` names the operation in a failure message.
 bool WriteDocument(Program& program, const std::string& path, const std::string& caption = "Tabulon Save File");
 // Writes the document to its own path. A file changed there by another program since the load or the
-// last save is written over only after the user agrees; Declined when they do not.
+// last save is written over only after the user agrees; Declined when they do not. Written leaves the
+// document unmodified and the history's saved mark where it stands.
 SaveOutcome SaveDocument(Program& program);
 // The document's path was just written (Save As) or has no file of ours any more (New).
 void DocumentFileWritten(Program& program);

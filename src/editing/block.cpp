@@ -5,8 +5,8 @@
 
 #include "document/document.h"
 #include "document/history.h"
-#include "editing/edit_support.h"
 #include "navigation/cursor.h"
+#include "navigation/edit_support.h"
 #include "navigation/range_entry.h"
 #include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
@@ -20,7 +20,6 @@
 namespace tabulon {
 namespace {
 
-constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
 
 // The byte at an offset, 0 past the document's end.
 std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
@@ -96,19 +95,13 @@ void BlockFillCommand(Program& program) {
 }
 
 void BlockDeleteCommand(Program& program) {
-  if (program.document.insertMode == InsertMode::FixedLength) {
-    program.host.Beep(BeepKind::Warning);
-    program.host.MessageBox("File is FIXED length,\nno deletion allowed!", "Tabulon", kWarningOk);
-    return;
-  }
+  if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
   BlockDeleteProcedure procedure(program);
   if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure) &&
-      AllowUnrecordableChange(program, RecordedSize(program.blockDelete.count, 0))) {
+      AllowUnrecordableChange(program, RecordedSize(program.blockDelete.count, 0)))
     DeleteBytes(program, program.blockDelete.offset, program.blockDelete.count);
-    program.document.modified = true;
-  }
   ClampSelection(program);
-  ClampCursor(program, true);
+  ClampCursor(program);
 }
 
 Checksums ComputeChecksums(const Program& program, std::uint32_t start, std::uint32_t end) {
@@ -141,7 +134,6 @@ void BooleanNotCommand(Program& program) {
   // A selection left reaching past the end (a deletion shortened the document) inverts what is there.
   const std::uint32_t last = std::min(selection.end, document.size - 1);
   InvertBytes(program, selection.start, last - selection.start + 1);
-  document.modified = true;
   RepaintWindow(program);
 }
 

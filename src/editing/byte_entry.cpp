@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "document/document.h"
-#include "editing/edit_support.h"
 #include "navigation/cursor.h"
+#include "navigation/edit_support.h"
 #include "state/program.h"
 #include "text/format.h"
 #include "values/byte_patterns.h"
@@ -25,8 +25,6 @@ constexpr const char kHiddenScrambled[] =
     "Yfgzqts1%ymj%mj}%jinytw3\017\134nym%ymfspx%kwtr%ymj%Yfgzqts%ij{jqtujwx\017yt%j{jw~tsj%|mt%wjfix%fsi%"
     "rjsix%g~yjx%|nym%ny3";
 
-constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
-
 // Draws the cursor byte again where it stands, which also redraws the status line and the fields.
 // An empty document has no cursor byte to draw, so the status line comes through a repaint.
 void RedrawCursor(Program& program) {
@@ -37,14 +35,8 @@ void RedrawCursor(Program& program) {
   RedrawCursorArea(program);
 }
 
-void RefuseFixedLength(Program& program, const char* text) {
-  program.host.Beep(BeepKind::Warning);
-  program.host.MessageBox(text, "Tabulon", kWarningOk);
-}
-
 void WriteCursorByte(Program& program, std::uint8_t value) {
   WriteBytes(program, program.view.cursorOffset, {&value, 1});
-  program.document.modified = true;
   Reposition(program, Move::Right);
 }
 
@@ -162,26 +154,18 @@ void ToggleEditMode(Program& program) {
 }
 
 void InsertByteCommand(Program& program) {
-  if (program.document.insertMode == InsertMode::FixedLength) {
-    RefuseFixedLength(program, "File is FIXED length,\nno insertion allowed!");
-    return;
-  }
+  if (FixedLengthRefuses(program, LengthChange::Insertion)) return;
   const std::uint8_t zero = 0;
   // A block that cannot grow leaves the document as it was.
   if (!InsertBytes(program, program.view.cursorOffset, 1, &zero)) return;
-  program.document.modified = true;
   RepaintWindow(program);
 }
 
 void DeleteByteCommand(Program& program) {
-  if (program.document.insertMode == InsertMode::FixedLength) {
-    RefuseFixedLength(program, "File is FIXED length,\nno deletion allowed!");
-    return;
-  }
+  if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
   if (!HasCursorByte(program)) return;
   DeleteBytes(program, program.view.cursorOffset, 1);
-  program.document.modified = true;
-  ClampCursor(program, true);
+  ClampCursor(program);
 }
 
 void FixedLengthCommand(Program& program) {

@@ -8,8 +8,7 @@
 
 #include "document/document.h"
 #include "document/history.h"
-#include "editing/edit_support.h"
-#include "navigation/cursor.h"
+#include "navigation/edit_support.h"
 #include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
@@ -17,9 +16,6 @@
 
 namespace tabulon {
 namespace {
-
-constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
-constexpr const char* kNoDeletion = "File is FIXED length,\nno deletion allowed!";
 
 // The selected bytes as the editor counts them for the clipboard: start..end with end > start, within
 // the document. Nothing when the selection is empty.
@@ -72,18 +68,13 @@ void CutCommand(Program& program) {
     NoDataSelected(program, "Tabulon Cut");
     return;
   }
-  if (program.document.insertMode == InsertMode::FixedLength) {
-    program.host.Beep(BeepKind::Warning);
-    program.host.MessageBox(kNoDeletion, "Tabulon", kWarningOk);
-    return;
-  }
+  if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
   if (!AllowUnrecordableChange(program, RecordedSize(span->count, 0))) return;
   // Bytes that did not reach the clipboard are not deleted.
   if (!PutOnClipboard(program, *span)) return;
   DeleteBytes(program, span->start, span->count);
-  program.document.modified = true;
   ClampSelection(program);
-  ClampCursor(program, true);
+  ClampCursor(program);
 }
 
 namespace {
@@ -91,13 +82,9 @@ namespace {
 // Puts `count` bytes in where Paste puts them: over a non-empty selection, else at the cursor; under
 // FIXED length only over a selection of exactly as many bytes.
 void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count) {
-  Host& host = program.host;
   const std::optional<Span> selected = SelectedSpan(program);
-  if (program.document.insertMode == InsertMode::FixedLength && (!selected || selected->count != count)) {
-    host.Beep(BeepKind::Warning);
-    host.MessageBox(kNoDeletion, "Tabulon", kWarningOk);
-    return;
-  }
+  // Only as many bytes as are selected keep the length.
+  if (!(selected && selected->count == count) && FixedLengthRefuses(program, LengthChange::Deletion)) return;
 
   const std::uint32_t replaced = selected ? selected->count : 0;
   if (!AllowUnrecordableChange(program, RecordedSize(count, 0) + RecordedSize(replaced, 0))) return;
@@ -111,10 +98,12 @@ void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count)
     DeleteBytes(program, selected->start, selected->count);
   } else {
     if (!InsertBytes(program, program.view.cursorOffset, count, data)) return;
+    // Nothing to put in inserts nothing, yet the paste marks the document changed as every paste does.
+    if (count == 0) program.document.modified = true;
   }
-  program.document.modified = true;
   ClampSelection(program);
-  ClampCursor(program, false);
+  // A shorter paste over the selection leaves the window as a deletion does.
+  ClampCursor(program);
 }
 
 bool IsBlank(char c) {

@@ -44,7 +44,6 @@ void CommitInspectorField(Program& program) {
           cursor < document.size ? static_cast<std::uint32_t>(std::min<std::uint64_t>(8, document.size - cursor)) : 0;
       if (count > 0 && std::memcmp(document.bytes() + cursor, bytes, count) != 0) {
         WriteBytes(program, static_cast<std::uint32_t>(cursor), {bytes, count});
-        document.modified = true;
       }
     }
   }

@@ -5,14 +5,13 @@
 #include "document/history.h"
 #include "editing/inspector_edit.h"
 #include "navigation/cursor.h"
+#include "navigation/edit_support.h"
 #include "state/program.h"
 #include "view/base_layout.h"
 #include "view/inspector.h"
 
 namespace tabulon {
 namespace {
-
-constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
 
 // The cursor, the window and the selection as the step left or found them.
 void Restore(Program& program, const ViewMark& mark) {
@@ -40,11 +39,7 @@ void Travel(Program& program, bool undo) {
   const UndoStep& step = h.steps[undo ? h.applied - 1 : h.applied];
   const std::uint32_t from = undo ? step.sizeAfter : step.sizeBefore;
   const std::uint32_t to = undo ? step.sizeBefore : step.sizeAfter;
-  if (program.document.insertMode == InsertMode::FixedLength && from != to) {
-    program.host.Beep(BeepKind::Warning);
-    program.host.MessageBox(
-        to > from ? "File is FIXED length,\nno insertion allowed!" : "File is FIXED length,\nno deletion allowed!",
-        "Tabulon", kWarningOk);
+  if (from != to && FixedLengthRefuses(program, to > from ? LengthChange::Insertion : LengthChange::Deletion)) {
     RedrawCursorArea(program);
     return;
   }

@@ -55,6 +55,9 @@ struct MessageBoxStyle {
   bool owned = true;  // owned by the main window, or free-standing
 };
 
+// The program's plain warning: the warning icon, OK, owned by the main window.
+inline constexpr MessageBoxStyle kWarningOk{MessageIcon::Warning, MessageButtons::Ok, true};
+
 // A box closed without a button (Escape, its close box, no one to ask) answers as its most cautious
 // button: Cancel where there is one, No in a Yes/No question, OK in a notice.
 constexpr MessageAnswer EscapeAnswer(MessageButtons buttons) {

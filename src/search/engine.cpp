@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/history.h"
 #include "navigation/cursor.h"
+#include "navigation/edit_support.h"
 #include "search/finder.h"
 #include "state/program.h"
 
@@ -61,17 +62,6 @@ void ShowNotEnoughMemory(Program& program) {
                           {MessageIcon::Warning, MessageButtons::Ok, true});
 }
 
-// After the document has become shorter, the cursor and the selection reach no further than its last
-// byte.
-void ClampToLastByte(Program& program) {
-  const std::uint32_t size = program.document.size;
-  const std::uint32_t lastByte = size == 0 ? 0 : size - 1;
-  Selection& s = program.selection;
-  if (s.start > lastByte) s.start = lastByte;
-  if (s.end > lastByte) s.end = lastByte;
-  if (program.view.cursorOffset > lastByte) Reposition(program, Move::To, lastByte);
-}
-
 // A replacement the per-hit run made, kept so that the run can be taken back.
 struct Made {
   std::uint32_t at;
@@ -85,9 +75,13 @@ bool Replace(Program& program, std::uint32_t h) {
   const auto m = static_cast<std::uint32_t>(p.replacement.size());
   // A block that cannot grow leaves the hit as it was.
   if (!ReplaceBytes(program, h, n, p.replacement)) return false;
-  program.document.modified = true;
   program.host.Invalidate(true);
-  if (m < n) ClampToLastByte(program);
+  // A shorter document: the cursor and the selection reach no further than its last byte, a cursor
+  // moved back showing its line at the top as a hit does.
+  if (m < n) {
+    ClampSelection(program);
+    ClampCursor(program, ClampView::CursorLine);
+  }
   return true;
 }
 
@@ -257,9 +251,8 @@ bool ReplaceAllAtOnce(Program& program) {
   }
   host.SetWaitCursor(false);
   p.position = position;
-  program.document.modified = true;
   Reposition(program, Move::To, run.hits.back());
-  if (m < n) ClampToLastByte(program);
+  if (m < n) ClampSelection(program);  // the move has put the cursor on a byte
   host.Invalidate(true);
   return true;
 }

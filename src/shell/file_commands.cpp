@@ -45,8 +45,11 @@ void NewCommand(Program& program) {
   if (!NewDocument(program)) {
     document.path = oldPath;
     document.name = oldName;
+    RepaintWindow(program);  // the question may have saved the document that stays
     return;
   }
+  // A new document has never been saved: it counts as changed from the start, without a change.
+  document.modified = true;
   ResetView(program);
   ClearHistory(program);
   document.insertMode = InsertMode::Inserting;
@@ -73,6 +76,8 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
   if (!chosen || !LoadDocument(program, document.path)) {
     document.path = oldPath;
     document.name = oldName;
+    // The question may have saved the document that stays: its Mod goes.
+    RepaintWindow(program);
     return chosen ? OpenOutcome::Failed : OpenOutcome::Cancelled;
   }
   ResetView(program);
@@ -102,10 +107,7 @@ OpenOutcome OpenFileCommand(Program& program, const std::string& path) {
 void SaveCommand(Program& program) {
   // Its keys reach it while the item is greyed: they do nothing, and in ASCII mode they type nothing.
   if (!program.window.saveEnabled) return;
-  if (SaveDocument(program) == SaveOutcome::Written) {
-    program.document.modified = false;
-    MarkSaved(program);
-  }
+  SaveDocument(program);
   RepaintWindow(program);
 }
 

@@ -4,6 +4,8 @@
 #include "conformance/host_conformance.h"
 
 #include <cctype>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -291,6 +293,73 @@ TEST_P(HostConformance, EditingKeysStayInTheField) {
   EXPECT_EQ(driver->program().document.At(0), 0x41) << "nothing written before Enter";
   driver->Press(Key(kKeyEnter));
   EXPECT_EQ(driver->program().document.At(0), 25);
+}
+
+// Ctrl with the keys the accelerator table leaves to a field: word moves and word deletions from the
+// text cursor, Ctrl+Insert copying a selected text in place of what was on the clipboard, and Escape,
+// Up, Down and Enter changing nothing. Each case starts from the field's value selected by Tab, or
+// from a typed text with the text cursor at its start or end; a typed "|" then shows where the text
+// cursor stands (and replaces a selection that is left).
+TEST_P(HostConformance, CtrlKeysInAFieldMoveAndDeleteByWords) {
+  struct Case {
+    const char* typed;  // nothing: the value "65" selected
+    bool fromStart;
+    int key;
+    int times;
+    const char* text;       // the field's text after the keys
+    const char* thenTyped;  // and after typing "|"
+  } cases[] = {
+      {nullptr, false, kKeyEscape, 1, "65", "|"},
+      {nullptr, false, kKeyUp, 1, "65", "|"},
+      {nullptr, false, kKeyDown, 1, "65", "|"},
+      {nullptr, false, kKeyEnter, 1, "65", "|"},
+      {nullptr, false, kKeyInsert, 1, "65", "|"},
+      {nullptr, false, kKeyDelete, 1, "", "|"},
+      {nullptr, false, kKeyBackspace, 1, "65", "|65"},
+      {nullptr, false, kKeyLeft, 1, "65", "|65"},
+      {nullptr, false, kKeyRight, 1, "65", "65|"},
+      {"-1.5e+3 x", false, kKeyLeft, 1, "-1.5e+3 x", "-1.5e+3 |x"},
+      {"-1.5e+3 x", false, kKeyLeft, 2, "-1.5e+3 x", "-1.5e+|3 x"},
+      {"-1.5e+3 x", false, kKeyLeft, 9, "-1.5e+3 x", "|-1.5e+3 x"},
+      {"-1.5e+3 x", true, kKeyRight, 1, "-1.5e+3 x", "-|1.5e+3 x"},
+      {"-1.5e+3 x", true, kKeyRight, 6, "-1.5e+3 x", "-1.5e+3 |x"},
+      {"-1.5e+3 x", false, kKeyBackspace, 1, "-1.5e+3 ", "-1.5e+3 |"},
+      {"-1.5e+3 x", false, kKeyBackspace, 3, "-1.5e", "-1.5e|"},
+      {"-1.5e+3 x", true, kKeyDelete, 2, ".5e+3 x", "|.5e+3 x"},
+      {"12  -- 3", true, kKeyRight, 1, "12  -- 3", "12  |-- 3"},
+      {"12  -- 3", false, kKeyLeft, 2, "12  -- 3", "12  |-- 3"},
+      {" a_b ", false, kKeyLeft, 1, " a_b ", " |a_b "},
+      {" a_b ", true, kKeyDelete, 1, "a_b ", "|a_b "},
+      {"ab", true, kKeyBackspace, 1, "ab", "|ab"},
+      {"ab", false, kKeyDelete, 1, "ab", "ab|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed ? c.typed : "(selected)") + (c.fromStart ? " from the start, key " : ", key ") +
+                 std::to_string(c.key) + " x" + std::to_string(c.times));
+    Restart();
+    driver->Start(Bytes{65, 66, 67, 68});
+    Host& host = driver->host();
+    Program& program = driver->program();
+    const Bytes record{2, 0, 0, 0, 1, 2};
+    host.SetClipboardData(program.clipboardFormat, record);
+    driver->Press(Key(kKeyTab));
+    if (c.typed) {
+      for (const char* t = c.typed; *t != '\0'; ++t) driver->Press(Typed(*t));
+      if (c.fromStart) driver->Press(Key(kKeyHome));
+    }
+    for (int k = 0; k < c.times; ++k) driver->Press(CtrlKey(c.key));
+    EXPECT_EQ(host.GetFieldText(kS8), c.text);
+    EXPECT_EQ(host.GetFocus(), (Focus{Focus::Field, kS8}));
+    // Only Ctrl+Insert of a selected text takes the clipboard.
+    const bool copied = c.key == kKeyInsert && !c.typed;
+    EXPECT_EQ(host.ClipboardHasFormat(program.clipboardFormat), !copied);
+    if (copied) {
+      EXPECT_EQ(host.GetClipboardText(), std::optional<std::string>("65"));
+    }
+    driver->Press(Typed('|'));
+    EXPECT_EQ(host.GetFieldText(kS8), c.thenTyped);
+    EXPECT_EQ(program.document.At(0), 65) << "nothing written";
+  }
 }
 
 TEST_P(HostConformance, OtherKeysInAFieldActAsInTheDumpAndAbandonTheEdit) {

@@ -18,14 +18,13 @@ namespace {
 
 using DocumentBuffer = LoadedDocument;
 
-TEST_F(DocumentBuffer, NewDocumentHoldsKilobyteOfZerosAndCountsAsChanged) {
+TEST_F(DocumentBuffer, NewDocumentHoldsKilobyteOfZeros) {
   Hold({1, 2, 3});
   ASSERT_TRUE(NewDocument(program));
   const Document& d = program.document;
   EXPECT_EQ(d.size, 1024u);
   EXPECT_EQ(d.capacity, 2048u);
   EXPECT_EQ(Contents(), Bytes(1024, 0));
-  EXPECT_TRUE(d.modified);
   EXPECT_EQ(program.view.lineCount, 64);
 }
 
@@ -63,7 +62,6 @@ TEST_F(DocumentBuffer, InsertOpensAGapAndCopiesTheSource) {
     Hold({0x01, 0x02});
     ASSERT_TRUE(InsertBytes(program, c.at, 3, abc.data()));
     EXPECT_EQ(Contents(), c.expected) << "at " << c.at;
-    EXPECT_FALSE(program.document.modified) << "the callers set the flag";
   }
 }
 
@@ -105,7 +103,6 @@ TEST_F(DocumentBuffer, DeleteClosesTheGapAndKeepsTheCapacity) {
   EXPECT_EQ(Contents(), (Bytes{0x01, 0x04}));
   DeleteBytes(program, 1, 1);
   EXPECT_EQ(Contents(), (Bytes{0x01}));
-  EXPECT_FALSE(program.document.modified) << "the callers set the flag";
 
   Hold(Bytes(3000, 1));
   DeleteBytes(program, 0, 3000);
@@ -142,20 +139,15 @@ TEST_F(DocumentBuffer, LineCountFollowsTheSizeInTheCurrentBase) {
   EXPECT_EQ(program.view.lineCount, 103);
 }
 
-TEST_F(DocumentBuffer, FillRepeatsThePatternAndAlwaysMarksTheDocumentChanged) {
+TEST_F(DocumentBuffer, FillRepeatsThePattern) {
   Hold(Bytes(12, 0));
   const Bytes pattern = {0x12, 0x34};
   FillPattern(program, pattern.data(), 2, 4, 3);
   EXPECT_EQ(Contents(), (Bytes{0, 0, 0, 0, 0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0, 0}));
-  EXPECT_TRUE(program.document.modified);
-
-  Hold(Bytes(4, 0));
-  FillPattern(program, pattern.data(), 2, 0, 0);
-  EXPECT_EQ(Contents(), Bytes(4, 0));
-  EXPECT_TRUE(program.document.modified) << "a fill of nothing still counts as a change";
 }
 
-TEST_F(DocumentBuffer, EachPrimitiveReportsTheOneChangeItMade) {
+// The change point also marks the document changed: exactly when it tells of a change.
+TEST_F(DocumentBuffer, EachPrimitiveReportsTheOneChangeItMadeAndMarksTheDocumentChanged) {
   const Bytes xyz = BytesOf("xyz");
   const Bytes ab = BytesOf("ab");
   struct Case {
@@ -185,6 +177,7 @@ TEST_F(DocumentBuffer, EachPrimitiveReportsTheOneChangeItMade) {
     c.change(program);
     EXPECT_EQ(Contents(), c.after) << c.name;
     EXPECT_EQ(told, c.told ? std::vector<ByteChange>{*c.told} : std::vector<ByteChange>{}) << c.name;
+    EXPECT_EQ(program.document.modified, c.told.has_value()) << c.name;
     EXPECT_EQ(program.view.lineCount, static_cast<std::int32_t>((c.after.size() + 15) / 16)) << c.name;
   }
 }

@@ -272,8 +272,10 @@ TEST_F(DocumentFiles, SavePromptAsksOnlyAboutChangesAndYesWrites) {
     EXPECT_EQ(host.messages[0].style.buttons, c.buttons);
     EXPECT_EQ(ReadFileBytes(program.document.path), c.file);
   }
+  EXPECT_FALSE(program.document.modified) << "the Yes that wrote the file leaves nothing to save";
 
   // Yes gives Yes even when the write fails; the failure is shown.
+  WriteBytes(program, 1, {&nine, 1});
   program.document.path = host.Path("gone/held.bin");
   host.messages.clear();
   host.answers = {kAnswerYes};

@@ -174,6 +174,40 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{"FixedNoSelection", "0", "ABCDE", 2, 0, 0, "xyz", "ABCDE", 2, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A long file selected to its end from the cursor at the end and replaced by its first two bytes: the
+// window then shows those two bytes, as after a deletion, not the lines past the new end.
+TEST(ClipboardTest, APasteThatShortensTheFileKeepsItsBytesInTheWindow) {
+  ProgramFixture f;
+  Bytes bytes(4096);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+  f.Start(bytes);
+  KeyPress altL;
+  altL.character = 'l';
+  altL.alt = true;
+  f.host.SendKey(altL);  // Fixed Length off
+  f.host.Command(Command::MarkStart);
+  f.host.SendKey(KeyPress{kKeyRight});
+  f.host.Command(Command::MarkEnd);
+  KeyPress ctrlC;
+  ctrlC.character = 0x03;
+  ctrlC.ctrl = true;
+  f.host.SendKey(ctrlC);
+  KeyPress ctrlEnd{kKeyEnd};
+  ctrlEnd.ctrl = true;
+  f.host.SendKey(ctrlEnd);
+  f.host.Command(Command::MarkEnd);
+  KeyPress ctrlV;
+  ctrlV.character = 0x16;
+  ctrlV.ctrl = true;
+  f.host.SendKey(ctrlV);
+  f.host.Paint();
+
+  EXPECT_EQ(f.Contents(), (Bytes{0, 1}));
+  EXPECT_EQ(f.program.view.cursorOffset, 1u);
+  EXPECT_EQ(f.program.view.topLine, 0);
+  EXPECT_EQ(f.host.RowText(0, 0, 15), "00000000   0001");
+}
+
 struct NoDataCase {
   const char* name;
   bool ours;  // under the Tabulon format, else as text

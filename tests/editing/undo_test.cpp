@@ -615,5 +615,111 @@ TEST(UndoTest, ARandomSessionMatchesAModel) {
   }
 }
 
+// Saves between undo and redo steps, made with the keys a user presses: after every action the Mod
+// mark is off exactly where the history stands on the state the file holds, and then the file holds
+// the bytes. Besides F2, Open writes the file (Yes to its question, then no file chosen), and now and
+// then a save fails on a full disk and changes nothing. In the last sessions the history keeps only
+// its few last steps, so that the saved state drops out of it; there the Mod mark must still be on
+// wherever the bytes may differ from the file.
+TEST(UndoTest, SavesBetweenUndoAndRedoKeepTheModMarkOnTheSavedBytes) {
+  for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const bool bounded = seed > 12;
+    ProgramFixture f;
+    f.Start(RandomDocument(seed, 6), SettingsText({{"Insert Mode", "1"}}));
+    if (bounded) f.program.history.floor = 100;  // three or so steps of one byte
+    std::mt19937 random(seed);
+    int changes = 0;
+    f.program.document.onChange = [&](const ByteChange&) { ++changes; };
+    std::vector<Bytes> states{f.Contents()};  // the bytes at each position of the history
+    std::size_t position = 0;
+    constexpr std::size_t kNoSavedState = SIZE_MAX;
+    std::size_t saved = 0;  // the position the file holds
+    std::string trail;
+    for (int action = 0; action < 300; ++action) {
+      changes = 0;
+      const std::uint32_t choice = random() % 9;
+      const bool edit = choice < 3;
+      switch (choice) {
+        case 0:
+          trail += " Insert";
+          f.host.SendKey(KeyPress{kKeyInsert});
+          break;
+        case 1:
+          trail += " Delete";
+          f.host.SendKey(KeyPress{kKeyDelete});
+          break;
+        case 2:
+          trail += " +";
+          f.host.TypeText("+");
+          break;
+        case 3:
+        case 4:
+          trail += " Ctrl+Z";
+          f.host.SendKey(Key('Z', true));
+          if (position > 0) --position;
+          break;
+        case 5:
+          trail += " Ctrl+Y";
+          f.host.SendKey(Key('Y', true));
+          if (position + 1 < states.size()) ++position;
+          break;
+        case 6:
+          trail += " F2";
+          f.host.SendKey(KeyPress{kKeyF2});
+          saved = position;
+          break;
+        case 7:
+          // Yes to "save?", then Cancel in the Open dialog: the document stays, now saved.
+          trail += " Open";
+          if (f.program.document.modified) f.host.answers.push_back(kAnswerYes);
+          f.host.openChoices.push_back(std::nullopt);
+          f.host.SendKey(KeyPress{kKeyF3});
+          saved = position;
+          break;
+        default: {
+          trail += " F2-full";
+          FileSizeLimit full(0);
+          f.host.SendKey(KeyPress{kKeyF2});
+          if (f.Contents().empty()) saved = position;  // no byte to write: the save succeeds
+          break;
+        }
+      }
+      f.host.messages.clear();
+      // An edit that changed bytes is a new step (undo and redo are heard at the change point too).
+      if (edit && changes > 0) {
+        states.resize(position + 1);
+        states.push_back(f.Contents());
+        ++position;
+        if (saved >= position) saved = kNoSavedState;  // dropped with the redo steps
+      }
+      if (!bounded) {
+        ASSERT_EQ(f.Contents(), states[position]) << trail;
+        ASSERT_EQ(f.program.document.modified, saved != position) << trail;
+      }
+      if (!f.program.document.modified) {
+        ASSERT_EQ(ReadFileBytes(f.filePath), f.Contents()) << trail;
+      }
+    }
+  }
+}
+
+// The sequence of keys a user once saw keep Mod with the saved bytes on screen.
+TEST(UndoTest, InsertUndoAndRedoWithSavesBetweenEndWithoutMod) {
+  ProgramFixture f;
+  f.Start(BytesOf("abcd"), SettingsText({{"Insert Mode", "1"}}));
+  const KeyPress f2{kKeyF2};
+  for (const KeyPress& key : {KeyPress{kKeyInsert}, Key('Z', true), f2, Key('Y', true), f2, Key('Z', true), f2})
+    f.host.SendKey(key);
+  EXPECT_EQ(f.Contents(), BytesOf("abcd"));
+  EXPECT_FALSE(f.program.document.modified);
+  f.host.SendKey(KeyPress{kKeyDelete});
+  f.host.SendKey(Key('Z', true));
+  EXPECT_EQ(ReadFileBytes(f.filePath), BytesOf("abcd"));
+  EXPECT_FALSE(f.program.document.modified);
+  f.host.Paint();
+  EXPECT_EQ(f.host.RowText(f.program.view.visibleLines + 5, 38, 3), "   ");
+}
+
 }  // namespace
 }  // namespace tabulon::testing

@@ -166,6 +166,23 @@ TEST_F(FileCommandsTest, OpenAfterNewLoadsTheChosenFileAndEnablesSave) {
   EXPECT_EQ(ModifiedMark(), "   ");
 }
 
+// Yes to the question of Open saves the document; when no file is then chosen the document stays,
+// and the status line shows it saved at once, without waiting for another redraw.
+TEST_F(FileCommandsTest, OpenCancelledAfterItsQuestionSavedShowsTheDocumentSaved) {
+  Start(BytesOf("abc"));
+  ChangeFirstByte('x');
+  ASSERT_EQ(ModifiedMark(), "Mod");
+  host.answers.push_back(kAnswerYes);
+  host.openChoices.push_back(std::nullopt);
+
+  OpenCommand(program);
+  host.Pump();
+
+  EXPECT_EQ(ReadFileBytes(program.document.path), BytesOf("xbc"));
+  EXPECT_FALSE(program.document.modified);
+  EXPECT_EQ(host.RowText(program.view.visibleLines + 5, 38, 3), "   ");
+}
+
 TEST_F(FileCommandsTest, OpenOfAnUnreadableFileKeepsTheOldDocument) {
   Start(BytesOf("abc"));
   const std::string title = host.title;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/key_router.h"
@@ -254,9 +255,83 @@ void TestHost::SendKey(const KeyPress& key) {
   Pump();
 }
 
-// A one-line edit control's answer to a key. Its keys with Ctrl or Shift (word moves, selecting,
-// undo) are not modelled: a test that sends one fails rather than see something the real field
-// would not do.
+namespace {
+
+// The word stops of the real line edit: a move skips a run of separators or a run of other characters
+// that are not spaces, and forward the spaces after it, backward those before it. A value field holds
+// code-page characters, one byte each; 0xA0 is the no-break space.
+bool IsFieldSpace(char c) {
+  return c == ' ' || c == '\xA0';
+}
+
+bool IsWordSeparator(char c) {
+  return c != '\0' && std::strchr(".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\", c) != nullptr;
+}
+
+std::size_t NextWordStop(const std::string& text, std::size_t at) {
+  const std::size_t end = text.size();
+  if (at < end && IsWordSeparator(text[at])) {
+    while (at < end && IsWordSeparator(text[at])) ++at;
+  } else {
+    while (at < end && !IsFieldSpace(text[at]) && !IsWordSeparator(text[at])) ++at;
+  }
+  while (at < end && IsFieldSpace(text[at])) ++at;
+  return at;
+}
+
+std::size_t PreviousWordStop(const std::string& text, std::size_t at) {
+  while (at > 0 && IsFieldSpace(text[at - 1])) --at;
+  if (at > 0 && IsWordSeparator(text[at - 1])) {
+    while (at > 0 && IsWordSeparator(text[at - 1])) --at;
+  } else {
+    while (at > 0 && !IsFieldSpace(text[at - 1]) && !IsWordSeparator(text[at - 1])) --at;
+  }
+  return at;
+}
+
+}  // namespace
+
+// The line edit's keys with Ctrl alone, as the host conformance suite shows the real field: the word
+// moves and word deletions, Ctrl+Insert copying the selected text; Escape, Up, Down and Enter leave the
+// text and its selection. False for a key it does not model.
+bool TestHost::EditFieldWithCtrl(Field& field, const KeyPress& key) {
+  std::string& text = field.text;
+  std::size_t& caret = field.caret;
+  switch (key.virtualKey) {
+    case kKeyLeft:
+    case kKeyRight:
+      fieldTextSelected = false;
+      caret = key.virtualKey == kKeyLeft ? PreviousWordStop(text, caret) : NextWordStop(text, caret);
+      return true;
+    case kKeyBackspace:
+    case kKeyDelete: {
+      // The selection is drawn from its anchor (the start of a selected text) to the word stop, and
+      // then deleted.
+      const std::size_t anchor = fieldTextSelected ? 0 : caret;
+      const std::size_t stop =
+          key.virtualKey == kKeyBackspace ? PreviousWordStop(text, caret) : NextWordStop(text, caret);
+      fieldTextSelected = false;
+      const std::size_t from = std::min(anchor, stop);
+      text.erase(from, std::max(anchor, stop) - from);
+      caret = from;
+      return true;
+    }
+    case kKeyInsert:
+      if (fieldTextSelected && !text.empty()) SetClipboardText(text);
+      return true;
+    case kKeyEscape:
+    case kKeyUp:
+    case kKeyDown:
+    case kKeyEnter:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A one-line edit control's answer to a key. Its keys with Shift (selecting, cut and paste) and the
+// ones with Ctrl that EditFieldWithCtrl leaves are not modelled: a test that sends one fails rather
+// than see something the real field would not do.
 void TestHost::EditField(Field& field, const KeyPress& key) {
   std::string& text = field.text;
   std::size_t& caret = field.caret;
@@ -273,6 +348,7 @@ void TestHost::EditField(Field& field, const KeyPress& key) {
     text.insert(caret++, 1, static_cast<char>(key.character));
     return;
   }
+  if (key.ctrl && !key.shift && EditFieldWithCtrl(field, key)) return;
   if (key.ctrl || key.shift) {
     ADD_FAILURE() << "the test host does not model the field key " << key.virtualKey << " with Ctrl or Shift";
     return;

@@ -358,6 +358,7 @@ class TestHost : public Host {
   };
   void DeliverClose();
   void EditField(Field& field, const KeyPress& key);
+  bool EditFieldWithCtrl(Field& field, const KeyPress& key);
 
   WindowProcedure* procedure_ = nullptr;
   std::deque<Posted> posted_;
