@@ -254,6 +254,17 @@ void TestHost::SendKey(const KeyPress& key) {
   Pump();
 }
 
+void TestHost::SendKeys(const std::vector<KeyPress>& keys) {
+  if (!procedure_) return;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keysWaiting_ = keys.size() - 1 - i;
+    KeyRoute route = RouteKey(*procedure_, keys[i], focus);
+    if (!DeliverKey(*procedure_, route) && route.kind == KeyRoute::Field) EditField(fields[focus.fieldId], keys[i]);
+  }
+  keysWaiting_ = 0;
+  Pump();
+}
+
 // A one-line edit control's answer to a key. Its keys with Ctrl or Shift (word moves, selecting,
 // undo) are not modelled: a test that sends one fails rather than see something the real field
 // would not do.
