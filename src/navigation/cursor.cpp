@@ -51,6 +51,13 @@ void FinishRedraw(Program& program, std::unique_ptr<DrawingContext> dc) {
   program.host.SetFocus({Focus::Dump});
 }
 
+// While more keys wait behind this move, or a paint owed to an earlier such move has not run yet, the
+// move draws nothing and leaves the window to one whole paint: each key of a burst would otherwise
+// draw a window that the next one draws over before the screen shows it.
+bool DrawLater(const Program& program) {
+  return program.window.paintOwed || program.host.InputPending();
+}
+
 MoveBounds BoundsOf(const Program& program) {
   MoveBounds bounds;
   bounds.size = program.document.size;
@@ -128,7 +135,8 @@ void Travel(Program& program, const Step& step) {
   const bool jump = step.thumb.has_value() || (step.move && IsJump(*step.move));
 
   ResetPendingDigits(program.pending, layout);
-  auto dc = OpenContext(program);
+  const bool later = DrawLater(program);
+  auto dc = later ? nullptr : OpenContext(program);
   const std::int32_t oldTop = view.topLine;
   const std::uint32_t oldOffset = view.cursorOffset;
   // Only a cursor the window shows can be redrawn in place or scrolled after by one line; one left
@@ -151,8 +159,9 @@ void Travel(Program& program, const Step& step) {
   }
   PlaceCursor(view, bounds.bytesPerLine);
 
+  const bool insideAfterMove = RowInWindow(view, view.cursorRow);
   if (dc) {
-    if (RowInWindow(view, view.cursorRow)) {
+    if (insideAfterMove) {
       DrawByteCells(program, *dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, true);
       SetThumb(program);
     }
@@ -164,7 +173,12 @@ void Travel(Program& program, const Step& step) {
   const WindowShift shift = FollowCursor(view, bounds.page);
   if (view.topLine != oldTop) SetThumb(program);
 
-  if (repaint) {
+  if (later) {
+    // The thumb where the drawing path would have left it; the paint draws everything else.
+    if (insideAfterMove || (!repaint && visible > 0 && IsPageMove(code))) SetThumb(program);
+    program.window.paintOwed = true;
+    RepaintWindow(program);
+  } else if (repaint) {
     RepaintWindow(program);
   } else if (visible <= 0) {
     // No dump line on screen: nothing to scroll or redraw.

@@ -133,6 +133,9 @@ class Host {
   virtual void Invalidate(bool erase) = 0;
   // A drawing context for a redraw outside a paint.
   virtual std::unique_ptr<DrawingContext> GetDrawingContext() = 0;
+  // More of the user's key presses to the main window are already waiting behind the one being
+  // handled, so that a redraw for this one would be drawn over before the screen shows it.
+  virtual bool InputPending() const = 0;
   virtual TextMetrics FontMetrics(FontKind font) const = 0;
 
   virtual void SetScrollRange(int minimum, int maximum) = 0;

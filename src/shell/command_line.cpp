@@ -51,6 +51,7 @@ class ConsoleHost : public Host {
   bool PumpPendingMessages() override { return false; }
   void Invalidate(bool) override {}
   std::unique_ptr<DrawingContext> GetDrawingContext() override { return nullptr; }
+  bool InputPending() const override { return false; }
   TextMetrics FontMetrics(FontKind) const override { return {}; }
   void SetScrollRange(int, int) override {}
   void SetScrollPosition(int) override {}

@@ -33,6 +33,9 @@ struct WindowState {
   // The Save item: greyed from New until the next Open or Save As. Its keys do nothing while it is
   // greyed, as with any greyed menu item.
   bool saveEnabled = true;
+  // A cursor move asked for a whole paint in place of its partial redraw, because more keys were
+  // waiting; the moves after it add to that paint until it has run.
+  bool paintOwed = false;
 };
 
 struct Program {

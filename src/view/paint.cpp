@@ -126,6 +126,7 @@ void DrawStatusLine(Program& program, DrawingContext& dc) {
 }
 
 void PaintWindow(Program& program, DrawingContext& dc) {
+  program.window.paintOwed = false;
   ReadTextMetrics(program, dc);
   const ViewState& view = program.view;
   const BaseLayout& layout = program.layout();

@@ -525,5 +525,105 @@ TEST_F(CursorTest, WindowWithoutDumpLinesStillMovesTheCursor) {
   EXPECT_EQ(view.cursorOffset, 98u * 16);
 }
 
+// What the user sees and holds after some keys: every cell of the window, the thumb, the fields and
+// where the cursor and the window stand.
+struct Outcome {
+  std::vector<Cell> cells;
+  int thumb;
+  std::vector<std::string> fields;
+  std::uint32_t cursor;
+  std::int32_t top;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome OutcomeOf(ProgramFixture& run) {
+  Outcome o;
+  for (int r = -2; r < run.program.view.visibleLines + 7; ++r)
+    for (int c = 0; c < 80; ++c) o.cells.push_back(run.host.CellAt(c, r));
+  o.thumb = run.host.ScrollPosition();
+  for (int i = 0; i < 8; ++i) o.fields.push_back(run.host.GetFieldText(InspectorFieldId(i)));
+  o.cursor = run.program.view.cursorOffset;
+  o.top = run.program.view.topLine;
+  return o;
+}
+
+KeyPress Key(int virtualKey, bool ctrl = false) {
+  KeyPress key;
+  key.virtualKey = virtualKey;
+  key.ctrl = ctrl;
+  return key;
+}
+
+std::vector<KeyPress> Repeated(int virtualKey, int count) {
+  return std::vector<KeyPress>(static_cast<std::size_t>(count), Key(virtualKey));
+}
+
+std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPress>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Keys that arrive faster than they are drawn are drawn once, by one paint after the last, and leave
+// exactly the window, thumb and fields that the same keys drawn one by one leave.
+TEST(CursorBurstTest, KeysWaitingBehindAMoveAreDrawnByOnePaintThatShowsWhatEachKeyWouldHave) {
+  struct Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    bool selection;  // bytes 100 to 300 selected
+  };
+  // 100 lines, the last of 4 bytes, in a window of 28: page moves run into blank lines past the end.
+  const Case cases[] = {
+      {"page downs past the end", Repeated(kKeyPageDown, 200), false},
+      {"page downs and back up", Repeated(kKeyPageDown, 3) + Repeated(kKeyPageUp, 2), true},
+      {"downs across the window's bottom, rights", Repeated(kKeyDown, 30) + Repeated(kKeyRight, 5), true},
+      {"ups over the top and lefts", Repeated(kKeyPageDown, 2) + Repeated(kKeyUp, 31) + Repeated(kKeyLeft, 3), false},
+      {"a jump among line moves",
+       Repeated(kKeyDown, 2) + std::vector<KeyPress>{Key(kKeyEnd, true)} + Repeated(kKeyUp, 4), false},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture oneByOne, atOnce;
+    for (ProgramFixture* run : {&oneByOne, &atOnce}) {
+      run->Start(Counting(1588));
+      if (c.selection) {
+        run->program.selection.start = 100;
+        run->program.selection.end = 300;
+        run->host.Invalidate(true);
+        run->host.Pump();
+      }
+      ASSERT_EQ(run->program.view.visibleLines, 28);
+    }
+    for (const KeyPress& key : c.keys) oneByOne.host.SendKey(key);
+
+    atOnce.host.log.Clear();
+    atOnce.host.SendKeys(c.keys);
+    EXPECT_EQ(atOnce.host.log.paints, 1) << c.name;
+    EXPECT_TRUE(atOnce.host.log.copies.empty()) << c.name;
+    const std::size_t drawn = atOnce.host.log.texts.size();
+    EXPECT_EQ(OutcomeOf(atOnce), OutcomeOf(oneByOne)) << c.name;
+    // Nothing was drawn but that paint: a paint of the same window draws as much.
+    atOnce.host.log.Clear();
+    atOnce.host.Invalidate(true);
+    atOnce.host.Pump();
+    EXPECT_EQ(drawn, atOnce.host.log.texts.size()) << c.name;
+  }
+}
+
+// A key with nothing waiting behind it is drawn at once, the cheap way; so is the first key after a
+// burst's paint has run.
+TEST(CursorBurstTest, AKeyWithNothingWaitingIsDrawnAtOnceWithoutAPaint) {
+  ProgramFixture run;
+  run.Start(Counting(1588));
+  run.host.log.Clear();
+  run.host.SendKeys({Key(kKeyDown)});
+  EXPECT_EQ(run.host.log.invalidations, 0);
+  EXPECT_EQ(run.host.log.paints, 0);
+
+  run.host.SendKeys(Repeated(kKeyPageDown, 2));
+  run.host.log.Clear();
+  run.host.SendKey(Key(kKeyPageDown));
+  EXPECT_EQ(run.host.log.invalidations, 0) << "the burst's paint has run";
+  EXPECT_FALSE(run.host.log.texts.empty());
+}
+
 }  // namespace
 }  // namespace tabulon::testing

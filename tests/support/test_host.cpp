@@ -255,6 +255,17 @@ void TestHost::SendKey(const KeyPress& key) {
   Pump();
 }
 
+void TestHost::SendKeys(const std::vector<KeyPress>& keys) {
+  if (!procedure_) return;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    keysWaiting_ = keys.size() - 1 - i;
+    KeyRoute route = RouteKey(*procedure_, keys[i], focus);
+    if (!DeliverKey(*procedure_, route) && route.kind == KeyRoute::Field) EditField(fields[focus.fieldId], keys[i]);
+  }
+  keysWaiting_ = 0;
+  Pump();
+}
+
 namespace {
 
 // The word stops of the real line edit: a move skips a run of separators or a run of other characters

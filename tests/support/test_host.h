@@ -239,6 +239,9 @@ class TestHost : public Host {
   // A key press routed as the real host routes it (platform/key_router.h); a key left to the focused
   // field edits its text as a line edit does.
   void SendKey(const KeyPress& key);
+  // Keys that arrive at once: each is handled while the ones after it wait (InputPending), and the
+  // window is pumped once after the last.
+  void SendKeys(const std::vector<KeyPress>& keys);
   void TypeText(const std::string& cp1252);  // characters to the window with the focus
   void MouseDown(MouseButton button, int x, int y, bool ctrl = false);
   // The mouse moved with the left button held. A drag that scrolled is repeated, as the real
@@ -303,6 +306,7 @@ class TestHost : public Host {
   bool PumpPendingMessages() override;
   void Invalidate(bool erase) override;
   std::unique_ptr<DrawingContext> GetDrawingContext() override;
+  bool InputPending() const override { return keysWaiting_ > 0; }
   TextMetrics FontMetrics(FontKind font) const override;
   void SetScrollRange(int minimum, int maximum) override;
   void SetScrollPosition(int position) override;
@@ -347,6 +351,7 @@ class TestHost : public Host {
   FontKind selectedFont = FontKind::Oem;  // the font of the last drawing context, for the cell grid
 
  private:
+  std::size_t keysWaiting_ = 0;  // keys of a SendKeys burst behind the one being handled
   friend class TestDrawingContext;
   void DrawText(FontKind font, int x, int y, const std::string& bytes, Color text, Color background);
   void Copy(FontKind font, const Rect& source, Point destination);

@@ -32,6 +32,7 @@
 #include "platform/qt/devices.h"
 #include "platform/qt/dialog_renderer.h"
 #include "platform/qt/fonts.h"
+#include "platform/qt/key_backlog.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/tool_windows.h"
 #include "resources/menu.h"
@@ -163,6 +164,7 @@ QtHost::~QtHost() {
   }
   delete byteMap_.data();
   if (frame_) frame_->Detach();
+  keys_.reset();
   frame_.reset();
 }
 
@@ -170,6 +172,7 @@ QtHost::~QtHost() {
 // Main window
 
 void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& title, Rect frame) {
+  keys_.reset();
   frame_ = std::make_unique<MainFrame>(procedure);
   frame_->setObjectName(QStringLiteral("Tabulon_Class"));
   frame_->setWindowTitle(DisplayText(title));
@@ -191,6 +194,7 @@ void QtHost::CreateMainWindow(WindowProcedure& procedure, const std::string& tit
   frame_->SetShowing(true);
   frame_->show();
   frame_->SetShowing(false);
+  keys_ = std::make_unique<KeyBacklog>(*frame_);
   frame_->MarkCreated();
   frame_->dump()->setFocus(Qt::OtherFocusReason);
   frame_->activateWindow();
@@ -287,6 +291,10 @@ bool QtHost::PumpPendingMessages() {
 
 void QtHost::Invalidate(bool erase) {
   if (frame_) frame_->dump()->Invalidate(erase);
+}
+
+bool QtHost::InputPending() const {
+  return keys_ && keys_->Pending();
 }
 
 std::unique_ptr<DrawingContext> QtHost::GetDrawingContext() {

@@ -13,6 +13,7 @@ class QObject;
 
 namespace tabulon::qt {
 
+class KeyBacklog;
 class MainFrame;
 
 class QtHost : public Host {
@@ -42,6 +43,7 @@ class QtHost : public Host {
   bool PumpPendingMessages() override;
   void Invalidate(bool erase) override;
   std::unique_ptr<DrawingContext> GetDrawingContext() override;
+  bool InputPending() const override;
   TextMetrics FontMetrics(FontKind font) const override;
   void SetScrollRange(int minimum, int maximum) override;
   void SetScrollPosition(int position) override;
@@ -87,6 +89,7 @@ class QtHost : public Host {
 
  private:
   std::unique_ptr<MainFrame> frame_;
+  std::unique_ptr<KeyBacklog> keys_;  // of frame_, gone before it
   std::unique_ptr<QObject> quitContext_;
   QPointer<ByteMapWindow> byteMap_;
   bool quitPosted_ = false;
