@@ -86,7 +86,7 @@ struct Window {
 
   // The cursor at the start, everything drawn.
   void Reset() {
-    Reposition(program, kMoveStart);
+    Reposition(program, Move::Start);
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     host.frame()->dump()->repaint();
   }

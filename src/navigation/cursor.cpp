@@ -175,7 +175,7 @@ void Travel(Program& program, const Step& step) {
 
   if (later) {
     // The thumb where the drawing path would have left it; the paint draws everything else.
-    if (insideAfterMove || (!repaint && visible > 0 && IsPageMove(code))) SetThumb(program);
+    if (insideAfterMove || (!repaint && visible > 0 && step.move && IsPageMove(*step.move))) SetThumb(program);
     program.window.paintOwed = true;
     RepaintWindow(program);
   } else if (repaint) {
