@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compare/compare.h"
 #include "document/document.h"
 #include "document/files.h"
 #include "document/history.h"
@@ -47,6 +48,8 @@ void NewCommand(Program& program) {
     document.name = oldName;
     return;
   }
+  // The marks belonged to the document that was there.
+  EndCompare(program);
   ResetView(program);
   ClearHistory(program);
   document.insertMode = InsertMode::Inserting;
@@ -75,6 +78,7 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
     document.name = oldName;
     return chosen ? OpenOutcome::Failed : OpenOutcome::Cancelled;
   }
+  EndCompare(program);
   ResetView(program);
   ClearHistory(program);
   SetWindowTitle(program, document.name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "state/program.h"
@@ -24,6 +25,9 @@ struct Label {
 
 constexpr Label kLabels[] = {{kS8, 0, 1},   {kU8, 0, 3},   {kS16, 11, 1},  {kU16, 11, 3},
                              {kS32, 25, 1}, {kU32, 25, 3}, {kFP32, 43, 1}, {kFP64, 43, 3}};
+
+// " Diff " and two counts of up to ten digits.
+constexpr std::size_t kDiffFieldWidth = 27;
 
 }  // namespace
 
@@ -65,7 +69,7 @@ void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position,
   } else {
     digitText = j % 2 == 0 ? kBlack : kBlue;
     charText = kBlack;
-    digitBack = charBack = kWhite;
+    digitBack = charBack = program.compare.Differs(position) ? kAmber : kWhite;
   }
   // A position past the end (the cursor of an empty document, or a cursor left behind by a deletion)
   // has no byte: its cells are drawn blank so nothing stale stays there.
@@ -136,7 +140,19 @@ void DrawStatusLine(Program& program, DrawingContext& dc) {
   // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
   const char* sizeFormat =
       program.document.insertMode == InsertMode::FixedLength ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
-  TextAt(program, dc, 43, row, text::Format(sizeFormat, {program.document.size}), kBlue, kWhite);
+  const std::string size = text::Format(sizeFormat, {program.document.size});
+  TextAt(program, dc, 43, row, size, kBlue, kWhite);
+  if (program.compare.active) {
+    // The run at the cursor, in a field wide enough for any count, so that a shorter text covers a
+    // longer one drawn before it.
+    std::string diff;
+    if (const std::optional<std::size_t> run = program.compare.RunAt(cursor)) {
+      diff = text::Format(" Diff %lu/%lu", {static_cast<std::uint32_t>(*run + 1),
+                                            static_cast<std::uint32_t>(program.compare.runs.size())});
+    }
+    diff.resize(kDiffFieldWidth, ' ');
+    TextAt(program, dc, 43 + static_cast<int>(size.size()), row, diff, kBlue, kWhite);
+  }
 }
 
 void PaintWindow(Program& program, DrawingContext& dc) {

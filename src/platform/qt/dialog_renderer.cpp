@@ -6,13 +6,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <vector>
 
 namespace tabulon::qt {
@@ -77,6 +80,9 @@ class TemplateDialog : public QDialog, public DialogHandle {
       edit->setText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
       combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+    } else if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+      const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+      list->setCurrentItem(found.isEmpty() ? nullptr : found.front());
     } else if (auto* group = qobject_cast<QGroupBox*>(c->widget)) {
       group->setTitle(WithoutMnemonics(text));
       c->rawText = text;
@@ -95,6 +101,8 @@ class TemplateDialog : public QDialog, public DialogHandle {
       text = edit->text();
     else if (auto* combo = qobject_cast<QComboBox*>(c->widget))
       text = combo->currentText();
+    else if (auto* list = qobject_cast<QListWidget*>(c->widget))
+      text = list->currentItem() ? list->currentItem()->text() : QString();
     else if (auto* button = qobject_cast<QAbstractButton*>(c->widget))
       text = button->text();
     std::u32string points = text.toStdU32String();
@@ -128,6 +136,16 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
   void FillList(int id, const std::vector<std::string>& items) override {
     Control* c = Find(id);
+    if (auto* list = c ? qobject_cast<QListWidget*>(c->widget) : nullptr) {
+      const QSignalBlocker quiet(list);
+      list->clear();
+      QStringList rows;
+      rows.reserve(static_cast<qsizetype>(items.size()));
+      for (const auto& item : items) rows.append(QString::fromStdString(item));
+      list->addItems(rows);
+      list->setCurrentRow(-1);
+      return;
+    }
     auto* combo = c ? qobject_cast<QComboBox*>(c->widget) : nullptr;
     if (!combo) return;
     combo->clear();
@@ -282,6 +300,19 @@ class TemplateDialog : public QDialog, public DialogHandle {
           c.widget = combo;
           break;
         }
+        case ControlKind::ListBox: {
+          auto* list = new QListWidget(this);
+          list->setSelectionMode(QAbstractItemView::SingleSelection);
+          list->setUniformItemSizes(true);
+          const int id = layout.id;
+          // A row chosen by the keys, and a click on a row, even the one already chosen.
+          connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) {
+            if (row >= 0) Command(id);
+          });
+          connect(list, &QListWidget::itemClicked, this, [this, id] { Command(id); });
+          c.widget = list;
+          break;
+        }
         case ControlKind::Icon: {
           auto* label = new QLabel(this);
           QPixmap pixmap = QApplication::windowIcon().pixmap(32, 32);
@@ -290,6 +321,11 @@ class TemplateDialog : public QDialog, public DialogHandle {
           c.widget = label;
           break;
         }
+      }
+      if (layout.flags & kControlFixedFont) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSize(font().pointSize());
+        c.widget->setFont(fixed);
       }
       c.widget->setObjectName(QStringLiteral("control%1").arg(layout.id));
       c.widget->setProperty("controlId", layout.id);
