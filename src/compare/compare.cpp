@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/document.h"
@@ -29,7 +30,10 @@ namespace {
 constexpr const char* kCaption = "Tabulon Compare";
 // The second file is read in pieces of this size: large enough that a read costs little per byte,
 // small enough to stay in the processor's cache while it is compared.
-constexpr std::size_t kReadChunk = std::size_t{1} << 20;
+constexpr std::size_t kReadChunk = std::size_t{1} << 16;
+// A range at least this long is compared by several threads, at most this many.
+constexpr std::uint64_t kParallelLength = std::uint64_t{16} << 20;
+constexpr unsigned kMostThreads = 4;
 // With the progress box, the window has its messages after each piece of this size.
 constexpr std::uint64_t kProgressStep = std::uint64_t{64} << 20;
 // The list shows at most this many rows; the count and total above it are the whole compare's.
@@ -175,14 +179,15 @@ bool ReadAt(int fd, std::uint8_t* out, std::size_t count, std::uint64_t offset) 
 }
 
 // The runs over from .. to - 1 of the common length, the file read through `buffer`.
-bool CompareCommon(const Program& program, int fd, std::uint64_t from, std::uint64_t to,
-                   std::vector<std::uint8_t>& buffer, std::vector<DiffRun>& fresh) {
+bool CompareStretch(const Program& program, int fd, std::uint64_t from, std::uint64_t to,
+                    std::vector<std::uint8_t>& buffer, std::vector<DiffRun>& fresh, int& error) {
   bool ok = true;
   ForEachSpan(program.document, from, to - from, [&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
     for (std::size_t done = 0; ok && done < length;) {
       const std::size_t piece = std::min(length - done, buffer.size());
       if (!ReadAt(fd, buffer.data(), piece, at + done)) {
         ok = false;
+        error = errno;
         break;
       }
       AppendDifferences(data + done, buffer.data(), piece, at + done, fresh);
@@ -190,6 +195,47 @@ bool CompareCommon(const Program& program, int fd, std::uint64_t from, std::uint
     }
   });
   return ok;
+}
+
+// The same over a long range in stripes side by side, one thread each: copying the file out of the
+// page cache is what a compare spends its time on, and one thread copies at a fraction of the speed the
+// memory allows. Each stripe reads through an open file of its own, so that the kernel's read-ahead
+// follows each stripe. Only the threads read the document meanwhile; nothing changes it.
+bool CompareCommon(const Program& program, int fd, std::uint64_t from, std::uint64_t to, std::vector<DiffRun>& fresh,
+                   int& error) {
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t length = to - from;
+  const unsigned stripes = length < kParallelLength ? 1u : std::min(kMostThreads, hardware);
+  if (stripes == 1) {
+    std::vector<std::uint8_t> buffer(kReadChunk);
+    return CompareStretch(program, fd, from, to, buffer, fresh, error);
+  }
+  const std::uint64_t stripe = (length / stripes + kReadChunk - 1) / kReadChunk * kReadChunk;
+  std::vector<std::vector<DiffRun>> parts(stripes);
+  std::vector<int> errors(stripes, 0);
+  std::vector<char> done(stripes, 0);
+  {
+    std::vector<std::jthread> threads;
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    for (unsigned k = 0; k < stripes; ++k) {
+      const std::uint64_t begin = std::min(to, from + stripe * k);
+      const std::uint64_t end = std::min(to, begin + stripe);
+      threads.emplace_back([&, k, begin, end] {
+        Descriptor mine(::open(own.c_str(), O_RDONLY | O_CLOEXEC));
+        std::vector<std::uint8_t> buffer(kReadChunk);
+        done[k] = begin >= end ||
+                  CompareStretch(program, mine.get() >= 0 ? mine.get() : fd, begin, end, buffer, parts[k], errors[k]);
+      });
+    }
+  }
+  for (unsigned k = 0; k < stripes; ++k) {
+    if (!done[k]) {
+      error = errors[k];
+      return false;
+    }
+    for (const DiffRun& run : parts[k]) PushJoined(fresh, run);
+  }
+  return true;
 }
 
 enum class Settle { Quiet, Full };
@@ -235,7 +281,6 @@ bool SettleDirty(Program& program, Settle mode) {
     progress = program.host.ShowProgress(kCaption, ProgressText(compare, 0, work));
     ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  std::vector<std::uint8_t> buffer(kReadChunk);
   bool failed = false;
   int readError = 0;
   while (compare.Dirty()) {
@@ -245,8 +290,7 @@ bool SettleDirty(Program& program, Settle mode) {
     std::uint64_t to = std::min(compare.dirtyEnd, total);
     if (progress) to = std::min(to, from + std::clamp<std::uint64_t>(compare.quietLimit, 1, kProgressStep));
     std::vector<DiffRun> fresh;
-    if (from < to && from < common && !CompareCommon(program, fd.get(), from, std::min(to, common), buffer, fresh)) {
-      readError = errno;
+    if (from < to && from < common && !CompareCommon(program, fd.get(), from, std::min(to, common), fresh, readError)) {
       // A file that ended early was most likely changed meanwhile.
       now = IdentityOfDescriptor(fd.get());
       if (mode == Settle::Full && !(now == compare.file)) {

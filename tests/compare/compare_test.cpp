@@ -189,6 +189,21 @@ TEST_F(CompareTest, RunsFollowRandomEditsAsAByteByByteModelSays) {
   }
 }
 
+// A long range is compared in stripes side by side: runs across every possible seam of the stripes
+// come out whole, and the file's extra bytes join the run before them.
+TEST_F(CompareTest, ALongCompareInStripesFindsRunsAcrossTheirSeams) {
+  std::mt19937 random(11);
+  const Bytes mine = RandomBytes(random, (std::size_t{17} << 20) + 12345);
+  Bytes theirs = mine;
+  for (std::size_t seam = 65536; seam < theirs.size(); seam += 65536)
+    for (std::size_t i = seam - 3; i < seam + 2; ++i) theirs[i] ^= 0xFF;
+  for (std::size_t i = theirs.size() - 5; i < theirs.size(); ++i) theirs[i] ^= 1;
+  theirs.push_back(0);
+  Begin(mine, theirs);
+  EXPECT_EQ(program.compare.runs, ModelRuns(mine, theirs));
+  EXPECT_EQ(program.compare.runs.back(), (DiffRun{mine.size() - 5, 6}));
+}
+
 TEST_F(CompareTest, F6AndShiftF6WalkTheRunsAndBeepAtTheEnds) {
   Bytes mine(4096, 0);
   Bytes theirs = mine;
