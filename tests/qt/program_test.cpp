@@ -38,6 +38,7 @@
 #include <fstream>
 #include <map>
 
+#include "compare/compare.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
 #include "qt/qt_support.h"
@@ -447,6 +448,48 @@ TEST_F(QtProgram, UnderADarkPaletteTheDumpPanelAndStatusLineTurnDarkAndStayReada
   EXPECT_EQ(Image().pixel(separator), kBlackRgb);
   EXPECT_EQ(CellColours(Cell(13, 0, 2)), lightOdd);
   EXPECT_EQ(lightOdd, std::make_pair(kWhiteRgb, kBlueRgb));
+}
+
+TEST_F(QtProgram, DifferingBytesShowAmberOnLightAndDarkPalettesAndF6GoesThere) {
+  Start(Counting(64));
+  Bytes other = Counting(64);
+  other[3] ^= 1;
+  other[4] ^= 1;
+  other[40] ^= 1;
+  const std::string otherPath = dir.filePath("other.bin").toStdString();
+  std::ofstream(otherPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+  ASSERT_TRUE(StartCompare(program, otherPath, "other.bin"));
+  Settle();
+  const QRgb amber = 0xFFFFD26Eu;
+  for (QRect differing : {Cell(11 + 2 * 3, 0, 2), Cell(11 + 2 * 4, 0, 2), Cell(47 + 3, 0), Cell(11 + 2 * 8 + 1, 2, 2)})
+    EXPECT_EQ(CellColours(differing).first, amber);
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 3, 0, 2)).second, kBlueRgb) << "odd digits stay blue on amber";
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 5, 0, 2)).first, kWhiteRgb);
+
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+  dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+  {
+    PaletteOverride style(dark);
+    Settle();
+    for (QRect differing : {Cell(11 + 2 * 3, 0, 2), Cell(11 + 2 * 4, 0, 2), Cell(47 + 3, 0)}) {
+      auto [background, text] = CellColours(differing);
+      EXPECT_LT(QColor(background).lightness(), 128) << "a dark amber on the dark paper";
+      EXPECT_NE(background, 0xFF1E1E1Eu) << "and still told from the paper";
+      EXPECT_GE(Contrast(text, background), 4.5);
+    }
+  }
+  QTest::keyClick(dump(), Qt::Key_F6);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 3u);
+  QTest::keyClick(dump(), Qt::Key_F6);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 40u);
+  QTest::keyClick(dump(), Qt::Key_F6, Qt::ShiftModifier);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 3u);
 }
 
 TEST_F(QtProgram, ClickMovesTheRedCursor) {

@@ -82,7 +82,8 @@ class TemplateDialog : public QDialog, public DialogHandle {
       combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
     } else if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
       const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-      list->setCurrentItem(found.isEmpty() ? nullptr : found.front());
+      list->clearSelection();
+      if (!found.isEmpty()) list->setCurrentItem(found.front(), QItemSelectionModel::ClearAndSelect);
     } else if (auto* group = qobject_cast<QGroupBox*>(c->widget)) {
       group->setTitle(WithoutMnemonics(text));
       c->rawText = text;
@@ -102,7 +103,7 @@ class TemplateDialog : public QDialog, public DialogHandle {
     else if (auto* combo = qobject_cast<QComboBox*>(c->widget))
       text = combo->currentText();
     else if (auto* list = qobject_cast<QListWidget*>(c->widget))
-      text = list->currentItem() ? list->currentItem()->text() : QString();
+      text = list->selectedItems().isEmpty() ? QString() : list->selectedItems().front()->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(c->widget))
       text = button->text();
     std::u32string points = text.toStdU32String();
@@ -305,9 +306,10 @@ class TemplateDialog : public QDialog, public DialogHandle {
           list->setSelectionMode(QAbstractItemView::SingleSelection);
           list->setUniformItemSizes(true);
           const int id = layout.id;
-          // A row chosen by the keys, and a click on a row, even the one already chosen.
-          connect(list, &QListWidget::currentRowChanged, this, [this, id](int row) {
-            if (row >= 0) Command(id);
+          // A row chosen by a click or the keys, and a click on the row already chosen. The list taking
+          // the focus makes a row current without choosing it, which is no command.
+          connect(list, &QListWidget::itemSelectionChanged, this, [this, id, list] {
+            if (!list->selectedItems().isEmpty()) Command(id);
           });
           connect(list, &QListWidget::itemClicked, this, [this, id] { Command(id); });
           c.widget = list;

@@ -30,7 +30,7 @@ WindowColours::WindowColours(const QPalette& palette) : dark_(IsDark(palette)) {
   blue_ = QColor(0x8A, 0xB4, 0xFF);
   red_ = QColor(0xFF, 0x70, 0x70);
   selectedBlue_ = QColor(0x9E, 0xC2, 0xFF);
-  differing_ = QColor(0x6E, 0x4B, 0x00);
+  differing_ = QColor(0x55, 0x38, 0x00);
 }
 
 QColor WindowColours::Background(Color background) const {
