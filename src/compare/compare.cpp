@@ -23,6 +23,7 @@
 #include "state/program.h"
 #include "text/format.h"
 #include "view/base_layout.h"
+#include "view/paint.h"
 
 namespace tabulon {
 namespace {
@@ -357,6 +358,20 @@ void DocumentChanged(Program& program, const ByteChange& change) {
     SettleDirty(program, Settle::Quiet);
 }
 
+// A window fitted to its dump lines may be narrower than the status line with its Diff field: it is
+// widened to show it whole.
+void FitStatusLine(Program& program) {
+  Host& host = program.host;
+  if (!host.HasMainWindow() || program.window.charWidth <= 0) return;
+  const CellGeometry geometry = Geometry(program);
+  const int needed = geometry.X(StatusLineColumns(program)) + geometry.charWidth() / 2 + host.VerticalScrollBarWidth();
+  const Size client = host.ClientSize();
+  if (client.width >= needed) return;
+  Rect frame = host.WindowRect();
+  frame.width += needed - client.width;
+  host.MoveWindow(frame);
+}
+
 void Redraw(Program& program) {
   if (program.host.HasMainWindow()) program.host.Invalidate(true);
 }
@@ -548,6 +563,7 @@ bool StartCompare(Program& program, const std::string& path, const std::string& 
     DocumentChanged(program, change);
   };
   SettleDirty(program, Settle::Full);
+  if (program.compare.active) FitStatusLine(program);
   Redraw(program);
   return program.compare.active;
 }

@@ -12,6 +12,7 @@
 #include "resources/dialog_ids.h"
 #include "support/fixture.h"
 #include "view/base_layout.h"
+#include "view/paint.h"
 
 namespace tabulon::testing {
 namespace {
@@ -263,6 +264,9 @@ TEST_F(CompareTest, StatusLineNamesTheRunAtTheCursor) {
   EXPECT_EQ(host.RowText(StatusRow(), 18, 44), before.substr(18, 44));
   EXPECT_EQ(host.RowText(StatusRow(), 62, 12), " Diff 1/3   ");
   EXPECT_EQ(host.CellAt(63, StatusRow()).text, kBlue);
+  // The window fitted to the dump lines was widened so that the field shows whole.
+  const CellGeometry geometry = Geometry(program);
+  EXPECT_LE(geometry.X(62 + 9), host.ClientSize().width - kScrollBarWidth);  // the right edge of its last cell
   Reposition(program, kMoveRight);
   EXPECT_EQ(host.RowText(StatusRow(), 62, 12), " Diff 1/3   ");
   Reposition(program, kMoveRight);  // offset 5: in no run, the field drawn blank over the old text
