@@ -223,6 +223,10 @@ bool CompareCommon(const Program& program, int fd, std::uint64_t from, std::uint
       const std::uint64_t end = std::min(to, begin + stripe);
       threads.emplace_back([&, k, begin, end] {
         Descriptor mine(::open(own.c_str(), O_RDONLY | O_CLOEXEC));
+        // Read straight through: a larger read-ahead for this stripe.
+        if (mine.get() >= 0)
+          ::posix_fadvise(mine.get(), static_cast<off_t>(begin), static_cast<off_t>(end - begin),
+                          POSIX_FADV_SEQUENTIAL);
         std::vector<std::uint8_t> buffer(kReadChunk);
         done[k] = begin >= end ||
                   CompareStretch(program, mine.get() >= 0 ? mine.get() : fd, begin, end, buffer, parts[k], errors[k]);
@@ -280,7 +284,6 @@ bool SettleDirty(Program& program, Settle mode) {
   if (mode == Settle::Full && work > compare.quietLimit) {
     program.host.SetWaitCursor(true);
     progress = program.host.ShowProgress(kCaption, ProgressText(compare, 0, work));
-    ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   bool failed = false;
   int readError = 0;
@@ -289,9 +292,13 @@ bool SettleDirty(Program& program, Settle mode) {
     const std::uint64_t common = std::min<std::uint64_t>(program.document.size, compare.file.size);
     const std::uint64_t from = compare.dirtyBegin;
     std::uint64_t to = std::min(compare.dirtyEnd, total);
+    if (from >= to) {
+      compare.dirtyBegin = compare.dirtyEnd = 0;
+      break;
+    }
     if (progress) to = std::min(to, from + std::clamp<std::uint64_t>(compare.quietLimit, 1, kProgressStep));
     std::vector<DiffRun> fresh;
-    if (from < to && from < common && !CompareCommon(program, fd.get(), from, std::min(to, common), fresh, readError)) {
+    if (from < common && !CompareCommon(program, fd.get(), from, std::min(to, common), fresh, readError)) {
       // A file that ended early was most likely changed meanwhile.
       now = IdentityOfDescriptor(fd.get());
       if (mode == Settle::Full && !(now == compare.file)) {
@@ -304,7 +311,7 @@ bool SettleDirty(Program& program, Settle mode) {
       break;
     }
     if (to > common) PushJoined(fresh, {std::max(from, common), to - std::max(from, common)});
-    if (from < to) SpliceRuns(compare.runs, from, to, fresh);
+    SpliceRuns(compare.runs, from, to, fresh);
     compare.dirtyBegin = to;
     if (to >= compare.dirtyEnd) compare.dirtyBegin = compare.dirtyEnd = 0;
     changed = true;
