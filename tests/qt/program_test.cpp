@@ -522,9 +522,9 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
   Start(Counting(16));
   std::vector<std::pair<QString, QStringList>> expected = {
       {"&File",
-       {"&New\tF4", "", "&Open...\tF3", "Open &Recent", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
-        "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...",
-        "Send to Por&t...", "", "E&xit\tAlt+X"}},
+       {"&New\tF4", "", "&Open...\tF3", "Open &Recent", "Open with New Window\tAlt+F3", "", "Co&mpare With...",
+        "Compare Off", "", "&Save\tF2", "Save &as...", "Save Selection as...", "Export binary to ASCII...", "",
+        "&Print...\tAlt+P", "Print to &File...", "Send to Por&t...", "", "E&xit\tAlt+X"}},
       {"&Edit",
        {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M",
         "", "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "", "Bloc&k Fill...\tAlt+K",
@@ -535,9 +535,12 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
         "Decimal Offset Display\tAlt+0", "Line Number Display\tAlt+#", "Fixed &Length\tAlt+L", "Bytes S&wapped\tAlt+W",
         "", "Set Display Width...\tAlt+-", "", "OEM Font\tAlt+1", "ANSI Font\tAlt+2"}},
       {"Se&arch",
-       {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "&Goto Offset...\tAlt+G",
-        "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home", "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
-      {"&Tools", {"Calculate &Checksum on Selection", "Boolean &Not of Selection", "", "Byte &Map...", "&Hashes..."}},
+       {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "Next Difference\tF6",
+        "Previous Difference\tShift+F6", "", "&Goto Offset...\tAlt+G", "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home",
+        "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
+      {"&Tools",
+       {"Calculate &Checksum on Selection", "Boolean &Not of Selection", "", "Byte &Map...", "&Hashes...",
+        "Differences..."}},
       {"Help", {"&Contents\tF1", "", "&About..."}},
   };
   QList<QAction*> popups = frame()->menuBar()->actions();
