@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compare of a 1 GiB document with a 1 GiB file on disk against memcmp of the same bytes in memory,
 // and, with the file dropped from the page cache first, against plain read() calls of the file from
 // the disk, each measured in the same run. The counters vs_memcmp and vs_read are the time of one

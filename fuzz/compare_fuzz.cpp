@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A document and a second file taken from the input, compared, then a stream of edits, undos, moves to
 // the next and previous difference and changes of the second file on disk. After every action the
 // runs must be those a byte-by-byte walk over the document and the file finds, and F6 must land on the

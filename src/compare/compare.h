@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing the document, edits included, with a second file byte by byte: the runs of differing
 // bytes, kept true through edits, the moves to the next and previous run, and the list of runs.
 #pragma once

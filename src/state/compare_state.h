@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compare of the document with a second file: where the file is, what it was when last read, and
 // the runs of differing bytes.
 #pragma once
