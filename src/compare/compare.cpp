@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "document/document.h"
 #include "document/files.h"
 #include "document/safe_file.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
@@ -183,20 +185,20 @@ bool ReadAt(int fd, std::uint8_t* out, std::size_t count, std::uint64_t offset) 
 // The runs over from .. to - 1 of the common length, the file read through `buffer`.
 bool CompareStretch(const Program& program, int fd, std::uint64_t from, std::uint64_t to,
                     std::vector<std::uint8_t>& buffer, std::vector<DiffRun>& fresh, int& error) {
-  bool ok = true;
-  ForEachSpan(program.document, from, to - from, [&](std::uint64_t at, const std::uint8_t* data, std::size_t length) {
-    for (std::size_t done = 0; ok && done < length;) {
-      const std::size_t piece = std::min(length - done, buffer.size());
+  std::uint64_t at = from;
+  return ForEachSpan(program.document, from, to - from, [&](std::span<const std::uint8_t> span) {
+    for (std::size_t done = 0; done < span.size();) {
+      const std::size_t piece = std::min(span.size() - done, buffer.size());
       if (!ReadAt(fd, buffer.data(), piece, at + done)) {
-        ok = false;
         error = errno;
-        break;
+        return false;
       }
-      AppendDifferences(data + done, buffer.data(), piece, at + done, fresh);
+      AppendDifferences(span.data() + done, buffer.data(), piece, at + done, fresh);
       done += piece;
     }
+    at += span.size();
+    return true;
   });
-  return ok;
 }
 
 // The same over a long range in stripes side by side, one thread each: copying the file out of the

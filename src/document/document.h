@@ -47,12 +47,4 @@ struct ByteEdit {
 // the block cannot grow to the new size.
 bool RebuildBytes(Program& program, std::span<const ByteEdit> edits);
 
-// Hands the document's bytes at .. at + count - 1 (within the document) to visit(offset, data, length)
-// in contiguous spans, in order. The scans over long ranges read the document through here, so that
-// they do not depend on its bytes standing in one block.
-template <typename Visit>
-void ForEachSpan(const Document& document, std::uint64_t at, std::uint64_t count, Visit&& visit) {
-  if (count > 0) visit(at, document.bytes() + at, static_cast<std::size_t>(count));
-}
-
 }  // namespace tabulon
