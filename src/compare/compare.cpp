@@ -286,7 +286,8 @@ bool SettleDirty(Program& program, Settle mode) {
   const std::uint64_t work = compare.dirtyEnd - compare.dirtyBegin;
   if (mode == Settle::Full && work > compare.quietLimit) {
     program.host.SetWaitCursor(true);
-    progress = program.host.ShowProgress(kCaption, ProgressText(compare, 0, work));
+    // The window stays usable: an edit meanwhile widens what is to be compared.
+    progress = program.host.ShowProgress(kCaption, ProgressText(compare, 0, work), false);
   }
   bool failed = false;
   int readError = 0;
