@@ -197,6 +197,11 @@ SaveOutcome SaveDocument(Program& program) {
   return SaveOutcome::Written;
 }
 
+FileIdentity IdentityOfDescriptor(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? IdentityOf(info) : FileIdentity{};
+}
+
 void ForgetDocumentFile(Program& program) {
   program.documentFile = FileIdentity{};
 }

@@ -28,5 +28,7 @@ bool ChooseOpenFile(Program& program, std::string& path, std::string& name);
 bool ChooseSaveFile(Program& program, std::string& path, std::string& name);
 // Yes, No or Cancel (MessageAnswer). Yes when the document is not modified. `shutdown` drops Cancel.
 int SavePrompt(Program& program, const std::string& caption, bool shutdown);
+// What an open file is now (unknown when it cannot be asked), to tell later whether it changed.
+FileIdentity IdentityOfDescriptor(int fd);
 
 }  // namespace tabulon

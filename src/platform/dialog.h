@@ -40,6 +40,9 @@ enum class ControlKind {
   AutoCheckBox,
   DropDownList,
   Icon,
+  // A list of rows, one chosen at a time; choosing a row (a click, or the arrow keys) sends the
+  // control's command, and its text is the chosen row's.
+  ListBox,
 };
 
 // The kinds of control that can hold the keyboard focus (a static text, group box or icon cannot).
@@ -51,6 +54,7 @@ constexpr bool TakesFocus(ControlKind kind) {
     case ControlKind::AutoRadioButton:
     case ControlKind::AutoCheckBox:
     case ControlKind::DropDownList:
+    case ControlKind::ListBox:
       return true;
     default:
       return false;
@@ -66,6 +70,7 @@ enum ControlFlags : unsigned {
   kControlBorder = 1u << 4,
   kControlNoWrap = 1u << 5,
   kControlVScroll = 1u << 6,
+  kControlFixedFont = 1u << 7,  // the text in a fixed-pitch font, so that columns of rows line up
 };
 
 inline constexpr int kNoControlId = -1;
@@ -100,6 +105,7 @@ class DialogHandle {
   virtual void SetChecked(int id, bool checked) = 0;
   virtual void Enable(int id, bool enabled) = 0;
   virtual bool IsEnabled(int id) const = 0;
+  // The entries of a drop-down list or the rows of a list box.
   virtual void FillList(int id, const std::vector<std::string>& items) = 0;
   virtual void SetFocus(int id) = 0;
   // Gives the "File Exists!" style text a large font of its own (face "Arial", 20 units high).

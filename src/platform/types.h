@@ -17,6 +17,8 @@ inline constexpr Color kWhite{255, 255, 255};
 inline constexpr Color kBlue{0, 0, 255};
 inline constexpr Color kRed{255, 0, 0};
 inline constexpr Color kMagenta{255, 0, 255};
+// The paper under bytes that differ from the compared file.
+inline constexpr Color kAmber{255, 210, 110};
 
 struct Point {
   int x = 0, y = 0;
@@ -123,6 +125,7 @@ enum VirtualKey : int {
   kKeyF2 = 0x71,
   kKeyF3 = 0x72,
   kKeyF4 = 0x73,
+  kKeyF6 = 0x75,
 };
 
 struct KeyPress {

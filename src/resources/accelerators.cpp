@@ -56,6 +56,8 @@ void AddCommon(std::vector<Accelerator>& t) {
   t.push_back(Virtual(kKeyF3, Command::Open));
   t.push_back(Virtual(kKeyF3, Command::NewWindow, false, true));
   t.push_back(Virtual(kKeyF2, Command::Save));
+  t.push_back(Virtual(kKeyF6, Command::NextDifference));
+  t.push_back(Virtual(kKeyF6, Command::PreviousDifference, false, false, true));
   t.push_back(Virtual(kKeyDelete, Command::BlockDelete, false, true));
   t.push_back(Char('0', Command::DecimalOffset));
   t.push_back(Char('1', Command::OemFont));

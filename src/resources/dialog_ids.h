@@ -112,4 +112,11 @@ inline constexpr int kUnicode = 516;
 inline constexpr int kTextOptions = 517;
 }  // namespace search
 
+// The list of differences of a compare: a click on a row goes to its run.
+namespace differences {
+inline constexpr int kSummary = 101;
+inline constexpr int kHeading = 102;
+inline constexpr int kList = 103;
+}  // namespace differences
+
 }  // namespace tabulon::ids

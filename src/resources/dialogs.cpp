@@ -243,6 +243,19 @@ DialogTemplate MakeReplace() {
   return d;
 }
 
+DialogTemplate MakeDifferences() {
+  DialogTemplate d{"Differences", "Tabulon Differences", 0, 0, 300, 200, kDialogFont, 8, {}};
+  d.controls = {
+      Control(ids::differences::kSummary, ControlKind::StaticLeft, "", 8, 6, 284, 8, kControlNoWrap),
+      Control(ids::differences::kHeading, ControlKind::StaticLeft, "", 8, 20, 284, 8,
+              kControlNoWrap | kControlFixedFont),
+      Control(ids::differences::kList, ControlKind::ListBox, "", 8, 30, 284, 144,
+              kControlBorder | kControlTabStop | kControlVScroll | kControlFixedFont),
+      Control(ids::kOk, ControlKind::DefaultPushButton, "Close", 128, 180, 44, 14, kControlTabStop),
+  };
+  return d;
+}
+
 }  // namespace
 
 const DialogTemplate& AboutDialog() {
@@ -287,6 +300,11 @@ const DialogTemplate& FindDialog() {
 }
 const DialogTemplate& ReplaceDialog() {
   static const DialogTemplate d = MakeReplace();
+  return d;
+}
+
+const DialogTemplate& DifferencesDialog() {
+  static const DialogTemplate d = MakeDifferences();
   return d;
 }
 

@@ -16,5 +16,6 @@ const DialogTemplate& AsciiExportDialog();      // "ASCII_Export"
 const DialogTemplate& ExportExistsDialog();     // "Export_Exists"
 const DialogTemplate& FindDialog();             // "Find"
 const DialogTemplate& ReplaceDialog();          // "Replace"
+const DialogTemplate& DifferencesDialog();      // "Differences"
 
 }  // namespace tabulon::resources

@@ -16,7 +16,7 @@ The cursor marks one byte, in the digit column and in the character column. Move
 
 THE STATUS LINE
 
-Below the dump the status line shows the cursor offset, the edit mode (Mode:Hex, Mode:Oct, Mode:Bin, Mode:Dec for typing digits, Mode:ASC for typing characters), in brackets the digits typed so far for the byte at the cursor, Mod when the file has unsaved changes, and the file size, followed by FIXED when the file has fixed length.
+Below the dump the status line shows the cursor offset, the edit mode (Mode:Hex, Mode:Oct, Mode:Bin, Mode:Dec for typing digits, Mode:ASC for typing characters), in brackets the digits typed so far for the byte at the cursor, Mod when the file has unsaved changes, and the file size, followed by FIXED when the file has fixed length. While a compare is under way, Diff 3/17 at its end says that the cursor stands in the third of 17 runs of differing bytes; nothing is shown there when the cursor is in none.
 
 TYPING
 
@@ -34,6 +34,8 @@ New (F4, also Ctrl+N): a new document of 1024 zero bytes with no file yet, which
 Open... (F3, also Ctrl+O): open another file in this window. A file dropped on the window opens in the same way.
 Open Recent: the last ten files opened or saved, newest first, opened as Open... opens a file (after the same question about unsaved changes). A file that is no longer there is said so and leaves the list. Clear List empties the list.
 Open with New Window (Alt+F3): start a second Tabulon, which asks for its file.
+Compare With...: compare the document with a second file, chosen as with Open (see COMPARING).
+Compare Off: end the compare and its marks.
 Save (F2, also Ctrl+S): write the document to its file.
 Save as... (Ctrl+Shift+S): write it under another name, which becomes the document's file.
 Save Selection as...: write the selected bytes to a file.
@@ -73,6 +75,7 @@ THE SEARCH MENU
 Search... (Alt+S, also Ctrl+F): find a value, digits of the current base, or a text (ANSI or Unicode, with or without case), forward or backward, in the whole file or in the selection, from the cursor or from the start of the scope.
 Search & Replace... (Alt+R, also Ctrl+R): the same, replacing every hit, with a question before each one when Prompt to Replace is checked. In a file of fixed length the search and replace texts must be of equal length.
 Search Next (Alt+N): the next hit of the last search.
+Next Difference (F6), Previous Difference (Shift+F6): the cursor to the first byte of the next run of differing bytes after it, or of the run before it, with its line at the top of the window as Goto Offset puts it. Past the last run or before the first Tabulon beeps and the cursor stays.
 Goto Offset... (Alt+G, also Ctrl+G): move the cursor to an offset, given in decimal or in the radix of the base, absolute or relative to the cursor.
 Goto Beginning of File (Ctrl+Page Up, Ctrl+Home; shown as Ctrl+PgUp), Goto End of File (Ctrl+Page Down, Ctrl+End; shown as Ctrl+PgDn).
 
@@ -82,6 +85,13 @@ Calculate Checksum on Selection: the 32-bit, 16-bit and 8-bit sums of the select
 Boolean Not of Selection: invert every bit of the selected bytes.
 Byte Map...: a window beside this one. Its histogram counts how often each of the 256 byte values occurs in the selection, or in the whole file when nothing is selected (a selection here is one whose end lies after its start), with the control characters in teal, printable ASCII in blue and 80 to FF in purple; Logarithmic scale lets the rare values show beside the common ones, and the mouse over a bar reads its value and count. Below it the entropy strip covers the whole file from left to right: each pixel is a block of the file (the file spread over the strip's width, at least 256 bytes a block), coloured by the block's entropy from 0 bits per byte (one value repeated: dark blue) through text and code (purple, red) to 8 (compressed or encrypted data: pale yellow), as the legend below it shows. The red marker is the cursor; a click on the strip moves the cursor to that part of the file, and the mouse over it reads the block's offsets and entropy. The map follows every edit, selection and cursor move; a large file is counted again in short steps, so both windows stay usable meanwhile.
 Hashes...: the CRC-32, MD5, SHA-1, SHA-256 and SHA-512 of the selection, or of the whole file when nothing is selected. The values can be selected and copied (Copy beside each, Copy All for the five). Paste a published value into Expected: a tick shows when it matches one of the five, and which; capitals and blanks in it do not matter.
+Differences...: the runs of differing bytes of the compare, one a line: the offset, the length and the first bytes of each side (this document, the other file), with the number of runs and of differing bytes above them (at most the first 100000 runs are listed). A click on a line moves the cursor to its run; the list stays open until Close.
+
+COMPARING
+
+File > Compare With... compares the document as it stands, unsaved edits included, with a second file, byte by byte at the same offsets. Bytes that differ are shown on an amber ground in the digit and the character column; the cursor and the selection show over them. When one side is longer, all its bytes past the end of the other count as differing. The second file is read from the disk when needed and is not held in memory, so it may be of any size; a long compare shows a box with its progress, whose Stop ends the compare.
+Editing keeps the marks true: a changed byte is compared again. Bytes are compared at the same offset only, with no attempt to find where the two files meet again: after an insert or a delete every byte behind it stands against other bytes of the second file, and the marks show that. Open and New end the compare.
+When the second file has been changed on disk by another program, Tabulon says so the next time it reads it (F6, Shift+F6, Differences... or after an edit) and compares the file again as it is now; a file that can no longer be read ends the compare.
 
 THE HELP MENU
 
@@ -89,7 +99,7 @@ Contents (F1): this text; Escape closes it. About...: the version of Tabulon.
 
 KEYS
 
-In the dump: F1, Right, Left, Up, Down (the arrow keys), Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
+In the dump: F1, Right, Left, Up, Down (the arrow keys), Page Up, Page Down, Ctrl+Page Up, Ctrl+Home, Ctrl+Page Down, Ctrl+End, Tab, Enter, Insert, Delete, Backspace, F2, F3, F4, F6, Shift+F6, Alt+F3, Alt+Delete, Alt+0, Alt+1, Alt+2, Alt+3, Alt+-, Alt+B, Alt+D, Alt+G, Alt+H, Alt+K, Alt+L, Alt+M, Alt+N, Alt+O, Alt+P, Alt+R, Alt+S, Alt+W, Alt+X, Ctrl+C, Ctrl+V, Ctrl+X, as listed in the menus above.
 In the dump also Ctrl+Z and Alt+Backspace (Undo), Ctrl+Y and Ctrl+Shift+Z (Redo), Ctrl+A (Select All), Shift+Right and Shift+Left (select).
 Everywhere the desktop's keys beside the menus' own: Ctrl+N (New), Ctrl+O (Open), Ctrl+S (Save), Ctrl+Shift+S (Save as), Ctrl+P (Print), Ctrl+F (Search), Ctrl+R (Search & Replace), Ctrl+G (Goto Offset); they act in ASCII mode too, so type the bytes they would make (0E, 0F, 13, 10, 06, 12, 07 and 01 for Ctrl+A) as digits or through a value field. A greyed item's key does nothing. Shift+Up, Shift+Down, Shift+Page Up, Shift+Page Down, Ctrl+Shift+Home, Ctrl+Shift+Page Up, Ctrl+Shift+End and Ctrl+Shift+Page Down select as they move.
 In a value field: the same keys except Left, Right, Shift+Left, Shift+Right, Insert, Delete, Backspace, Ctrl+A, Ctrl+Z and Ctrl+Y, which edit the field's text; Escape leaves the field without writing it, and Edit > Undo from the menu abandons the field's text before it undoes.

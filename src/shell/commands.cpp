@@ -4,6 +4,7 @@
 
 #include "analysis/byte_map.h"
 #include "analysis/hash_dialog.h"
+#include "compare/compare.h"
 #include "document/history.h"
 #include "editing/block.h"
 #include "editing/byte_entry.h"
@@ -137,6 +138,13 @@ const std::vector<CommandEntry>& Table() {
       {Command::Search, SearchCommand},
       {Command::Replace, ReplaceCommand},
       {Command::SearchNext, SearchNextCommand},
+
+      // The compare with a second file.
+      {Command::CompareWith, CompareWithCommand},
+      {Command::CompareOff, CompareOffCommand},
+      {Command::NextDifference, NextDifferenceCommand},
+      {Command::PreviousDifference, PreviousDifferenceCommand},
+      {Command::Differences, DifferencesCommand},
 
       // Output.
       {Command::Print, PrintCommand},

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compare/compare.h"
 #include "document/document.h"
 #include "document/files.h"
 #include "document/history.h"
@@ -50,6 +51,8 @@ void NewCommand(Program& program) {
   }
   // A new document has never been saved: it counts as changed from the start, without a change.
   document.modified = true;
+  // The marks belonged to the document that was there.
+  EndCompare(program);
   ResetView(program);
   ClearHistory(program);
   document.insertMode = InsertMode::Inserting;
@@ -80,6 +83,7 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
     RepaintWindow(program);
     return chosen ? OpenOutcome::Failed : OpenOutcome::Cancelled;
   }
+  EndCompare(program);
   ResetView(program);
   ClearHistory(program);
   SetWindowTitle(program, document.name);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/byte_map.h"
+#include "compare/compare.h"
 #include "document/files.h"
 #include "document/history.h"
 #include "editing/byte_entry.h"
@@ -115,11 +116,15 @@ void MainWindow::OnChar(int character) {
     StepScope step(program_);
     TypeCharacter(program_, character);
   }
+  // What a long change left to compare again is compared now, with the progress box.
+  SettleCompare(program_);
   RefreshByteMap(program_);
 }
 
 void MainWindow::OnCommand(Command command) {
   DispatchCommand(program_, command);
+  // What a long change left to compare again is compared now, with the progress box.
+  SettleCompare(program_);
   RefreshByteMap(program_);
 }
 

@@ -64,6 +64,13 @@ enum class Command : int {
   SearchNext = 203,
   Replace = 204,
 
+  // The compare with a second file.
+  CompareWith = 550,
+  CompareOff = 551,
+  NextDifference = 552,
+  PreviousDifference = 553,
+  Differences = 554,
+
   // Output.
   Print = 500,
   SendPort = 501,

@@ -9,6 +9,7 @@
 #include "platform/types.h"
 #include "state/byte_map_state.h"
 #include "state/command.h"
+#include "state/compare_state.h"
 #include "state/document_state.h"
 #include "state/editing_state.h"
 #include "state/file_state.h"
@@ -72,6 +73,7 @@ struct Program {
   SaveDialogMemory printToFileDialog;
   SaveDialogMemory exportDialog;
   ByteMapState byteMap;
+  CompareState compare;
 
   // The layout of the current base.
   BaseLayout& layout() { return layouts[static_cast<std::size_t>(settings.currentBase)]; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "state/program.h"
@@ -12,6 +13,12 @@
 #include "view/text_metrics.h"
 
 namespace tabulon {
+namespace {
+
+// " Diff " and two counts of up to ten digits.
+constexpr std::size_t kDiffFieldWidth = 27;
+
+}  // namespace
 
 CellGeometry Geometry(const Program& program) {
   return CellGeometry(program.window.charWidth, program.window.lineHeight);
@@ -51,7 +58,7 @@ void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position,
   } else {
     digitText = j % 2 == 0 ? kBlack : kBlue;
     charText = kBlack;
-    digitBack = charBack = kWhite;
+    digitBack = charBack = program.compare.Differs(position) ? kAmber : kWhite;
   }
   // A position past the end (the cursor of an empty document, or a cursor left behind by a deletion)
   // has no byte: its cells are drawn blank so nothing stale stays there.
@@ -104,6 +111,27 @@ void DrawDumpLine(Program& program, DrawingContext& dc, std::int32_t line, int s
   }
 }
 
+namespace {
+
+std::string SizeText(const Program& program) {
+  // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
+  const char* sizeFormat =
+      program.document.insertMode == InsertMode::FixedLength ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
+  return text::Format(sizeFormat, {program.document.size});
+}
+
+std::string DiffText(std::size_t run, std::size_t runs) {
+  return text::Format(" Diff %lu/%lu", {static_cast<std::uint32_t>(run), static_cast<std::uint32_t>(runs)});
+}
+
+}  // namespace
+
+int StatusLineColumns(const Program& program) {
+  std::size_t end = 43 + SizeText(program).size();
+  if (program.compare.active) end += DiffText(program.compare.runs.size(), program.compare.runs.size()).size();
+  return static_cast<int>(end);
+}
+
 void DrawStatusLine(Program& program, DrawingContext& dc) {
   const BaseLayout& layout = program.layout();
   const int row = program.view.visibleLines + 5;
@@ -119,10 +147,17 @@ void DrawStatusLine(Program& program, DrawingContext& dc) {
   const std::string digits = text::Format("[%s]", {ascii ? layout.blankCell : program.pending.text});
   TextAt(program, dc, 27, row, digits, kRed, kWhite);
   TextAt(program, dc, 38, row, program.document.modified ? "Mod" : "   ", kRed, kWhite);
-  // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
-  const char* sizeFormat =
-      program.document.insertMode == InsertMode::FixedLength ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
-  TextAt(program, dc, 43, row, text::Format(sizeFormat, {program.document.size}), kBlue, kWhite);
+  const std::string size = SizeText(program);
+  TextAt(program, dc, 43, row, size, kBlue, kWhite);
+  if (program.compare.active) {
+    // The run at the cursor, in a field wide enough for any count, so that a shorter text covers a
+    // longer one drawn before it.
+    std::string diff;
+    if (const std::optional<std::size_t> run = program.compare.RunAt(cursor))
+      diff = DiffText(*run + 1, program.compare.runs.size());
+    diff.resize(kDiffFieldWidth, ' ');
+    TextAt(program, dc, 43 + static_cast<int>(size.size()), row, diff, kBlue, kWhite);
+  }
 }
 
 void PaintWindow(Program& program, DrawingContext& dc) {
@@ -150,7 +185,8 @@ void PaintWindow(Program& program, DrawingContext& dc) {
   const CellGeometry geometry = Geometry(program);
   const int bottom = geometry.DumpBottom(v);
   // Past the right edge of the fitted window, so that the horizontal rules run to its edge.
-  const int right = geometry.X(layout.lineWidth + 4);
+  // With a compare, the status line may reach further, into the width the compare gave the window.
+  const int right = geometry.X(std::max(layout.lineWidth, program.compare.active ? StatusLineColumns(program) : 0) + 4);
   // Halfway through the blanks between the offset column and the digits, and the digits and characters.
   const int firstX = geometry.RuleX(layout.offsetWidth + 2.5);
   const int secondX = geometry.RuleX(layout.offsetWidth + layout.digitsWidth + 3 + 2.5);

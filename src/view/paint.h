@@ -22,6 +22,8 @@ std::uint8_t ShownCharacter(const Program& program, std::uint8_t byte);
 // The digit cell and the character of the byte at position, byte j of its line, on a window row.
 void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position, int screenRow, int j, bool asCursor);
 void DrawStatusLine(Program& program, DrawingContext& dc);
+// The columns the status line's texts reach to, with the compare's " Diff k/N" at its widest.
+int StatusLineColumns(const Program& program);
 // The offset column's text for a file line: its line number, decimal offset or offset in the base.
 std::string LineOffsetText(const Program& program, std::int32_t line);
 // One file line on a window row: the offset and every byte of the line. With blankPastEnd, a line past

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "qt/qt_support.h"
+#include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 
 namespace tabulon::qt {
@@ -256,6 +258,36 @@ TEST(QtDialogRenderer, ProgramTemplatesRender) {
     EXPECT_EQ(RunTemplateDialog(nullptr, *t, procedure), 2) << t->name;
     EXPECT_GT(found, 0) << t->name;
   }
+}
+
+// A list box: its rows in a fixed-pitch font, a click on a row or a move by the keys is the list's
+// command with that row as its text, and Enter still reaches the default button.
+TEST(QtDialogRenderer, AListBoxSendsTheChosenRow) {
+  const DialogTemplate& t = resources::DifferencesDialog();
+  const int list = ids::differences::kList;
+  RecordingProcedure procedure;
+  std::vector<std::string> chosen;
+  procedure.init = [&](DialogHandle& d) { d.FillList(list, {"00000002  1", "00000014  10", "00000024  2"}); };
+  procedure.endsOn = [&](DialogHandle& d, int id) {
+    if (id == list) chosen.push_back(d.GetText(list));
+    return id == 1 || id == 2;
+  };
+  WhenModalShows<QDialog>([&](QDialog* dialog) {
+    auto* rows = qobject_cast<QListWidget*>(Control(dialog, list));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->count(), 3);
+    EXPECT_TRUE(rows->selectedItems().isEmpty()) << "a filled list has no row chosen, even with the focus";
+    EXPECT_TRUE(QFontInfo(rows->font()).fixedPitch());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(1)).center());
+    QTest::keyClick(rows, Qt::Key_Down);
+    QTest::keyClick(rows, Qt::Key_Return);
+  });
+  EXPECT_EQ(RunTemplateDialog(nullptr, t, procedure), 1);
+  ASSERT_GE(chosen.size(), 2u);
+  EXPECT_EQ(procedure.commands.front(), list);
+  EXPECT_EQ(chosen.front(), "00000014  10");
+  EXPECT_EQ(chosen.back(), "00000024  2");
+  EXPECT_EQ(procedure.commands.back(), 1);
 }
 
 }  // namespace

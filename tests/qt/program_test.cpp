@@ -38,6 +38,7 @@
 #include <fstream>
 #include <map>
 
+#include "compare/compare.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
 #include "qt/qt_program.h"
@@ -379,6 +380,48 @@ TEST_F(QtProgram, UnderADarkPaletteTheDumpPanelAndStatusLineTurnDarkAndStayReada
   EXPECT_EQ(lightOdd, std::make_pair(kWhiteRgb, kBlueRgb));
 }
 
+TEST_F(QtProgram, DifferingBytesShowAmberOnLightAndDarkPalettesAndF6GoesThere) {
+  Start(Counting(64));
+  Bytes other = Counting(64);
+  other[3] ^= 1;
+  other[4] ^= 1;
+  other[40] ^= 1;
+  const std::string otherPath = dir.filePath("other.bin").toStdString();
+  std::ofstream(otherPath, std::ios::binary)
+      .write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+  ASSERT_TRUE(StartCompare(program, otherPath, "other.bin"));
+  Settle();
+  const QRgb amber = 0xFFFFD26Eu;
+  for (QRect differing : {Cell(11 + 2 * 3, 0, 2), Cell(11 + 2 * 4, 0, 2), Cell(47 + 3, 0), Cell(11 + 2 * 8 + 1, 2, 2)})
+    EXPECT_EQ(CellColours(differing).first, amber);
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 3, 0, 2)).second, kBlueRgb) << "odd digits stay blue on amber";
+  EXPECT_EQ(CellColours(Cell(11 + 2 * 5, 0, 2)).first, kWhiteRgb);
+
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+  dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+  dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+  {
+    PaletteOverride style(dark);
+    Settle();
+    for (QRect differing : {Cell(11 + 2 * 3, 0, 2), Cell(11 + 2 * 4, 0, 2), Cell(47 + 3, 0)}) {
+      auto [background, text] = CellColours(differing);
+      EXPECT_LT(QColor(background).lightness(), 128) << "a dark amber on the dark paper";
+      EXPECT_NE(background, 0xFF1E1E1Eu) << "and still told from the paper";
+      EXPECT_GE(Contrast(text, background), 4.5);
+    }
+  }
+  QTest::keyClick(dump(), Qt::Key_F6);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 3u);
+  QTest::keyClick(dump(), Qt::Key_F6);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 40u);
+  QTest::keyClick(dump(), Qt::Key_F6, Qt::ShiftModifier);
+  Settle();
+  EXPECT_EQ(program.view.cursorOffset, 3u);
+}
+
 TEST_F(QtProgram, ClickMovesTheRedCursor) {
   Start(Counting(64));
   QTest::mouseClick(dump(), Qt::LeftButton, Qt::NoModifier, Cell(11 + 2 * 9 + 1, 2, 2).center());
@@ -409,9 +452,9 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
   Start(Counting(16));
   std::vector<std::pair<QString, QStringList>> expected = {
       {"&File",
-       {"&New\tF4", "", "&Open...\tF3", "Open &Recent", "Open with New Window\tAlt+F3", "", "&Save\tF2", "Save &as...",
-        "Save Selection as...", "Export binary to ASCII...", "", "&Print...\tAlt+P", "Print to &File...",
-        "Send to Por&t...", "", "E&xit\tAlt+X"}},
+       {"&New\tF4", "", "&Open...\tF3", "Open &Recent", "Open with New Window\tAlt+F3", "", "Co&mpare With...",
+        "Compare Off", "", "&Save\tF2", "Save &as...", "Save Selection as...", "Export binary to ASCII...", "",
+        "&Print...\tAlt+P", "Print to &File...", "Send to Por&t...", "", "E&xit\tAlt+X"}},
       {"&Edit",
        {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&Insert Byte\tINS", "&Delete Byte\tDEL", "", "Toggle Edit &Mode\tAlt+M",
         "", "Mark Selection Start\tCtrl+LeftClick", "Mark Selection End\tCtrl+RightClick", "Select &All\tCtrl+A", "",
@@ -422,9 +465,12 @@ TEST_F(QtProgram, MenuBarCarriesTheTextsAndKeyTextsWithoutShortcuts) {
         "Decimal Offset Display\tAlt+0", "Line Number Display\tAlt+#", "Fixed &Length\tAlt+L", "Bytes S&wapped\tAlt+W",
         "", "Set Display Width...\tAlt+-", "", "OEM Font\tAlt+1", "ANSI Font\tAlt+2"}},
       {"Se&arch",
-       {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "&Goto Offset...\tAlt+G",
-        "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home", "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
-      {"&Tools", {"Calculate &Checksum on Selection", "Boolean &Not of Selection", "", "Byte &Map...", "&Hashes..."}},
+       {"&Search...\tAlt+S", "Search && &Replace...\tAlt+R", "Search &Next\tAlt+N", "", "Next Difference\tF6",
+        "Previous Difference\tShift+F6", "", "&Goto Offset...\tAlt+G", "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home",
+        "Goto &End of File\tCtrl+PgDn,Ctrl+End"}},
+      {"&Tools",
+       {"Calculate &Checksum on Selection", "Boolean &Not of Selection", "", "Byte &Map...", "&Hashes...",
+        "Differences..."}},
       {"Help", {"&Contents\tF1", "", "&About..."}},
   };
   QList<QAction*> popups = frame()->menuBar()->actions();

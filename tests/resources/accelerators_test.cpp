@@ -74,6 +74,8 @@ TEST(AcceleratorsTest, VirtualKeysReachTheirCommands) {
       {"F3", Virtual(kKeyF3), 24332, 24332},
       {"Alt+F3", Virtual(kKeyF3, false, true), 505, 505},
       {"F2", Virtual(kKeyF2), 24333, 24333},
+      {"F6", Virtual(kKeyF6), 552, 552},
+      {"Shift+F6", Virtual(kKeyF6, false, false, true), 553, 553},
       {"Alt+Delete", Virtual(kKeyDelete, false, true), 409, 409},
   });
 }
@@ -92,6 +94,7 @@ TEST(AcceleratorsTest, VirtualKeysAskForExactlyTheirModifiers) {
       {"Ctrl+Delete", Virtual(kKeyDelete, true), kNone, kNone},
       {"Alt+Page Up", Virtual(kKeyPageUp, false, true), kNone, kNone},
       {"Shift+F2", Virtual(kKeyF2, false, false, true), kNone, kNone},
+      {"Ctrl+F6", Virtual(kKeyF6, true), kNone, kNone},
   });
 }
 

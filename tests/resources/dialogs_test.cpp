@@ -32,6 +32,7 @@ const std::vector<Frame>& Frames() {
       {ExportExistsDialog, "Export_Exists", "Tabulon Export File", 109, 112, "MS Sans Serif"},
       {FindDialog, "Find", "Search", 225, 189, "MS Sans Serif"},
       {ReplaceDialog, "Replace", "Replace", 225, 231, "MS Sans Serif"},
+      {DifferencesDialog, "Differences", "Tabulon Differences", 300, 200, "MS Sans Serif"},
   };
   return frames;
 }
@@ -285,8 +286,9 @@ TEST(DialogsTest, FieldLabelsStandLeftOfTheirFields) {
 // Where the layout is ours: no two controls overlap (group boxes frame others), and every caption
 // fits its control at four dialog units a character, plus the box of a radio button or check box.
 TEST(DialogsTest, LaidOutControlsDoNotOverlapAndCaptionsFit) {
-  const DialogTemplate& (*const laidOut[])() = {BlockFillDialog,   BlockDeleteDialog,  HexPrintDialog, SendPortDialog,
-                                                AsciiExportDialog, ExportExistsDialog, FindDialog,     ReplaceDialog};
+  const DialogTemplate& (*const laidOut[])() = {BlockFillDialog, BlockDeleteDialog, HexPrintDialog,
+                                                SendPortDialog,  AsciiExportDialog, ExportExistsDialog,
+                                                FindDialog,      ReplaceDialog,     DifferencesDialog};
   for (auto get : laidOut) {
     const DialogTemplate& d = get();
     SCOPED_TRACE(d.name);

@@ -73,7 +73,8 @@ std::string KeyName(const Accelerator& a) {
                {kKeyF1, "F1"},
                {kKeyF2, "F2"},
                {kKeyF3, "F3"},
-               {kKeyF4, "F4"}};
+               {kKeyF4, "F4"},
+               {kKeyF6, "F6"}};
   for (const auto& n : names)
     if (n.key == a.key) return prefix + n.name;
   if (a.key >= 'A' && a.key <= 'Z') return prefix + static_cast<char>(a.key);

@@ -34,7 +34,8 @@ std::string Shown(const MenuPopup& popup) {
 TEST(MenuTest, ShowsEveryPopupAndItemText) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"&File",
-       "&New\tF4|-|&Open...\tF3|Open &Recent{||||||||||-|&Clear List}|Open with New Window\tAlt+F3|-|&Save\tF2|Save "
+       "&New\tF4|-|&Open...\tF3|Open &Recent{||||||||||-|&Clear List}|Open with New Window\tAlt+F3|-|Co&mpare "
+       "With...|Compare Off|-|&Save\tF2|Save "
        "&as...|Save Selection as...|"
        "Export binary to ASCII...|-|&Print...\tAlt+P|Print to &File...|Send to Por&t...|-|E&xit\tAlt+X"},
       {"&Edit",
@@ -48,9 +49,10 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
        "Line Number Display\tAlt+#|Fixed &Length\tAlt+L|Bytes S&wapped\tAlt+W|-|Set Display Width...\tAlt+-|-|"
        "OEM Font\tAlt+1|ANSI Font\tAlt+2"},
       {"Se&arch",
-       "&Search...\tAlt+S|Search && &Replace...\tAlt+R|Search &Next\tAlt+N|-|&Goto Offset...\tAlt+G|"
+       "&Search...\tAlt+S|Search && &Replace...\tAlt+R|Search &Next\tAlt+N|-|Next Difference\tF6|"
+       "Previous Difference\tShift+F6|-|&Goto Offset...\tAlt+G|"
        "Goto &Beginning of File\tCtrl+PgUp,Ctrl+Home|Goto &End of File\tCtrl+PgDn,Ctrl+End"},
-      {"&Tools", "Calculate &Checksum on Selection|Boolean &Not of Selection|-|Byte &Map...|&Hashes..."},
+      {"&Tools", "Calculate &Checksum on Selection|Boolean &Not of Selection|-|Byte &Map...|&Hashes...|Differences..."},
       {"Help", "&Contents\tF1|-|&About..."},
   };
   const std::vector<MenuPopup>& menu = MainMenu();
@@ -63,12 +65,12 @@ TEST(MenuTest, ShowsEveryPopupAndItemText) {
 
 TEST(MenuTest, ItemsCarryTheirCommands) {
   const std::vector<std::vector<int>> expected = {
-      {508,   24332, 24360, 24361, 24362, 24363, 24364, 24365, 24366, 24367, 24368,
-       24369, 24370, 505,   24333, 24334, 507,   301,   500,   506,   501,   24338},
+      {508,   24332, 24360, 24361, 24362, 24363, 24364, 24365, 24366, 24367, 24368, 24369,
+       24370, 505,   550,   551,   24333, 24334, 507,   301,   500,   506,   501,   24338},
       {520, 521, 110, 128, 112, 511, 512, 600, 408, 409, 509, 502, 510, 530, 531},
       {401, 402, 403, 404, 405, 504, 127, 130, 503, 406, 407},
-      {201, 204, 203, 240, 108, 109},
-      {513, 514, 540, 541},
+      {201, 204, 203, 552, 553, 240, 108, 109},
+      {513, 514, 540, 541, 554},
       {24343, 24346},
   };
   const std::vector<MenuPopup>& menu = MainMenu();
@@ -101,6 +103,10 @@ std::vector<KeyPress> KeysOf(const std::string& keyText) {
     start = comma + 1;
     if (part.empty() || part.find("Click") != std::string::npos) continue;
     KeyPress key;
+    if (part.rfind("Shift+", 0) == 0) {
+      key.shift = true;
+      part = part.substr(6);
+    }
     if (part.rfind("Alt+", 0) == 0) {
       key.alt = true;
       part = part.substr(4);
@@ -113,9 +119,9 @@ std::vector<KeyPress> KeysOf(const std::string& keyText) {
     const struct {
       const char* name;
       int key;
-    } named[] = {{"F1", kKeyF1},      {"F2", kKeyF2},      {"F3", kKeyF3},       {"F4", kKeyF4},
-                 {"INS", kKeyInsert}, {"DEL", kKeyDelete}, {"PgUp", kKeyPageUp}, {"PgDn", kKeyPageDown},
-                 {"Home", kKeyHome},  {"End", kKeyEnd}};
+    } named[] = {{"F1", kKeyF1},         {"F2", kKeyF2},      {"F3", kKeyF3},      {"F4", kKeyF4},
+                 {"F6", kKeyF6},         {"INS", kKeyInsert}, {"DEL", kKeyDelete}, {"PgUp", kKeyPageUp},
+                 {"PgDn", kKeyPageDown}, {"Home", kKeyHome},  {"End", kKeyEnd}};
     bool found = false;
     for (const auto& n : named) {
       if (part == n.name) {

@@ -772,6 +772,17 @@ void ScriptedDialog::Select(int id, const std::string& item) {
   c->text = item;
 }
 
+void ScriptedDialog::ClickRow(int id, std::size_t row) {
+  Control* c = Find(id);
+  if (!c || c->layout.kind != ControlKind::ListBox || row >= c->items.size()) {
+    ADD_FAILURE() << "dialog " << template_.name << " has no list " << id << " with a row " << row;
+    return;
+  }
+  EXPECT_TRUE(c->enabled) << "clicking disabled list " << id;
+  c->text = c->items[row];
+  Command(id);
+}
+
 void ScriptedDialog::Command(int id) {
   if (ended_) {
     ADD_FAILURE() << "command " << id << " sent to dialog " << template_.name << " after it ended";
@@ -826,7 +837,11 @@ bool ScriptedDialog::IsEnabled(int id) const {
 }
 
 void ScriptedDialog::FillList(int id, const std::vector<std::string>& items) {
-  if (Control* c = Find(id)) c->items = items;
+  if (Control* c = Find(id)) {
+    c->items = items;
+    // A filled list box has no row chosen yet.
+    if (c->layout.kind == ControlKind::ListBox) c->text.clear();
+  }
 }
 
 void ScriptedDialog::SetFocus(int id) {

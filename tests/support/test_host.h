@@ -84,6 +84,7 @@ class ScriptedDialog : public DialogHandle {
   void Type(int id, const std::string& text);    // replaces the control's text
   void Click(int id);                            // a radio button, check box or push button
   void Select(int id, const std::string& item);  // choose a drop-down list entry by its text
+  void ClickRow(int id, std::size_t row);        // a click on a row of a list box
   void Ok() { Command(kDialogOk); }
   void Cancel() { Command(kDialogCancel); }
   void Command(int id);

@@ -6,14 +6,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <QSignalBlocker>
 #include <vector>
 
 namespace tabulon::qt {
@@ -75,6 +78,10 @@ class TemplateDialog : public QDialog, public DialogHandle {
       edit->setText(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(c->widget)) {
       combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+    } else if (auto* list = qobject_cast<QListWidget*>(c->widget)) {
+      const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+      list->clearSelection();
+      if (!found.isEmpty()) list->setCurrentItem(found.front(), QItemSelectionModel::ClearAndSelect);
     } else if (auto* group = qobject_cast<QGroupBox*>(c->widget)) {
       group->setTitle(WithoutMnemonics(text));
       c->rawText = text;
@@ -93,6 +100,8 @@ class TemplateDialog : public QDialog, public DialogHandle {
       text = edit->text();
     else if (auto* combo = qobject_cast<QComboBox*>(c->widget))
       text = combo->currentText();
+    else if (auto* list = qobject_cast<QListWidget*>(c->widget))
+      text = list->selectedItems().isEmpty() ? QString() : list->selectedItems().front()->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(c->widget))
       text = button->text();
     return LimitDialogText(text.toStdString());
@@ -124,6 +133,16 @@ class TemplateDialog : public QDialog, public DialogHandle {
 
   void FillList(int id, const std::vector<std::string>& items) override {
     Control* c = Find(id);
+    if (auto* list = c ? qobject_cast<QListWidget*>(c->widget) : nullptr) {
+      const QSignalBlocker quiet(list);
+      list->clear();
+      QStringList rows;
+      rows.reserve(static_cast<qsizetype>(items.size()));
+      for (const auto& item : items) rows.append(QString::fromStdString(item));
+      list->addItems(rows);
+      list->setCurrentRow(-1);
+      return;
+    }
     auto* combo = c ? qobject_cast<QComboBox*>(c->widget) : nullptr;
     if (!combo) return;
     combo->clear();
@@ -281,6 +300,20 @@ class TemplateDialog : public QDialog, public DialogHandle {
           c.widget = combo;
           break;
         }
+        case ControlKind::ListBox: {
+          auto* list = new QListWidget(this);
+          list->setSelectionMode(QAbstractItemView::SingleSelection);
+          list->setUniformItemSizes(true);
+          const int id = layout.id;
+          // A row chosen by a click or the keys, and a click on the row already chosen. The list taking
+          // the focus makes a row current without choosing it, which is no command.
+          connect(list, &QListWidget::itemSelectionChanged, this, [this, id, list] {
+            if (!list->selectedItems().isEmpty()) Command(id);
+          });
+          connect(list, &QListWidget::itemClicked, this, [this, id] { Command(id); });
+          c.widget = list;
+          break;
+        }
         case ControlKind::Icon: {
           // At most 32 pixels, and within the template's place.
           auto* label = new QLabel(this);
@@ -291,6 +324,11 @@ class TemplateDialog : public QDialog, public DialogHandle {
           c.widget = label;
           break;
         }
+      }
+      if (layout.flags & kControlFixedFont) {
+        QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        fixed.setPointSize(font().pointSize());
+        c.widget->setFont(fixed);
       }
       c.widget->setObjectName(QStringLiteral("control%1").arg(layout.id));
       c.widget->setProperty("controlId", layout.id);

@@ -30,6 +30,7 @@ WindowColours::WindowColours(const QPalette& palette) : dark_(IsDark(palette)) {
   blue_ = QColor(0x8A, 0xB4, 0xFF);
   red_ = QColor(0xFF, 0x70, 0x70);
   selectedBlue_ = QColor(0x9E, 0xC2, 0xFF);
+  differing_ = QColor(0x55, 0x38, 0x00);
 }
 
 QColor WindowColours::Background(Color background) const {
@@ -37,12 +38,14 @@ QColor WindowColours::Background(Color background) const {
   if (background == kWhite) return paper_;
   if (background == kBlack) return ink_;
   if (background == kBlue) return selectedBlue_;
+  if (background == kAmber) return differing_;
   return Own(background);  // the cursor's red and magenta
 }
 
 QColor WindowColours::Text(Color text, Color background) const {
   if (!dark_) return Own(text);
-  if (background == kWhite) {
+  // The differing bytes' dark amber takes the paper's light ink.
+  if (background == kWhite || background == kAmber) {
     if (text == kBlack) return ink_;
     if (text == kBlue) return blue_;
     if (text == kRed) return red_;

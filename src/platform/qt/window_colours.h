@@ -12,7 +12,8 @@ namespace tabulon::qt {
 // On a light palette every colour is the program's own, exactly. On a dark one (its Window colour's
 // lightness below 128) the dump follows the palette, so that the window is never half dark: white paper
 // becomes the palette's base, black ink its text, the blue and red texts lighter tones that read on it,
-// and the selection turns light with dark text. The cursor keeps white on red (or magenta inside the
+// and the selection turns light with dark text; the amber under differing bytes turns a dark amber under
+// the same light ink. The cursor keeps white on red (or magenta inside the
 // selection), which reads on either.
 class WindowColours {
  public:
@@ -30,7 +31,7 @@ class WindowColours {
 
  private:
   bool dark_;
-  QColor paper_, ink_, blue_, red_, selectedBlue_;
+  QColor paper_, ink_, blue_, red_, selectedBlue_, differing_;
 };
 
 }  // namespace tabulon::qt
