@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte map and the hashes over 1 GiB of random bytes, each beside its reference measured in the same
 // run: a plain counting loop over the same bytes in memory for the byte counts and the byte map, and
 // md5sum, sha1sum, sha256sum and sha512sum run as whole processes on the document's file (in a temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabulon --dump and Print to File of a 64 MiB file against xxd on the same file, measured in the same
 // run; the outputs go to /dev/null, and the whole Print to File command and xxd also to a file. The
 // counter vs_xxd is the time of one run over xxd's to the same kind of output.

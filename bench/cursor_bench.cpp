@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cursor moves that redraw part of the window: a one-line scroll and a page move. Their cost must not
 // grow with the document: the same figures for 64 KiB and 64 MiB.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work that grows with the file: loading it, saving it, and inserting or deleting at its start (every
 // byte of the tail moves). A plain read() of the same file shows what the load costs above the disk; a
 // plain open+write+fsync+close of the same bytes beside it what a save costs above the disk (the counter

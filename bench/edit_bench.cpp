@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing commands on a big document: inserting and deleting single bytes and clipboard blocks at the
 // start (the whole tail moves each time), and the selection commands that walk every byte.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ASCII export of a 64 MiB document as one column of values (S32, FP32 and FP64), beside a std::to_chars
 // loop writing the same text to a file, plain and synced to the disk as the export's file is, and Python
 // writing the same column with struct and "%" formatting, measured in the same run. The counters

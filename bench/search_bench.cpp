@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Searching and replacing grow with the document. Every figure is set beside a reference measured in
 // the same run on the same bytes: `grep -F` run as a whole process on the document's file (a pattern the
 // file does not hold, so both read it whole), memrchr + memcmp for backward scans, and Python's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print to File of a 16 MiB document: every line of the dump written to a text file.
 #include <benchmark/benchmark.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replace-all in the real window: the Qt host's main window on a 256 MiB file (run it under Xvfb, or on
 // any display), Alt+R, the Replace dialog confirmed with Enter, until the window has drawn the result.
 // Set beside the same run made directly through the engine in the same process (the core figure):

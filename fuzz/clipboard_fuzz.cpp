@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any record under the "Tabulon" clipboard format, pasted at any cursor and selection: a record whose
 // length word does not fit its bytes is refused; a sound one is inserted at the cursor or replaces the
 // selection, and what Copy then puts on the clipboard is the same record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any existing text file merged side by side with exported values: each value comes out on its own
 // line, in order, behind an aligned column of the old lines, and no character of the old file is lost
 // or invented.

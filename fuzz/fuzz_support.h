@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target shares: the checks report through GoogleTest's assertions (as the test host
 // does), and an input that produced any failure ends the run with the messages, so libFuzzer keeps it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text in the Goto dialog, in either radix, absolute or relative: an accepted offset puts the
 // cursor on that byte inside the document; a refused one shows the message and leaves it where it was.
 #include <cstddef>

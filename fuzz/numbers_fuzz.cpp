@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number scanning and formatting: every number the program writes reads back as itself, scanning any
 // text agrees with the C library where both are defined, and any format the program could be given
 // stays within its buffers.

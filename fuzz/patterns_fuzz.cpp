@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts typed for searching and Block Fill: values of each format, digits of each base, and ANSI
 // or Unicode text, all turned into byte patterns that agree with each other and with how the program
 // shows bytes.

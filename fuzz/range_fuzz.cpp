@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offset and count fields of the range dialogs, typed as anything: a number shown in a field reads
 // back as itself, and Block Delete either removes exactly the range it accepted or refuses with one
 // message and leaves the document as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stream of user actions over a random document, read from the input: keys, characters, the mouse,
 // the scroll bar, resizes, selection marks, the clipboard, the dialog commands with typed texts and the
 // byte map. After every action the cursor, the window and the document must still agree with each other,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any settings file: the program starts on it with a sound layout, and the file it writes at close
 // reads back as the same settings and stays as it is when the next run closes again.
 #include <cstddef>

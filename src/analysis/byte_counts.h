@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How often each byte value occurs in a run of bytes, and the Shannon entropy of such counts.
 #pragma once
 

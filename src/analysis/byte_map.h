@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte map: a window beside the main one with the histogram of the byte values of the selection
 // (or of the file) and an entropy strip over the whole file with a marker at the cursor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools > Hashes: the CRC-32, MD5, SHA-1, SHA-256 and SHA-512 of the selection or the file, with a field
 // for the value the user expects.
 #pragma once

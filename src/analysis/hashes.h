@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checksums people publish beside their files: CRC-32 (zlib) and the digests MD5, SHA-1, SHA-256
 // and SHA-512 (OpenSSL's libcrypto).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Tools windows look at: the selection when one is marked, else the whole file.
 #pragma once
 

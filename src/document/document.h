@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edited file, held whole in one contiguous block, and the primitives that change its bytes.
 #pragma once
 

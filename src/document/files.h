@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving the document between memory and disk, the file dialogs and the unsaved-changes question.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history: what each user command changed in the document's bytes, recorded at the change
 // point as the old and new bytes of the spans it touched or a replace run's hit list (the records are
 // state/history_state.h). Undoing and redoing the steps is editing/undo.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a file so that its old bytes are never given up before the new ones are safely on the disk.
 //
 // Normally the new bytes go into an unnamed temporary file beside the target (a named one where the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read point of the scans over the document: its bytes as contiguous spans, in order. The analyses
 // read the document only through here, so a document held in pieces changes this file alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block Fill, Block Delete, the checksums and Boolean Not.
 #pragma once
 

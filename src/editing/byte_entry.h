@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing bytes into the dump and the commands that change single bytes or the edit state.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cut, Copy and Paste of the selected bytes through the private clipboard format "Tabulon": a 4-byte
 // little-endian length, then the bytes; and plain text to and from other programs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving the cursor on screen: each move redrawn the cheapest way that leaves what a repaint would
 // show, the scroll bar, the mouse and the selection marks. The arithmetic is in cursor_moves.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of cursor moves, without drawing: where a move code puts the cursor and the window's
 // top line, how the window follows the cursor, the thumb of a top line, and the byte under a click.
 #pragma once

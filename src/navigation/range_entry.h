@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offset and count entry shared by the range dialogs (HexPrint, SendPort, BlockDelete, BlockFill,
 // ASCII_Export): how the two fields are shown and read, the "@" end form, "Entire File", the checks and
 // their messages, and what each dialog remembers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command 301, "Export binary to ASCII...": typed values of the document as a column of a text file,
 // new, replaced, appended below, or merged side by side with the file's lines.
 #pragma once

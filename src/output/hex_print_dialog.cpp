@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/hex_print_dialog.h"
 
 #include "navigation/range_entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HexPrint range dialog, run by Print and by Print to File with one remembered range.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command 501: a range of the document sent raw to a parallel or serial port, in chunks with the
 // window's messages handled between them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command 500, "Print...": a range of the document as dump lines on pages with a header and a page
 // number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The save dialog of the output commands, each with its own memory of where it ended last time.
 #pragma once
 

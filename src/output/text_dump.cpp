@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/text_dump.h"
 
 #if defined(__SSE2__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text dump line (offset, digit cells, characters) shared by Print to File and Print, and the
 // Print to File command.
 #pragma once

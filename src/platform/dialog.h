@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog templates (data) and the procedure/handle pair through which the program runs a modal dialog.
 #pragma once
 

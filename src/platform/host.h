@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services the program asks of the desktop, in our own names. The Qt host (platform/qt) is the real
 // program; the test host (tests/support) scripts and records everything. The program never asks which
 // host it runs on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a key press of the main window goes. Both hosts ask this one function, so that the real
 // window and the test host cannot route a key differently.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows of the Tools menu that are not templates: the byte map beside the main window and
 // the hashes dialog. The program computes what they show and answers their events; the host only draws.
 #pragma once

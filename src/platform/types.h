@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Value types shared by the program and its hosts. No host's headers here.
 #pragma once
 

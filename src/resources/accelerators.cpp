@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Tabulon_Main_Accel" and "Tabulon_Edit_Accel", and the lookup of a key press in them.
 #include "resources/accelerators.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two accelerator tables as data, and the lookup of a key in one of them.
 #pragma once
 

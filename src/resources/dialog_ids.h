@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control ids of every dialog, one set each, used by its template, its procedure and its tests.
 // The values are the dialogs' own; a radio group's buttons follow each other from its first id.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog template of the program. Rectangles are in dialog units: x and width in quarters of the
 // dialog font's average character width, y and height in eighths of its height.
 #include "resources/dialogs.h"

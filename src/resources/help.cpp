@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help shown by Help > Contents: what the program is and how every part of it is used.
 #include "resources/help.h"
 

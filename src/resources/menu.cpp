@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu "Tabulon_Menu". Check marks and greying are set by the program at run time, none here.
 #include "resources/menu.h"
 

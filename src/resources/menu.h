@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu "Tabulon_Menu" as data; the host builds its menu bar from it.
 #pragma once
 

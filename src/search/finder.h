@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a byte pattern in a run of bytes, forward or backward, exactly or with the letters a to z
 // folded to their capitals.
 #pragma once

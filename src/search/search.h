@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Search and Search & Replace commands and their dialogs.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands that change the dump's line layout while the program runs: the four bases and the
 // display width of the current base.
 #pragma once

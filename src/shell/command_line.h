@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, read before any window or display exists: the path to edit, or one of the
 // options --help, --version and --dump, which do their work on the terminal and end the program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table: every menu item and accelerator reaches the program as a command.
 #pragma once
 

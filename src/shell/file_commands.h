@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The File menu commands: New (508), Open (24332), Save (24333), Save As (24334) and Save Selection (507).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's life (create, size, close, destroy) and its window procedure.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file Tabulon.ini: the eleven settings of section "Settings", then the recent files in
 // section "Recent Files". Only a plain file of at most 1 MiB is read, without blocking; anything else
 // is left alone at the start and at the close, with a word to the user each time. Lines the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte map window while it is open: its procedure, which keeps the computation and the picture.
 #pragma once
 

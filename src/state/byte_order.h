@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The order in which a multi-byte value lies in the document.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command the main window carries out, by the number the menu, the accelerator tables and the
 // host deliver it with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edited file in memory: its one block of bytes, its name and its flags.
 #pragma once
 

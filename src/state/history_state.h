@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history's records: what each user command changed in the document's bytes (never a copy
 // of the document) and the cursor and selection on either side of it. The history's procedures are
 // in document/history.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four number bases: the record of a dump line in each, and the digits typed so far.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a typed pattern of Block Fill or a search is read as.
 #pragma once
 

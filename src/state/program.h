@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one record that owns every subsystem's records. It includes only the records' own headers, so
 // every layer may include it. The procedures are free functions that take it, so every test builds
 // a fresh program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What each range dialog remembers between uses: its offset, its count and their radix buttons.
 #pragma once
 

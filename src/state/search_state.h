@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remembered choices of the search dialogs and the pattern store of the current search.
 #pragma once
 

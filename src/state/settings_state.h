@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The values of the settings file, section "Settings", as the program holds them, and the recent files
 // kept beside them in their own section.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the cursor and the window stand, and the selection marks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code pages 437 (the OEM font) and 1252 (the ANSI font, typed characters and dialog texts).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversions that the export and the dump write millions of times, written straight into the
 // caller's buffer: no format text is read and no string is made per number. Each gives the same
 // characters as `Format` with the conversion it names.

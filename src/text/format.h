@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // printf- and scanf-style conversions with 32-bit semantics on every machine. A C `long` is 64 bits
 // here, so the program never hands its numbers to the C library's "%ld" directly: every "l", "h" and
 // "ll" length modifier in a format is dropped and integers travel as 32-bit values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed texts to the byte strings that searching and Block Fill work on: a typed value, digits of a
 // number base, or text.
 #pragma once

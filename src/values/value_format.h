@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eight value formats in one table: how many bytes each takes, how its bytes read as text and
 // how a typed text becomes its bytes. The inspector fields, their write-back, the ASCII export,
 // Block Fill and the search patterns all go through these rows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four number bases and the arithmetic of a dump line in character columns.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a character cell of the main window lies in pixels, and which cell a pixel falls in. Every
 // drawing, scroll copy, mouse hit and window size of the main window is worked out here.
 #pragma once

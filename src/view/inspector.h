@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eight value fields below the dump, and the byte order of multi-byte values.
 #pragma once
 

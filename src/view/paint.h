@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the main window: dump lines, cursor, selection, separators, status line, inspector labels.
 #pragma once
 

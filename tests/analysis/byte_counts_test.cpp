@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte counts and the entropy against a plain model.
 #include "analysis/byte_counts.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five hashes against the published test vectors and against the tools that print them.
 #include "analysis/hashes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tools > Byte Map and Tools > Hashes through the test host, as a user runs them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One suite of what a user sees of the host, run against the test host in the core tests and against
 // the Qt host (offscreen) in the GUI tests, so that the test host cannot drift from the real window.
 // Each host comes with a driver that acts as the user does: keys as the keyboard gives them, the

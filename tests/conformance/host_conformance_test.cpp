@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user sees of the host: the answers of message boxes and dialogs to their keys, where each
 // key of the main window goes, and the scroll bar's thumb. Compiled into both test programs; each
 // instantiates it with its own host's driver.

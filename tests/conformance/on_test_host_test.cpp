@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host conformance suite on the test host.
 #include "conformance/host_conformance.h"
 #include "support/fixture.h"

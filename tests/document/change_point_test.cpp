@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every edit a user can make reaches the document's one change hook: replaying what the hook is told
 // onto a copy of the bytes must give the document as the edit left it. An edit that writes into the
 // block behind the primitives' back leaves the copy behind and fails here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document buffer: growth, insertion, deletion, replacement, filling, the line count kept in step
 // and the change each primitive reports.
 #include "document/document.h"

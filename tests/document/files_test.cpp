@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading and saving whole files, the file dialogs and the question before unsaved changes are lost.
 #include "document/files.h"
 

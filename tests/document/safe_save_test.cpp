@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a save keeps the old bytes: in place beside a folder we may not write, through a named temporary
 // where the filesystem has no unnamed one, and what it does with what killed saves left behind.
 #include <fcntl.h>

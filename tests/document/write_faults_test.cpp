@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every write path under faults: a full disk, no permission, a folder that vanishes and a kill at each
 // step of the write. After each the old file is byte-identical (after a kill past the rename, the whole
 // new one), and where the program still runs it has said why.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo as the user sees them: every kind of change taken back and made again, keys, menu,
 // the Mod mark, FIXED length, the bounded memory, and a long random session against a model.
 #include "editing/undo.h"

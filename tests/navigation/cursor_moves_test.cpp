@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic of cursor moves without a host: 100 bytes at 16 a line (7 lines), pages of 4 lines.
 #include "navigation/cursor_moves.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Selecting as the hands expect: Shift and the moves, a drag with the left button, Select All; and the
 // block commands, Save Selection and the range dialogs taking such a selection as a marked one.
 #include <gtest/gtest.h>

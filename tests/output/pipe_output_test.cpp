@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print to File and Export onto a named pipe: never a wait for a program that is not there.
 #include <fcntl.h>
 #include <gtest/gtest.h>

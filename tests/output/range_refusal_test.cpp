@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The range dialogs of the output commands and of Block Delete refuse a range with their own texts.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program from a shell. --help, --version and --dump work with no display at all; a first
 # argument that looks like a Qt option is the file the window opens; every message is one line on
 # standard error.

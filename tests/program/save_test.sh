@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program saving, in a window under Xvfb driven with xdotool: a file-size limit fails the save
 # and keeps the edits; a save in place killed half way is put back by every name of the file, but not
 # over what another program wrote since; Print to File onto a named pipe without a reader says so.

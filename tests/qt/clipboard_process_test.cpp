@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard between two processes on a real X server: bytes copied by one Tabulon are pasted by
 // another while the first runs, and without a clipboard manager they end with it; plain text travels
 // between the real window and another program (xclip).

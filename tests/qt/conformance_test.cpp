@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host conformance suite on the Qt host, offscreen: real key events to the focused widget, the
 // real scroll bar, message boxes and dialogs answered by keys and the close box.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every dialog template rendered at scale factors 1 and 2: no control covers another (a group box
 // holds its controls), and a screenshot of each into TABULON_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Templates rendered as Qt dialogs: controls at their places, of their kinds, and the commands and
 // states the program's dialog procedure sees.
 #include "platform/qt/dialog_renderer.h"

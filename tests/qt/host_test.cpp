@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt host on its own, with a small recording window procedure: drawing into the window's image,
 // message boxes, keys, the scroll bar, the clipboard, ports and the settings path.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The icon as the desktop shows it at its small sizes: drawn by the program itself, not blank, its
 // shapes on whole pixels, the red cursor byte still there.
 #include "platform/qt/icon.h"

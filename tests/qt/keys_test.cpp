@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys and the mouse as a Linux user's hands expect them, in the real window with real events:
 // the desktop's Ctrl keys beside the program's own, Shift and the moves, a drag that scrolls, Select
 // All, and a value field's own Ctrl+A, Ctrl+Z and Ctrl+Y.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program in the real window: started on a file, painted, driven by real key and mouse
 // events, closed.
 #include "state/program.h"

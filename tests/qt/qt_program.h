@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program in the real window, started on a file in a temporary folder, for the GUI tests
 // that drive it with real key and mouse events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the GUI tests: waiting for a modal window and acting in it, as a user would.
 #pragma once
 

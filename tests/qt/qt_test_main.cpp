@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI tests' entry point: one QApplication for every test, on the offscreen platform unless the
 // environment names another one. Started as a clipboard peer by a test, it plays that part instead.
 #include <gtest/gtest.h>

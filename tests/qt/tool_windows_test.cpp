@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Tools windows in the real program: the byte map's strip moves the cursor, the hashes dialog
 // ticks a matching expected value.
 #include "platform/qt/tool_windows.h"

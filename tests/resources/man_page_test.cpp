@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed man page describes the menus the program really has.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replace-all without a prompt against a direct model of the per-hit run: one window after another,
 // each replacement made before the next window is tested.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the main window's creation, sizing, closing and the end of the session.
 #include "shell/main_window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long seeded sessions of mixed user actions on one window: keys, characters, the mouse, the scroll
 // bar, resizes and every dialog command with random answers. After each step the cursor, the window
 // and the document must still agree with each other. The test host fails the session on any dialog

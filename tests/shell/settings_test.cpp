@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: what a start reads from it and what a close writes back.
 #include "shell/settings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults for the write paths: a forked child to kill or to run without privileges, and a hook that
 // fails, kills or disturbs a write at a chosen step; and memory that runs out when the document grows.
 #pragma once

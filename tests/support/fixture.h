@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole program on the test host, started on a file as a user would start it.
 #pragma once
 

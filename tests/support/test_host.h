@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scripted test host: records every message box, beep, drawing call and dialog, answers from
 // queues, and keeps a screen of character cells built from the drawing calls.
 #pragma once

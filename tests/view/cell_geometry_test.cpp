@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cell geometry in plain numbers, for the two screen fonts of the test host and an odd one.
 #include "view/cell_geometry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer device over a QPrinter, and the raw port devices.
 #pragma once
 

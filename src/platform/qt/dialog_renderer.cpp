@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/dialog_renderer.h"
 
 #include <QApplication>
@@ -15,8 +16,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <algorithm>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <vector>
 
 namespace tabulon::qt {

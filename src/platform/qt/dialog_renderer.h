@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal dialogs from the program's templates: any DialogTemplate becomes a fixed-size QDialog whose
 // controls stand where the template's dialog units put them, driven by the program's DialogProcedure.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's client area on Qt: the dump widget that keeps its pixels in an image, and the
 // drawing context that draws into it.
 #pragma once

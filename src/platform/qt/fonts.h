@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen fonts of the main window and the text helpers shared by the Qt host's parts.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys of the main window: a Qt key event becomes the program's KeyPress, and an application-wide
 // filter routes it (platform/key_router.h) before Qt's own shortcuts and widgets see it.
 #pragma once

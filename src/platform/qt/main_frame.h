@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on Qt: the menu bar, the dump widget (dump_widget.h), the vertical scroll bar, the
 // inspector fields, the help window and file drops.
 #pragma once

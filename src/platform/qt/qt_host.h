@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's host: the main window, dialogs, printer, clipboard and ports on Qt 6.
 #pragma once
 

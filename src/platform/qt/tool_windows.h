@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Tools windows on Qt: the byte map beside the main window (plain painting) and the hashes dialog.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colours the program draws with, as the window shows them under the desktop's palette.
 #pragma once
 
