@@ -21,7 +21,6 @@
 namespace tabulon {
 namespace {
 
-
 // The byte at an offset, 0 past the document's end.
 std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
   return offset < program.document.size ? program.document.At(static_cast<std::uint32_t>(offset)) : 0u;

@@ -400,8 +400,8 @@ TEST_F(CursorTest, LeavingTheWindowByOneLineShiftsItWithThreeBlockCopies) {
     std::string newOffset;      // the one line drawn anew, by its offset
     int newY;
   } cases[] = {
-      {"down from the last window row", static_cast<std::uint32_t>(v - 1) * 16 + 3, v - 1, Move::Down, 1, top + kLh, top,
-       text::Format("%08lx", {static_cast<std::uint32_t>(v) * 16u}), top + (v - 1) * kLh},
+      {"down from the last window row", static_cast<std::uint32_t>(v - 1) * 16 + 3, v - 1, Move::Down, 1, top + kLh,
+       top, text::Format("%08lx", {static_cast<std::uint32_t>(v) * 16u}), top + (v - 1) * kLh},
       {"up from the first window row", 5 * 16 + 9, 0, Move::Up, 4, top, top + kLh, "00000040", top},
   };
   for (const Case& c : cases) {

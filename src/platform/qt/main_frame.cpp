@@ -29,7 +29,6 @@ namespace tabulon::qt {
 
 namespace {
 
-
 // Of a drop, only the first local file counts; other URLs are ignored. The path keeps its own bytes: a
 // name that is not UTF-8 stays percent-encoded in the URL, where a QString would lose it.
 std::optional<std::string> FirstLocalFile(const QMimeData* mime) {
