@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The read point of the scans over the document: its bytes as contiguous spans, in order. The analyses
-// read the document only through here, so a document held in pieces changes this file alone.
+// The read point of the document's bytes: a range copied out, one byte, or its bytes as contiguous
+// spans in order for the scans. Code outside document/ reads the bytes only through here, so how the
+// document holds them stays its own.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,11 @@
 #include "state/document_state.h"
 
 namespace tabulon {
+
+// Copies the bytes at..at+out.size()-1 into out, cut at the document's end; the number copied.
+std::size_t ReadBytes(const Document& document, Offset at, std::span<std::uint8_t> out);
+// The byte at `at`, which must lie within the document.
+std::uint8_t ByteAt(const Document& document, Offset at);
 
 // A span is at most this long, so a scan can stop, report or yield between spans.
 inline constexpr std::uint64_t kSpanBytes = std::uint64_t{1} << 20;

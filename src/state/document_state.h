@@ -13,6 +13,9 @@
 
 namespace tabulon {
 
+// A position in, or a count of bytes of, the document: 64 bits, so that a file of any size has one.
+using Offset = std::uint64_t;
+
 // One growable block of bytes. Growth goes through realloc so the allocator can extend in place.
 class ByteBlock {
  public:
