@@ -18,6 +18,7 @@
 
 #include "document/document.h"
 #include "document/files.h"
+#include "shell/file_commands.h"
 #include "state/program.h"
 #include "support/test_host.h"
 

@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/history.h"
 #include "document/safe_file.h"
+#include "document/spans.h"
 #include "state/program.h"
 #include "text/format.h"
 
@@ -82,19 +83,6 @@ void TellRecovery(Program& program, const std::string& path, const Recovery& rec
   if (!text.empty()) program.host.MessageBox(text, caption, {MessageIcon::Warning, MessageButtons::Ok, false});
 }
 
-bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* data, std::uint64_t count,
-               const std::string& caption) {
-  SafeFile file;
-  const bool written = file.Open(path, count) && file.Write(data, static_cast<std::size_t>(count)) && file.Commit();
-  // The file's new bytes replace what a killed save had put back; only a copy kept elsewhere is told of.
-  if (file.recovery().kind != Recovery::Restored) TellRecovery(program, path, file.recovery(), caption);
-  if (written) return true;
-  const WriteFailure& failure = file.failure();
-  FileError(program, failure.stage == WriteFailure::Open ? "Unable to open %s!" : "Unable to write %s!", path, caption,
-            failure.error);
-  return false;
-}
-
 FileIdentity IdentityOf(const struct stat& info) {
   return {true,
           static_cast<std::uint64_t>(info.st_dev),
@@ -108,11 +96,6 @@ FileIdentity IdentityOf(const struct stat& info) {
 void RememberDocumentFile(Program& program, const std::string& path) {
   struct stat info {};
   program.documentFile = ::stat(path.c_str(), &info) == 0 ? IdentityOf(info) : FileIdentity{};
-}
-
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -172,30 +155,47 @@ bool LoadDocument(Program& program, const std::string& path) {
   return true;
 }
 
-bool WriteDocument(Program& program, const std::string& path, const std::string& caption) {
-  const Document& d = program.document;
-  return SaveBytes(program, path, d.bytes(), d.size, caption);
+namespace {
+
+// Streams count bytes of the document from `at` through the write, told in spans of at most a MiB.
+bool StreamBytes(const Document& document, Offset at, Offset count, SafeFile& file) {
+  return ForEachSpan(document, at, count, [&](std::span<const std::uint8_t> span) {
+    return file.Write(span.data(), span.size());
+  });
 }
 
-SaveOutcome SaveDocument(Program& program) {
-  const std::string path = program.document.path;
+SaveResult WriteRange(Program& program, const std::string& path, Offset at, Offset count,
+                      const SaveProgress& progress) {
+  SafeFile file;
+  file.SetProgressHook(progress.advance);
+  if (progress.start) progress.start(count);
+  SaveResult result;
+  result.written = file.Open(path, count) && StreamBytes(program.document, at, count, file) && file.Commit();
+  result.failure = file.failure();
+  result.recovery = file.recovery();
+  return result;
+}
+
+}  // namespace
+
+SaveResult WriteDocument(Program& program, const std::string& path, const SaveProgress& progress) {
+  return WriteRange(program, path, 0, program.document.size, progress);
+}
+
+bool DocumentFileChanged(const Program& program) {
   struct stat now {};
-  // A path that no longer exists is simply written.
-  // Something that is not a plain file cannot be written over at all: the write says so.
-  if (program.documentFile.known && ::stat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-      !(IdentityOf(now) == program.documentFile)) {
-    int answer = program.host.MessageBox(
-        text::Format("File %s has been changed on disk by another program.\nOverwrite it?", {path}),
-        "Tabulon Save File", {MessageIcon::Question, MessageButtons::YesNo, true});
-    if (answer != kAnswerYes) return SaveOutcome::Declined;
-  }
-  if (!WriteDocument(program, path)) return SaveOutcome::Failed;
-  RememberDocumentFile(program, path);
+  // A path that no longer exists is simply written; something that is not a plain file cannot be
+  // written over at all, which the write says.
+  return program.documentFile.known && ::stat(program.document.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+         !(IdentityOf(now) == program.documentFile);
+}
+
+void DocumentSaved(Program& program) {
+  RememberDocumentFile(program, program.document.path);
   // Whoever asked for the save (F2, or the question before New, Open or the end), the document now
   // holds what its file holds, and the history knows where that was.
   program.document.modified = false;
   MarkSaved(program);
-  return SaveOutcome::Written;
 }
 
 FileIdentity IdentityOfDescriptor(int fd) {
@@ -211,47 +211,12 @@ void DocumentFileWritten(Program& program) {
   RememberDocumentFile(program, program.document.path);
 }
 
-bool WriteSelection(Program& program, const std::string& path) {
+SaveResult WriteSelection(Program& program, const std::string& path, const SaveProgress& progress) {
   const Document& d = program.document;
   // After deletions the marks may reach past the end: only bytes of the document are written.
-  std::uint64_t start = program.selection.start;
-  std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(program.selection.end) + 1, d.size);
-  std::uint64_t count = end > start ? end - start : 0;
-  const std::uint8_t* data = count > 0 ? d.bytes() + start : d.bytes();
-  return SaveBytes(program, path, data, count, "Tabulon Save Selection");
-}
-
-bool ChooseOpenFile(Program& program, std::string& path, std::string& name) {
-  path.clear();
-  name.clear();
-  std::optional<FileChoice> choice = program.host.ChooseOpenFile("Tabulon Open File");
-  if (!choice) return false;
-  path = choice->path;
-  name = choice->name.empty() ? NameOf(choice->path) : choice->name;
-  return true;
-}
-
-bool ChooseSaveFile(Program& program, std::string& path, std::string& name) {
-  SaveDialogRequest request;
-  request.title = "Tabulon Save File";
-  request.initialName = path;
-  request.askBeforeReplacing = true;
-  std::optional<FileChoice> choice = program.host.ChooseSaveFile(request);
-  if (!choice) return false;
-  path = choice->path;
-  name = choice->name.empty() ? NameOf(choice->path) : choice->name;
-  return true;
-}
-
-int SavePrompt(Program& program, const std::string& caption, bool shutdown) {
-  if (!program.document.modified) return kAnswerYes;
-  MessageBoxStyle style{MessageIcon::Question, shutdown ? MessageButtons::YesNo : MessageButtons::YesNoCancel, true};
-  int answer = program.host.MessageBox(
-      text::Format("File %s has been modified!\nDo you wish to save?", {program.document.path}), caption, style);
-  // No to the question about a file changed on disk keeps the edits open, as Cancel does; at the end of
-  // the session, which cannot be cancelled, it only skips the write.
-  if (answer == kAnswerYes && SaveDocument(program) == SaveOutcome::Declined && !shutdown) return kAnswerCancel;
-  return answer;
+  const Offset start = program.selection.start;
+  const Offset end = std::min<Offset>(static_cast<Offset>(program.selection.end) + 1, d.size);
+  return WriteRange(program, path, start, end > start ? end - start : 0, progress);
 }
 
 }  // namespace tabulon

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Moving the document between memory and disk, the file dialogs and the unsaved-changes question.
+// Moving the document between memory and disk. Nothing here asks or shows anything: each call says
+// what happened, and the File commands (shell/file_commands) tell the user.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "document/safe_file.h"
+#include "platform/long_work.h"
 #include "platform/types.h"
 #include "state/file_state.h"
 
@@ -12,23 +16,39 @@ namespace tabulon {
 
 struct Program;
 
-enum class SaveOutcome { Written, Failed, Declined };
-
 bool LoadDocument(Program& program, const std::string& path);
-// Writes the whole document over the file at path. `caption` names the operation in a failure message.
-bool WriteDocument(Program& program, const std::string& path, const std::string& caption = "Tabulon Save File");
-// Writes the document to its own path. A file changed there by another program since the load or the
-// last save is written over only after the user agrees; Declined when they do not. Written leaves the
-// document unmodified and the history's saved mark where it stands.
-SaveOutcome SaveDocument(Program& program);
+
+// How far a write is: `start` is told the bytes the write will go through once they are known, then
+// `advance` the bytes done so far; false from it gives the write up, leaving the file as it was.
+struct SaveProgress {
+  std::function<void(std::uint64_t total)> start;
+  ProgressHook advance;
+};
+
+// What a write of the document's bytes did.
+struct SaveResult {
+  bool written = false;
+  WriteFailure failure;  // when not written: where and why (Cancelled when the user gave it up)
+  Recovery recovery;     // what it did about the copy of old bytes a killed save had left
+  bool inPlace = false;  // only the changed ranges were written, over the file itself
+  explicit operator bool() const { return written; }
+};
+
+// Writes the whole document over the file at path: only the changed ranges in place when the path is
+// the document's own unchanged file and only bytes were written over since it was loaded or saved,
+// else every byte into a new file put in place of the old one. After it the document reads the
+// written file. Nothing of the document changes when it fails.
+SaveResult WriteDocument(Program& program, const std::string& path, const SaveProgress& progress = {});
+// The selected bytes (selection start to end, cut at the document's end) over the file at path.
+SaveResult WriteSelection(Program& program, const std::string& path, const SaveProgress& progress = {});
+// Whether the document's own file was changed by another program since it was loaded or last saved
+// (false when it is gone or is no plain file: the write itself finds that).
+bool DocumentFileChanged(const Program& program);
+// After a write of the document to its own path: it now holds what its file holds.
+void DocumentSaved(Program& program);
 // The document's path was just written (Save As) or has no file of ours any more (New).
 void DocumentFileWritten(Program& program);
 void ForgetDocumentFile(Program& program);
-bool WriteSelection(Program& program, const std::string& path);
-bool ChooseOpenFile(Program& program, std::string& path, std::string& name);
-bool ChooseSaveFile(Program& program, std::string& path, std::string& name);
-// Yes, No or Cancel (MessageAnswer). Yes when the document is not modified. `shutdown` drops Cancel.
-int SavePrompt(Program& program, const std::string& caption, bool shutdown);
 // What an open file is now (unknown when it cannot be asked), to tell later whether it changed.
 FileIdentity IdentityOfDescriptor(int fd);
 

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -486,6 +487,21 @@ Recovery Resolve(const std::string& place, int backupFd, const std::string& targ
   return result;
 }
 
+// ENOSPC when the filesystem of the folder has no room for `bytes` more (a privileged user may use the
+// reserve too), else 0; a filesystem that cannot say lets the write find out.
+int Room(const std::string& folder, std::uint64_t bytes) {
+  int error = Injected(WriteStep::Room);
+  struct statvfs info {};
+  if (error != 0 || bytes == 0 || ::statvfs(folder.c_str(), &info) != 0 || info.f_frsize == 0) return error;
+  const std::uint64_t blocks = ::geteuid() == 0 ? info.f_bfree : info.f_bavail;
+  return blocks < bytes / info.f_frsize + (bytes % info.f_frsize != 0) ? ENOSPC : 0;
+}
+
+// What the copy of old bytes takes for this many old bytes: each page's record and the head.
+std::uint64_t BackupBytes(std::uint64_t oldBytes) {
+  return oldBytes + (oldBytes / kCheckedPiece + 1) * kRecordSize + 8192;
+}
+
 int Reservation(int fd, std::optional<std::uint64_t> size) {
   if (!size || *size == 0) return 0;
   int error = Injected(WriteStep::Reserve);
@@ -510,6 +526,7 @@ bool RenameAllowed(const struct stat& folder, const struct stat& file, unsigned 
 
 SafeFile::~SafeFile() {
   Abandon();
+  if (kept_ >= 0) ::close(kept_);
 }
 
 bool SafeFile::Fail(WriteFailure::Stage stage, int error) {
@@ -522,6 +539,7 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
   target_ = ResolveLinks(path);
   folder_ = FolderOf(target_);
   finalSize_ = finalSize;
+  progressTotal_ = finalSize.value_or(0);
 
   struct stat existing {};
   bool exists = ::stat(target_.c_str(), &existing) == 0;
@@ -572,11 +590,17 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
 bool SafeFile::OpenTemporary(unsigned mode, const struct stat* existing, bool& made) {
   // A name too long for a temporary's longer name beside it: the file is written in place.
   if (TemporaryPrefix(target_).size() + 6 > NAME_MAX) return false;
+  // The old file keeps its room until the new one is in place (and while the history still reads it):
+  // the new one needs room for all of its bytes.
+  if (const int error = Room(folder_, finalSize_.value_or(0)); error != 0) {
+    made = true;
+    return Fail(WriteFailure::Write, error);
+  }
   RemoveStaleTemporaries(folder_, target_);
   int error = Injected(WriteStep::CreateTemporary);
   int fd = -1;
   if (error == 0) {
-    fd = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     error = fd < 0 ? errno : 0;
   }
   Mode kind = Mode::Unnamed;
@@ -586,7 +610,7 @@ bool SafeFile::OpenTemporary(unsigned mode, const struct stat* existing, bool& m
     error = Injected(WriteStep::CreateNamedTemporary);
     for (int attempt = 0; error == 0 && fd < 0 && attempt < 100; ++attempt) {
       named_ = folder_ + "/" + TemporaryPrefix(target_) + RandomSuffix();
-      fd = ::open(named_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      fd = ::open(named_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       error = fd < 0 ? errno : 0;
       if (error == EEXIST) error = 0;
     }
@@ -644,31 +668,41 @@ bool SafeFile::OpenInPlace(bool exists) {
   oldSize_ = static_cast<std::uint64_t>(info.st_size);
 
   if (exists) {
-    error = 0;
-    for (const std::string& place : BackupPlaces(folder_, info)) {
-      if (place.rfind(CacheFolder(), 0) == 0) {
-        std::error_code ignored;
-        fs::create_directories(CacheFolder(), ignored);
-        ::chmod(CacheFolder().c_str(), 0700);
-      }
-      // A copy already there is another write's at work, or one that could be neither put back nor
-      // kept (the load said where it is): it is never replaced.
-      backupFd_ = ::open(place.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (backupFd_ >= 0) {
-        backup_ = place;
-        break;
-      }
-      error = errno == EEXIST ? EBUSY : errno;
-    }
-    if (backupFd_ < 0) return Fail(WriteFailure::Temporary, error);
-    ::flock(backupFd_, LOCK_EX);
-    const std::string header = BackupHeader(info, target_);
-    if (!(WriteFully(backupFd_, header.data(), header.size(), 0) && ::fsync(backupFd_) == 0))
-      return Fail(WriteFailure::Temporary, errno);
-    SyncFolder(FolderOf(backup_));
-    backupEnd_ = header.size();
+    // The copy holds every old byte; a file that grows needs its new bytes' room beside it too.
+    const std::uint64_t growth = finalSize_ && *finalSize_ > oldSize_ ? *finalSize_ - oldSize_ : 0;
+    if (const int room = Room(folder_, growth); room != 0) return Fail(WriteFailure::Write, room);
+    if (!OpenBackup(info, oldSize_)) return false;
   }
   return Reserve();
+}
+
+bool SafeFile::OpenBackup(const struct stat& info, std::uint64_t bytes) {
+  int error = 0;
+  for (const std::string& place : BackupPlaces(folder_, info)) {
+    if (place.rfind(CacheFolder(), 0) == 0) {
+      std::error_code ignored;
+      fs::create_directories(CacheFolder(), ignored);
+      ::chmod(CacheFolder().c_str(), 0700);
+    }
+    // A copy already there is another write's at work, or one that could be neither put back nor
+    // kept (the load said where it is): it is never replaced.
+    backupFd_ = ::open(place.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (backupFd_ >= 0) {
+      backup_ = place;
+      break;
+    }
+    error = errno == EEXIST ? EBUSY : errno;
+  }
+  if (backupFd_ < 0) return Fail(WriteFailure::Temporary, error);
+  ::flock(backupFd_, LOCK_EX);
+  // Without room for the whole copy nothing of the file is touched.
+  if (const int room = Room(FolderOf(backup_), BackupBytes(bytes)); room != 0) return Fail(WriteFailure::Write, room);
+  const std::string header = BackupHeader(info, target_);
+  if (!(WriteFully(backupFd_, header.data(), header.size(), 0) && ::fsync(backupFd_) == 0))
+    return Fail(WriteFailure::Temporary, errno);
+  SyncFolder(FolderOf(backup_));
+  backupEnd_ = header.size();
+  return true;
 }
 
 // The new bytes of a write in place: the caller's, or those it wrote into the staging file.
@@ -694,6 +728,7 @@ bool SafeFile::Write(const void* data, std::size_t count) {
   if (stageFd_ < 0 && written_ == 0 && finalSize_ && count == *finalSize_) {
     NewBytes source;
     source.memory = bytes;
+    passes_ = 2;  // the copy aside, the write
     return WriteInPlace(source, count);
   }
   if (written_ != 0) return Fail(WriteFailure::Write, EINVAL);  // nothing more after the whole
@@ -703,6 +738,7 @@ bool SafeFile::Write(const void* data, std::size_t count) {
       if (stageFd_ >= 0) break;
     }
     if (stageFd_ < 0) return Fail(WriteFailure::Temporary, errno);
+    passes_ = 3;  // the gathering, the copy aside, the write
   }
   return WritePieces(stageFd_, bytes, count, staged_);
 }
@@ -738,8 +774,16 @@ bool SafeFile::WritePieces(int fd, const char* bytes, std::size_t count, std::ui
     bytes += piece;
     count -= piece;
     at += piece;
+    if (!Advance(at)) return false;
   }
   return true;
+}
+
+bool SafeFile::Advance(std::uint64_t doneInPass) {
+  if (!progress_) return true;
+  const std::uint64_t done =
+      passes_ <= 1 ? doneInPass : (static_cast<std::uint64_t>(pass_) * progressTotal_ + doneInPass) / passes_;
+  return progress_(done) || Fail(WriteFailure::Cancelled, 0);
 }
 
 bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
@@ -751,6 +795,7 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
   std::size_t oldCount = 0;
   std::string records;
   std::uint64_t at = 0;
+  pass_ = passes_ - 2;
   int error = Injected(WriteStep::Backup);
   while (error == 0 && at < end) {
     records.clear();
@@ -776,6 +821,7 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
       piece.newSum = Checksum(fresh, piece.newLength);
       AppendRecord(records, piece, oldBytes);
       at = next;
+      if (at % kPiece == 0 && !Advance(at)) return false;
     }
     // The end mark: the copy is complete.
     if (at == end) AppendRecord(records, Piece{kEndMark}, "");
@@ -790,6 +836,7 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
 
 bool SafeFile::WriteInPlace(NewBytes& source, std::uint64_t newSize) {
   if (!BackUp(source, newSize)) return false;
+  pass_ = passes_ - 1;
   for (std::uint64_t at = 0; at < newSize;) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(newSize - at, kPiece));
     const char* bytes = source.At(at, count);
@@ -863,6 +910,118 @@ bool SafeFile::Commit() {
   return Close();
 }
 
+bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const PendingRange> ranges,
+                           const ReadNewBytes& read, const std::function<void()>& beforeOverwrite) {
+  target_ = ResolveLinks(path);
+  folder_ = FolderOf(target_);
+  stale_ = false;
+  // What a killed write of this file left is dealt with first; it changes the file, which is then
+  // no longer the one the ranges were found against.
+  recovery_ = RecoverInterruptedSave(target_);
+  int error = Injected(WriteStep::OpenInPlace);
+  if (error != 0) return Fail(WriteFailure::Open, error);
+  fd_ = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) return Fail(WriteFailure::Open, errno);
+  mode_ = Mode::InPlace;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return Fail(WriteFailure::Open, errno);
+  oldSize_ = static_cast<std::uint64_t>(info.st_size);
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_dev) != expected.device ||
+      static_cast<std::uint64_t>(info.st_ino) != expected.inode || oldSize_ != expected.size ||
+      info.st_mtim.tv_sec != expected.modifiedSeconds || info.st_mtim.tv_nsec != expected.modifiedNanoseconds) {
+    stale_ = true;
+    return Fail(WriteFailure::Open, 0);
+  }
+
+  // The pages the ranges touch, as runs of whole pages (the last one cut at the file's end): a killed
+  // write leaves each page with its old bytes or its new ones, which the copy's checks tell apart.
+  struct Run {
+    std::uint64_t at, end;
+  };
+  std::vector<Run> runs;
+  std::uint64_t total = 0;
+  for (const PendingRange& range : ranges) {
+    if (range.count == 0) continue;
+    const std::uint64_t at = range.at / kCheckedPiece * kCheckedPiece;
+    const std::uint64_t end =
+        std::min(oldSize_, (range.at + range.count + kCheckedPiece - 1) / kCheckedPiece * kCheckedPiece);
+    if (at >= end) return Fail(WriteFailure::Write, EINVAL);  // past the file's end
+    if (!runs.empty() && at <= runs.back().end) {
+      total += end > runs.back().end ? end - runs.back().end : 0;
+      runs.back().end = std::max(runs.back().end, end);
+    } else {
+      runs.push_back({at, end});
+      total += end - at;
+    }
+  }
+  progressTotal_ = total;
+  passes_ = 2;
+  if (!OpenBackup(info, total)) return false;
+
+  // The copy: each page's old bytes with the checks of its old and its new bytes, a MiB at a time.
+  std::vector<std::uint8_t> old(kPiece), fresh(kPiece);
+  std::string records;
+  std::uint64_t done = 0;
+  pass_ = 0;
+  error = Injected(WriteStep::Backup);
+  for (const Run& run : runs) {
+    for (std::uint64_t at = run.at; error == 0 && at < run.end;) {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(run.end - at, kPiece));
+      if (!ReadFully(fd_, reinterpret_cast<char*>(old.data()), count, at)) return Fail(WriteFailure::Temporary, errno);
+      if (!read(at, {fresh.data(), count})) return Fail(WriteFailure::Temporary, errno != 0 ? errno : EIO);
+      records.clear();
+      for (std::size_t page = 0; page < count; page += kCheckedPiece) {
+        Piece piece;
+        piece.offset = at + page;
+        piece.length = piece.oldLength = piece.newLength =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(count - page, kCheckedPiece));
+        piece.oldSum = Checksum(old.data() + page, piece.length);
+        piece.newSum = Checksum(fresh.data() + page, piece.length);
+        AppendRecord(records, piece, reinterpret_cast<const char*>(old.data()) + page);
+      }
+      if (!WriteFully(backupFd_, records.data(), records.size(), backupEnd_)) error = errno;
+      backupEnd_ += records.size();
+      at += count;
+      done += count;
+      if (!Advance(done)) return false;
+    }
+  }
+  if (error == 0) {
+    records.clear();
+    AppendRecord(records, Piece{kEndMark}, "");
+    if (!WriteFully(backupFd_, records.data(), records.size(), backupEnd_)) error = errno;
+    backupEnd_ += records.size();
+  }
+  if (error == 0 && ::fsync(backupFd_) != 0) error = errno;
+  if (error != 0) return Fail(WriteFailure::Temporary, error);
+  backedUp_ = true;
+
+  if (beforeOverwrite) beforeOverwrite();
+  pass_ = 1;
+  done = 0;
+  for (const Run& run : runs) {
+    for (std::uint64_t at = run.at; at < run.end;) {
+      const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(run.end - at, kPiece));
+      if (!read(at, {fresh.data(), count})) return Fail(WriteFailure::Write, errno != 0 ? errno : EIO);
+      error = Injected(WriteStep::Write);
+      if (error == 0 && !WriteFully(fd_, reinterpret_cast<const char*>(fresh.data()), count, at)) error = errno;
+      if (error != 0) return Fail(WriteFailure::Write, error);
+      at += count;
+      done += count;
+      if (!Advance(done)) return false;
+    }
+  }
+  written_ = oldSize_;
+  error = Injected(WriteStep::Sync);
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (error == 0) error = Injected(WriteStep::DropBackup);
+  if (error != 0) return Fail(WriteFailure::Write, error);
+  ::unlink(backup_.c_str());
+  SyncFolder(FolderOf(backup_));
+  backup_.clear();
+  return Close();
+}
+
 bool SafeFile::CommitInPlaceFromTemporary() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   const int stage = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
@@ -872,6 +1031,7 @@ bool SafeFile::CommitInPlaceFromTemporary() {
   written_ = 0;
   stageFd_ = stage;
   staged_ = size;
+  passes_ = 3;
   return OpenInPlace(true) && Commit();
 }
 
@@ -884,8 +1044,17 @@ bool SafeFile::Close() {
   if (stageFd_ >= 0) ::close(stageFd_);
   stageFd_ = -1;
   // Everything is on the disk already; a late close error does not undo that.
-  ::close(fd);
+  if (keep_)
+    kept_ = fd;
+  else
+    ::close(fd);
   return true;
+}
+
+int SafeFile::TakeDescriptor() {
+  const int fd = kept_;
+  kept_ = -1;
+  return fd;
 }
 
 void SafeFile::Abandon() {

@@ -9,6 +9,10 @@
 // old bytes of every piece the write changes, with a checksum of their old and of their new bytes, are
 // copied aside (beside it, else in the user's cache folder) and put back on any failure. A copy left by a killed
 // program is dealt with by `RecoverInterruptedSave` at the next load or save of the file.
+// A save that changed only some bytes of the file, its size unchanged, writes only the pages holding
+// them, in place, the same way (`WriteRanges`).
+// Before a new file is begun the folder must have room for all of it: a full disk is said before
+// anything is touched.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,15 +21,25 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "platform/long_work.h"
+#include "state/document_state.h"
+#include "state/file_state.h"
+
 namespace tabulon {
+
+struct PendingRange {
+  std::uint64_t at = 0, count = 0;
+};
 
 // The steps of a write, named for the fault-injection seam of the tests.
 enum class WriteStep {
   CreateTemporary,       // the unnamed temporary
   CreateNamedTemporary,  // the named one, where there is no unnamed one
   OpenInPlace,           // the target itself, for a write in place
+  Room,                  // asking the filesystem for the room the write needs
   Backup,                // copying the old bytes aside, for a write in place
   Reserve,               // reserving the final size
   Write,                 // each piece of the new bytes
@@ -76,6 +90,26 @@ class SafeFile {
   // Flushes the new bytes and puts them in place of the old ones.
   bool Commit();
 
+  // The new bytes of `count` bytes of the file from `at`, into `out`; false when they cannot be had.
+  using ReadNewBytes = std::function<bool(std::uint64_t at, std::span<std::uint8_t> out)>;
+  // Writes the ranges (sorted, apart, within the file) of the file at path in place and commits, the
+  // size unchanged, when the file there is still `expected`; else writes nothing and `stale()` is
+  // true. The old bytes of every page the ranges touch go aside first, with the checks of their old
+  // and new bytes, as for any write in place; `beforeOverwrite` runs once that copy is on the disk,
+  // just before the first byte is written over.
+  bool WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const PendingRange> ranges,
+                   const ReadNewBytes& read, const std::function<void()>& beforeOverwrite);
+  bool stale() const { return stale_; }
+
+  // Told the bytes done so far (of the final size, or of the ranges' bytes) about every MiB, across
+  // every pass a write makes over them; false gives the write up (failure Cancelled) and leaves the
+  // old file as it was.
+  void SetProgressHook(ProgressHook progress) { progress_ = std::move(progress); }
+  // Before Commit: the written file stays open for reading after it. TakeDescriptor then hands it over
+  // (the caller closes it); -1 when there is none.
+  void KeepDescriptor() { keep_ = true; }
+  int TakeDescriptor();
+
   // While the reader of a pipe takes nothing, called about every tenth of a second: false gives the write
   // up. Without one the write waits for the reader.
   void SetWaitHook(std::function<bool()> stillWaiting) { waitHook_ = std::move(stillWaiting); }
@@ -100,6 +134,11 @@ class SafeFile {
   bool BackUp(NewBytes& source, std::uint64_t newSize);
   bool WriteInPlace(NewBytes& source, std::uint64_t newSize);
   bool WritePieces(int fd, const char* data, std::size_t count, std::uint64_t& at);
+  // The bytes done of the pass under way; false once the progress hook gives up.
+  bool Advance(std::uint64_t doneInPass);
+  // The copy's file beside the target or in the cache, with its head, for a write in place of a file
+  // of `info`; the copy will hold about `bytes` old bytes.
+  bool OpenBackup(const struct stat& info, std::uint64_t bytes);
   bool CommitInPlaceFromTemporary();
   // A pipe that takes nothing now: 0 when it may take bytes again, ECANCELED when the hook gives up.
   int WaitForReader(int fd);
@@ -124,6 +163,12 @@ class SafeFile {
   WriteFailure failure_;
   Recovery recovery_;
   std::function<bool()> waitHook_;
+  ProgressHook progress_;
+  std::uint64_t progressTotal_ = 0;  // the bytes each pass goes through
+  int pass_ = 0, passes_ = 1;
+  bool keep_ = false;
+  int kept_ = -1;
+  bool stale_ = false;
 };
 
 // Deals with the copy of old bytes that a write in place of the file at path (by any of its names)

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "document/document.h"
+#include "shell/file_commands.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -150,29 +151,28 @@ TEST_F(DocumentFiles, SaveWritesOverTheFileWhenNoTemporaryCanStandBesideIt) {
   EXPECT_EQ(fs::hard_link_count(first), 2u);
 }
 
-TEST_F(DocumentFiles, FailedSaveLeavesTheOldFileWholeAndTellsWhy) {
+TEST_F(DocumentFiles, FailedSaveLeavesTheOldFileWholeAndSaysWhereAndWhy) {
   Hold(Bytes(100, 0x33));
   Bytes bigger(20000, 0x44);
   ASSERT_TRUE(InsertBytes(program, 0, static_cast<std::uint32_t>(bigger.size()), bigger.data()));
+  SaveResult result;
   {
     FileSizeLimit limit(4096);
-    EXPECT_FALSE(WriteDocument(program, program.document.path));
+    result = WriteDocument(program, program.document.path);
   }
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.failure.stage, WriteFailure::Write);
+  EXPECT_EQ(result.failure.error, EFBIG);
   EXPECT_EQ(ReadFileBytes(program.document.path), Bytes(100, 0x33));
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"held.bin"}) << "the temporary file must be removed";
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Unable to write " + program.document.path + "!\nFile too large");
-  EXPECT_EQ(host.messages[0].caption, "Tabulon Save File");
-  EXPECT_EQ(host.messages[0].style.icon, MessageIcon::Error);
 
   // A folder that does not exist cannot take the file at all.
-  host.messages.clear();
-  std::string nowhere = host.Path("no/such/folder/file.bin");
-  EXPECT_FALSE(WriteDocument(program, nowhere, "Tabulon Save File"));
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Unable to open " + nowhere + "!\nNo such file or directory");
-  EXPECT_EQ(host.messages[0].caption, "Tabulon Save File");
-  EXPECT_FALSE(host.messages[0].style.owned);
+  result = WriteDocument(program, host.Path("no/such/folder/file.bin"));
+  EXPECT_FALSE(result.written);
+  EXPECT_EQ(result.failure.stage, WriteFailure::Open);
+  EXPECT_EQ(result.failure.error, ENOENT);
+  EXPECT_TRUE(host.messages.empty()) << "the command above tells the user";
+  EXPECT_TRUE(host.beeps.empty());
 }
 
 TEST(DocumentFilesSave, AFailedSaveCommandKeepsTheDocumentMarkedAsChanged) {
@@ -212,10 +212,7 @@ TEST_F(DocumentFiles, SelectionWritesItsBytesAndStopsAtTheDocumentEnd) {
   ASSERT_TRUE(WriteSelection(program, path));
   EXPECT_EQ(ReadFileBytes(path), Bytes(bytes.begin() + 25, bytes.end()));
 
-  host.messages.clear();
-  EXPECT_FALSE(WriteSelection(program, host.Path("gone/part.bin")));
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].caption, "Tabulon Save Selection");
+  EXPECT_EQ(WriteSelection(program, host.Path("gone/part.bin")).failure.error, ENOENT);
 }
 
 TEST_F(DocumentFiles, FileDialogsUseTheirTitlesAndFillPathAndName) {

@@ -43,6 +43,14 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
+// Save As onto path, as the user would: what the command shows is in the host's messages.
+bool SaveTo(Program& program, const std::string& path) {
+  static_cast<TestHost&>(program.host).saveChoices.push_back(FileChoice{path, fs::path(path).filename()});
+  program.document.modified = true;  // cleared only by a save that wrote the file
+  SaveAsCommand(program);
+  return !program.document.modified && program.document.path == path;
+}
+
 std::string Shown(const TestHost& host) {
   std::string shown;
   for (const auto& message : host.messages) shown += message.text + "|";
@@ -100,8 +108,9 @@ class InPlaceInAFolderWeMayNotWrite : public ::testing::Test {
 };
 
 TEST_F(InPlaceInAFolderWeMayNotWrite, AFullDiskHalfWayPutsTheOldBytesBack) {
-  // The disk fills after the first piece of the new bytes went over the old ones.
-  const ChildResult result = SaveAsUser(WriteStep::Write, 2, ENOSPC);
+  // The disk fills after the first piece of the new bytes went over the old ones (the two pieces
+  // before are the new bytes gathered first).
+  const ChildResult result = SaveAsUser(WriteStep::Write, 4, ENOSPC);
   EXPECT_EQ(result.output, "Unable to write " + file + "!\nNo space left on device|");
   EXPECT_EQ(ReadFileBytes(file), oldBytes);
   EXPECT_EQ(Names(folder), std::vector<std::string>{"data.bin"});
@@ -114,7 +123,7 @@ TEST_F(InPlaceInAFolderWeMayNotWrite, AFullDiskHalfWayPutsTheOldBytesBack) {
 }
 
 TEST_F(InPlaceInAFolderWeMayNotWrite, TheNextLoadAfterAKillHalfWayPutsTheOldBytesBack) {
-  const ChildResult killed = SaveAsUser(WriteStep::Write, 2, 0);
+  const ChildResult killed = SaveAsUser(WriteStep::Write, 4, 0);
   ASSERT_TRUE(killed.killed);
   const Bytes half = ReadFileBytes(file);
   ASSERT_NE(half, oldBytes) << "the kill left the file half written";
@@ -146,7 +155,7 @@ TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTh
   {
     // The filesystem has no unnamed files: the named temporary is written, then renamed.
     InjectedFault noUnnamed(WriteStep::CreateTemporary, 1, EOPNOTSUPP);
-    ASSERT_TRUE(WriteDocument(program, program.document.path));
+    ASSERT_TRUE(SaveTo(program, program.document.path));
   }
   EXPECT_EQ(ReadFileBytes(program.document.path), fresh);
   EXPECT_TRUE(Leftovers().empty());
@@ -158,7 +167,7 @@ TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTh
       if (step == WriteStep::Write) ::kill(::getpid(), SIGKILL);
       return 0;
     });
-    WriteDocument(program, program.document.path);
+    SaveTo(program, program.document.path);
     return std::string();
   });
   ASSERT_TRUE(killed.killed);
@@ -170,7 +179,7 @@ TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTh
   WriteFileText(live, "another save at work");
   const int liveFd = ::open(live.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
-  ASSERT_TRUE(WriteDocument(program, program.document.path));
+  ASSERT_TRUE(SaveTo(program, program.document.path));
   EXPECT_EQ(Leftovers(), std::vector<std::string>{".held.bin.tabulon-LiVe01"});
   ::close(liveFd);
   EXPECT_EQ(ReadFileText(live), "another save at work");
@@ -182,7 +191,7 @@ TEST_F(Temporaries, AnUnnamedTemporaryKilledBeforeItsRenameLeavesNothingToFind) 
   for (WriteStep step : {WriteStep::Write, WriteStep::Sync, WriteStep::Link}) {
     const ChildResult killed = RunInChild([&] {
       InjectedFault kill(step, 1, 0);
-      WriteDocument(program, program.document.path);
+      SaveTo(program, program.document.path);
       return std::string();
     });
     ASSERT_TRUE(killed.killed);
@@ -216,7 +225,8 @@ class AKilledSaveInPlace : public ::testing::Test {
       program.document.path = path;
       WriteBytes(program, 0, newBytes);
       program.document.modified = true;
-      InjectedFault kill(WriteStep::Write, 2, 0);
+      // The two pieces gathered, the first written over the old bytes, then killed.
+      InjectedFault kill(WriteStep::Write, 4, 0);
       SaveCommand(program);
       return std::string("not killed");
     });
@@ -315,7 +325,7 @@ TEST_F(AKilledSaveInPlace, AFileChangedSinceStaysAsItIsAndItsOldContentsAreKeptB
     if (c.secondSave) {
       const Bytes third = Pattern(3);
       WriteBytes(earlier, 0, third);
-      ASSERT_TRUE(WriteDocument(earlier, file));
+      ASSERT_TRUE(SaveTo(earlier, file));
       EXPECT_EQ(Shown(host), KeptIn(file, copy));
       EXPECT_EQ(ReadFileBytes(file), third);
     } else {
@@ -339,7 +349,7 @@ TEST_F(AKilledSaveInPlace, ASecondSaveOfTheUntouchedTornFileReplacesItWhole) {
   KillSave(file);
   const Bytes third = Pattern(3);
   WriteBytes(earlier, 0, third);
-  ASSERT_TRUE(WriteDocument(earlier, file));
+  ASSERT_TRUE(SaveTo(earlier, file));
   EXPECT_EQ(Shown(host), "");
   EXPECT_EQ(ReadFileBytes(file), third);
   EXPECT_EQ(ReadFileBytes(folder + "/other.bin"), third);
@@ -353,7 +363,7 @@ TEST_F(Temporaries, ARenameRefusedAfterAllPutsTheNewBytesInPlace) {
   WriteBytes(program, 0, Pattern(2));
   {
     InjectedFault refused(WriteStep::Rename, 1, EPERM);
-    ASSERT_TRUE(WriteDocument(program, program.document.path));
+    ASSERT_TRUE(SaveTo(program, program.document.path));
   }
   struct stat saved {};
   ASSERT_EQ(::stat(program.document.path.c_str(), &saved), 0);
@@ -402,7 +412,7 @@ TEST_F(Temporaries, AFileOfTheUserNamedLikeATemporaryStays) {
   const std::string mine = host.Path(".held.bin.tabulon-abcdef");
   WriteFileText(mine, "the user's own notes");
   WriteBytes(program, 0, Pattern(2));
-  ASSERT_TRUE(WriteDocument(program, program.document.path));
+  ASSERT_TRUE(SaveTo(program, program.document.path));
   EXPECT_EQ(ReadFileText(mine), "the user's own notes");
   EXPECT_EQ(ReadFileBytes(program.document.path), Pattern(2));
 }
@@ -430,7 +440,7 @@ TEST_F(Temporaries, ASaveKeepsTheExtendedAttributesAndTheAcl) {
   ASSERT_EQ(::stat(path.c_str(), &old), 0);
 
   WriteBytes(program, 0, Pattern(2));
-  ASSERT_TRUE(WriteDocument(program, path));
+  ASSERT_TRUE(SaveTo(program, path));
   struct stat saved {};
   ASSERT_EQ(::stat(path.c_str(), &saved), 0);
   EXPECT_NE(saved.st_ino, old.st_ino) << "written through a temporary";
@@ -473,7 +483,7 @@ TEST(AnotherUsersFile, IsSavedInPlaceAndKeepsItsOwnerAndGroup) {
       if (!LoadDocument(program, file)) return std::string("load failed");
       program.document.path = file;
       WriteBytes(program, 0, Pattern(2));
-      return WriteDocument(program, file) ? Shown(host) : "failed: " + Shown(host);
+      return SaveTo(program, file) ? Shown(host) : "failed: " + Shown(host);
     });
     EXPECT_EQ(result.output, "");
     struct stat saved {};

@@ -223,9 +223,11 @@ TEST_P(WriteFaults, AKillAtAnyStepLeavesTheOldFileOrTheWholeNewOne) {
   };
   std::vector<Kill> kills;
   if (GetParam().inPlace)
-    kills = {{WriteStep::OpenInPlace, 1, false, false}, {WriteStep::Backup, 1, false, false},
-             {WriteStep::Write, 1, false, true},        {WriteStep::Write, 2, false, true},
-             {WriteStep::Sync, 1, false, true},         {WriteStep::DropBackup, 1, false, true}};
+    // The document's two pieces are gathered first (writes 1 and 2), then go over the old bytes.
+    kills = {{WriteStep::Write, 1, false, false},  {WriteStep::OpenInPlace, 1, false, false},
+             {WriteStep::Backup, 1, false, false}, {WriteStep::Write, 3, false, true},
+             {WriteStep::Write, 4, false, true},   {WriteStep::Sync, 1, false, true},
+             {WriteStep::DropBackup, 1, false, true}};
   else
     kills = {{WriteStep::CreateTemporary, 1, false, false},
              {WriteStep::Write, 1, false, false},
