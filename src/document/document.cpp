@@ -24,12 +24,31 @@ void UpdateLineCount(Program& program) {
   program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
 }
 
+// Adds [at, at+count) to the sorted, apart ranges, joining those it meets or touches.
+void AddRange(std::vector<ByteRange>& ranges, Offset at, Offset count) {
+  Offset end = at + count;
+  auto first = std::lower_bound(ranges.begin(), ranges.end(), at,
+                                [](const ByteRange& r, Offset value) { return r.at + r.count < value; });
+  auto last = first;
+  while (last != ranges.end() && last->at <= end) {
+    at = std::min(at, last->at);
+    end = std::max(end, last->at + last->count);
+    ++last;
+  }
+  first = ranges.erase(first, last);
+  ranges.insert(first, ByteRange{at, end - at});
+}
+
 // Where every change of the bytes ends, once it is made. A change marks the document changed, but
 // for an undo or redo replaying a step: that sets the mark from the history's saved state.
 void Changed(Program& program, const ByteChange& change) {
   ++program.document.revision;
   if (change.removed != change.inserted) UpdateLineCount(program);
   if (change.removed == 0 && change.inserted == 0) return;
+  if (change.removed != change.inserted)
+    program.document.overwritten.reset();
+  else if (program.document.overwritten)
+    AddRange(*program.document.overwritten, change.offset, change.removed);
   if (!program.history.suspended) program.document.modified = true;
   if (program.document.onChange) program.document.onChange(change);
 }
@@ -68,6 +87,7 @@ bool NewDocument(Program& program) {
   d.block = std::move(block);
   d.capacity = kNewDocumentCapacity;
   d.size = kNewDocumentSize;
+  d.overwritten.reset();
   ++d.revision;
   UpdateLineCount(program);
   return true;
@@ -333,6 +353,18 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
   d.size = size;
   Changed(program, {first.at, spanRemoved, static_cast<std::uint32_t>(std::int64_t{spanRemoved} + delta)});
   return true;
+}
+
+std::optional<std::vector<ByteRange>> OverwrittenRanges(const Document& document) {
+  return document.overwritten;
+}
+
+void KeepOldFileBytes(Document&, std::span<const ByteRange>) {
+  // The block holds every byte in memory, the history its own copies: nothing reads the file.
+}
+
+void ReadFromSavedFile(Document& document, int) {
+  document.overwritten.emplace();
 }
 
 }  // namespace tabulon

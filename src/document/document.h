@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "state/document_state.h"
 
@@ -61,5 +63,17 @@ struct ByteEdit {
 // edits stand in the document's current offsets, sorted and apart. False, with nothing changed, when
 // the block cannot grow to the new size.
 bool RebuildBytes(Program& program, std::span<const ByteEdit> edits);
+
+// The save side. The ranges whose bytes may differ from the document's file as last loaded or saved,
+// sorted and apart, when since then only writes in place were made (the size unchanged, every other
+// byte still the file's own at its own offset); none otherwise, or when the document has no file.
+std::optional<std::vector<ByteRange>> OverwrittenRanges(const Document& document);
+// Called before those ranges of the file are written over in place: whatever still reads the file
+// there (the document or its undo history) is given those bytes in memory first, so that an undo still
+// gives the exact old bytes.
+void KeepOldFileBytes(Document& document, std::span<const ByteRange> ranges);
+// After a save wrote the document's exact bytes to the file open at fd (in place or renamed over it):
+// the document reads that file from now on; the undo history keeps what it reads. fd stays the caller's.
+void ReadFromSavedFile(Document& document, int fd);
 
 }  // namespace tabulon

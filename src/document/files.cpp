@@ -151,6 +151,7 @@ bool LoadDocument(Program& program, const std::string& path) {
   ++d.revision;
   program.view.lineCount = static_cast<std::int32_t>(LineCount(d.size, program.layout()));
   d.modified = false;
+  d.overwritten.emplace();
   program.documentFile = IdentityOf(info);
   return true;
 }
@@ -195,6 +196,7 @@ void DocumentSaved(Program& program) {
   // Whoever asked for the save (F2, or the question before New, Open or the end), the document now
   // holds what its file holds, and the history knows where that was.
   program.document.modified = false;
+  program.document.overwritten.emplace();
   MarkSaved(program);
 }
 
@@ -208,6 +210,7 @@ void ForgetDocumentFile(Program& program) {
 }
 
 void DocumentFileWritten(Program& program) {
+  program.document.overwritten.emplace();
   RememberDocumentFile(program, program.document.path);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ namespace tabulon {
 
 // A position in, or a count of bytes of, the document: 64 bits, so that a file of any size has one.
 using Offset = std::uint64_t;
+
+// A stretch of the document's bytes: `count` bytes from `at`.
+struct ByteRange {
+  Offset at = 0;
+  Offset count = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+};
 
 // One growable block of bytes. Growth goes through realloc so the allocator can extend in place.
 class ByteBlock {
@@ -101,6 +109,9 @@ struct Document {
   // Grows with every change of the bytes and every load or new document, so that a view computed from
   // the bytes can tell it is out of date.
   std::uint64_t revision = 0;
+  // The ranges written in place since the last load or save of the document's file, sorted and
+  // apart; none once the size changed or when there is no file. What a save may write in place.
+  std::optional<std::vector<ByteRange>> overwritten;
 
   // Read-only: the bytes change only through the primitives below.
   const std::uint8_t* bytes() const { return block.data(); }
