@@ -165,22 +165,82 @@ bool StreamBytes(const Document& document, Offset at, Offset count, SafeFile& fi
   });
 }
 
-SaveResult WriteRange(Program& program, const std::string& path, Offset at, Offset count,
-                      const SaveProgress& progress) {
-  SafeFile file;
-  file.SetProgressHook(progress.advance);
-  if (progress.start) progress.start(count);
+SaveResult ResultOf(const SafeFile& file, bool written) {
   SaveResult result;
-  result.written = file.Open(path, count) && StreamBytes(program.document, at, count, file) && file.Commit();
+  result.written = written;
   result.failure = file.failure();
   result.recovery = file.recovery();
   return result;
 }
 
+// Only the ranges written over since the load or the last save go in place, when the document's bytes
+// are its file's but for them and that file is still what stands at path. Nothing when that cannot be
+// (the caller then streams the whole document); `recovery` is what it did about a killed save's copy.
+std::optional<SaveResult> WriteChangedRanges(Program& program, const std::string& path, const SaveProgress& progress,
+                                             Recovery& recovery) {
+  Document& d = program.document;
+  if (!program.documentReadsItsFile || !program.documentFile.known) return std::nullopt;
+  const std::optional<std::vector<ByteRange>> ranges = OverwrittenRanges(d);
+  if (!ranges || d.size != program.documentFile.size) return std::nullopt;
+  SafeFile file;
+  file.SetProgress(progress);
+  file.KeepDescriptor();
+  const auto read = [&d](std::uint64_t at, std::span<std::uint8_t> out) { return ReadBytes(d, at, out) == out.size(); };
+  // Whatever still reads the file's old bytes there gets them in memory before they are written over.
+  const bool written = file.WriteRanges(path, program.documentFile, *ranges, read, [&] { KeepOldFileBytes(d, *ranges); });
+  recovery = file.recovery();
+  if (!written && file.stale()) return std::nullopt;
+  SaveResult result = ResultOf(file, written);
+  result.inPlace = true;
+  if (written) {
+    const int fd = file.TakeDescriptor();
+    ReadFromSavedFile(d, fd);
+    ::close(fd);
+  }
+  return result;
+}
+
+SaveResult WriteRange(Program& program, const std::string& path, Offset at, Offset count, const SaveProgress& progress,
+                      bool wholeDocument) {
+  Document& d = program.document;
+  SafeFile file;
+  file.SetProgress(progress);
+  bool readsNewBytes = false;
+  if (wholeDocument) {
+    file.KeepDescriptor();
+    // Written over in place, the document's own file loses the old bytes that the document or its
+    // history still read: the document reads the new bytes gathered aside from now on, and the history
+    // gets in memory the old bytes it needs.
+    file.SetBeforeOverwrite([&](int target, std::uint64_t oldSize, int newBytes) {
+      const FileIdentity over = IdentityOfDescriptor(target);
+      if (over.device != program.documentFile.device || over.inode != program.documentFile.inode) return;
+      if (newBytes >= 0) {
+        ReadFromSavedFile(d, newBytes);
+        readsNewBytes = true;
+      }
+      const ByteRange old{0, oldSize};
+      KeepOldFileBytes(d, {&old, 1});
+    });
+  }
+  const bool written = file.Open(path, count) && StreamBytes(d, at, count, file) && file.Commit();
+  if (wholeDocument && written) {
+    const int fd = file.TakeDescriptor();
+    ReadFromSavedFile(d, fd);
+    ::close(fd);
+  }
+  // A failure after the document moved to the gathered bytes leaves it reading no file of its path.
+  if (wholeDocument) program.documentReadsItsFile = written || (!readsNewBytes && program.documentReadsItsFile);
+  return ResultOf(file, written);
+}
+
 }  // namespace
 
 SaveResult WriteDocument(Program& program, const std::string& path, const SaveProgress& progress) {
-  return WriteRange(program, path, 0, program.document.size, progress);
+  Recovery recovery;
+  if (std::optional<SaveResult> inPlace = WriteChangedRanges(program, path, progress, recovery)) return *inPlace;
+  SaveResult result = WriteRange(program, path, 0, program.document.size, progress, true);
+  if (result.recovery.kind == Recovery::None) result.recovery = recovery;
+  return result;
 }
 
 bool DocumentFileChanged(const Program& program) {
@@ -196,7 +256,6 @@ void DocumentSaved(Program& program) {
   // Whoever asked for the save (F2, or the question before New, Open or the end), the document now
   // holds what its file holds, and the history knows where that was.
   program.document.modified = false;
-  program.document.overwritten.emplace();
   MarkSaved(program);
 }
 
@@ -209,9 +268,10 @@ void ForgetDocumentFile(Program& program) {
   program.documentFile = FileIdentity{};
 }
 
-void DocumentFileWritten(Program& program) {
-  program.document.overwritten.emplace();
+void DocumentFileWritten(Program& program, bool written) {
   RememberDocumentFile(program, program.document.path);
+  // A failed write leaves the document's bytes apart from whatever stands at its new path.
+  if (!written) program.documentReadsItsFile = false;
 }
 
 SaveResult WriteSelection(Program& program, const std::string& path, const SaveProgress& progress) {
@@ -219,7 +279,7 @@ SaveResult WriteSelection(Program& program, const std::string& path, const SaveP
   // After deletions the marks may reach past the end: only bytes of the document are written.
   const Offset start = program.selection.start;
   const Offset end = std::min<Offset>(static_cast<Offset>(program.selection.end) + 1, d.size);
-  return WriteRange(program, path, start, end > start ? end - start : 0, progress);
+  return WriteRange(program, path, start, end > start ? end - start : 0, progress, false);
 }
 
 }  // namespace tabulon

@@ -18,12 +18,7 @@ struct Program;
 
 bool LoadDocument(Program& program, const std::string& path);
 
-// How far a write is: `start` is told the bytes the write will go through once they are known, then
-// `advance` the bytes done so far; false from it gives the write up, leaving the file as it was.
-struct SaveProgress {
-  std::function<void(std::uint64_t total)> start;
-  ProgressHook advance;
-};
+using SaveProgress = WriteProgress;
 
 // What a write of the document's bytes did.
 struct SaveResult {
@@ -46,8 +41,9 @@ SaveResult WriteSelection(Program& program, const std::string& path, const SaveP
 bool DocumentFileChanged(const Program& program);
 // After a write of the document to its own path: it now holds what its file holds.
 void DocumentSaved(Program& program);
-// The document's path was just written (Save As) or has no file of ours any more (New).
-void DocumentFileWritten(Program& program);
+// The document's path was just written (Save As, `written` when that succeeded) or has no file of ours
+// any more (New).
+void DocumentFileWritten(Program& program, bool written);
 void ForgetDocumentFile(Program& program);
 // What an open file is now (unknown when it cannot be asked), to tell later whether it changed.
 FileIdentity IdentityOfDescriptor(int fd);

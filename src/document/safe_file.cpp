@@ -540,6 +540,7 @@ bool SafeFile::Open(const std::string& path, std::optional<std::uint64_t> finalS
   folder_ = FolderOf(target_);
   finalSize_ = finalSize;
   progressTotal_ = finalSize.value_or(0);
+  if (progress_.start && finalSize) progress_.start(*finalSize);
 
   struct stat existing {};
   bool exists = ::stat(target_.c_str(), &existing) == 0;
@@ -780,10 +781,10 @@ bool SafeFile::WritePieces(int fd, const char* bytes, std::size_t count, std::ui
 }
 
 bool SafeFile::Advance(std::uint64_t doneInPass) {
-  if (!progress_) return true;
+  if (!progress_.advance) return true;
   const std::uint64_t done =
       passes_ <= 1 ? doneInPass : (static_cast<std::uint64_t>(pass_) * progressTotal_ + doneInPass) / passes_;
-  return progress_(done) || Fail(WriteFailure::Cancelled, 0);
+  return progress_.advance(done) || Fail(WriteFailure::Cancelled, 0);
 }
 
 bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
@@ -836,6 +837,7 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
 
 bool SafeFile::WriteInPlace(NewBytes& source, std::uint64_t newSize) {
   if (!BackUp(source, newSize)) return false;
+  if (beforeOverwrite_) beforeOverwrite_(fd_, oldSize_, source.fd);
   pass_ = passes_ - 1;
   for (std::uint64_t at = 0; at < newSize;) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(newSize - at, kPiece));
@@ -910,7 +912,7 @@ bool SafeFile::Commit() {
   return Close();
 }
 
-bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const PendingRange> ranges,
+bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const ByteRange> ranges,
                            const ReadNewBytes& read, const std::function<void()>& beforeOverwrite) {
   target_ = ResolveLinks(path);
   folder_ = FolderOf(target_);
@@ -920,11 +922,14 @@ bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected
   recovery_ = RecoverInterruptedSave(target_);
   int error = Injected(WriteStep::OpenInPlace);
   if (error != 0) return Fail(WriteFailure::Open, error);
+  // A file that cannot be opened here is left to a whole write, which says why.
   fd_ = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_ < 0) return Fail(WriteFailure::Open, errno);
-  mode_ = Mode::InPlace;
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) return Fail(WriteFailure::Open, errno);
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    stale_ = true;
+    return Fail(WriteFailure::Open, errno);
+  }
+  mode_ = Mode::InPlace;
   oldSize_ = static_cast<std::uint64_t>(info.st_size);
   if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_dev) != expected.device ||
       static_cast<std::uint64_t>(info.st_ino) != expected.inode || oldSize_ != expected.size ||
@@ -940,7 +945,7 @@ bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected
   };
   std::vector<Run> runs;
   std::uint64_t total = 0;
-  for (const PendingRange& range : ranges) {
+  for (const ByteRange& range : ranges) {
     if (range.count == 0) continue;
     const std::uint64_t at = range.at / kCheckedPiece * kCheckedPiece;
     const std::uint64_t end =
@@ -956,6 +961,8 @@ bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected
   }
   progressTotal_ = total;
   passes_ = 2;
+  if (progress_.start) progress_.start(total);
+  if (runs.empty()) return Close();  // nothing differs from the file
   if (!OpenBackup(info, total)) return false;
 
   // The copy: each page's old bytes with the checks of its old and its new bytes, a MiB at a time.

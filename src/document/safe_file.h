@@ -30,8 +30,12 @@
 
 namespace tabulon {
 
-struct PendingRange {
-  std::uint64_t at = 0, count = 0;
+// How far a write is: `start` is told the bytes the write goes through once it knows them, then
+// `advance` the bytes done so far, about every MiB and across every pass the write makes over them;
+// false from it gives the write up.
+struct WriteProgress {
+  std::function<void(std::uint64_t total)> start;
+  ProgressHook advance;
 };
 
 // The steps of a write, named for the fault-injection seam of the tests.
@@ -97,14 +101,17 @@ class SafeFile {
   // true. The old bytes of every page the ranges touch go aside first, with the checks of their old
   // and new bytes, as for any write in place; `beforeOverwrite` runs once that copy is on the disk,
   // just before the first byte is written over.
-  bool WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const PendingRange> ranges,
+  bool WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const ByteRange> ranges,
                    const ReadNewBytes& read, const std::function<void()>& beforeOverwrite);
   bool stale() const { return stale_; }
 
-  // Told the bytes done so far (of the final size, or of the ranges' bytes) about every MiB, across
-  // every pass a write makes over them; false gives the write up (failure Cancelled) and leaves the
-  // old file as it was.
-  void SetProgressHook(ProgressHook progress) { progress_ = std::move(progress); }
+  // A write given up by its progress fails with the stage Cancelled and leaves the old file as it was.
+  void SetProgress(WriteProgress progress) { progress_ = std::move(progress); }
+  // A whole write in place: runs once the old bytes are aside, just before the first of them is
+  // written over, with the file written (`target`, open), its size before the write, and the file
+  // holding all the new bytes when they were gathered first (else -1).
+  using BeforeOverwrite = std::function<void(int target, std::uint64_t oldSize, int newBytes)>;
+  void SetBeforeOverwrite(BeforeOverwrite before) { beforeOverwrite_ = std::move(before); }
   // Before Commit: the written file stays open for reading after it. TakeDescriptor then hands it over
   // (the caller closes it); -1 when there is none.
   void KeepDescriptor() { keep_ = true; }
@@ -163,7 +170,8 @@ class SafeFile {
   WriteFailure failure_;
   Recovery recovery_;
   std::function<bool()> waitHook_;
-  ProgressHook progress_;
+  WriteProgress progress_;
+  BeforeOverwrite beforeOverwrite_;
   std::uint64_t progressTotal_ = 0;  // the bytes each pass goes through
   int pass_ = 0, passes_ = 1;
   bool keep_ = false;

@@ -118,6 +118,7 @@ OpenOutcome OpenChosenFile(Program& program, Choose choose) {
     RepaintWindow(program);
     return chosen ? OpenOutcome::Failed : OpenOutcome::Cancelled;
   }
+  program.documentReadsItsFile = true;
   EndCompare(program);
   ResetView(program);
   ClearHistory(program);
@@ -176,7 +177,7 @@ void SaveAsCommand(Program& program) {
     MarkSaved(program);
     RememberRecentFile(program, document.path);
   }
-  DocumentFileWritten(program);
+  DocumentFileWritten(program, result.written);
   SetWindowTitle(program, document.name);
   EnableSave(program, true);
   RepaintWindow(program);

@@ -43,6 +43,19 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
+// The pattern and one byte more: a document that takes it changes its size, so that its save writes
+// a whole new file.
+Bytes Longer(std::uint8_t seed) {
+  Bytes bytes = Pattern(seed);
+  bytes.push_back(0xA5);
+  return bytes;
+}
+
+// The document becomes these bytes, of whatever length.
+void Become(Program& program, const Bytes& bytes) {
+  ASSERT_TRUE(ReplaceBytes(program, 0, program.document.size, bytes));
+}
+
 // Save As onto path, as the user would: what the command shows is in the host's messages.
 bool SaveTo(Program& program, const std::string& path) {
   static_cast<TestHost&>(program.host).saveChoices.push_back(FileChoice{path, fs::path(path).filename()});
@@ -108,9 +121,8 @@ class InPlaceInAFolderWeMayNotWrite : public ::testing::Test {
 };
 
 TEST_F(InPlaceInAFolderWeMayNotWrite, AFullDiskHalfWayPutsTheOldBytesBack) {
-  // The disk fills after the first piece of the new bytes went over the old ones (the two pieces
-  // before are the new bytes gathered first).
-  const ChildResult result = SaveAsUser(WriteStep::Write, 4, ENOSPC);
+  // The disk fills after the first piece of the new bytes went over the old ones.
+  const ChildResult result = SaveAsUser(WriteStep::Write, 2, ENOSPC);
   EXPECT_EQ(result.output, "Unable to write " + file + "!\nNo space left on device|");
   EXPECT_EQ(ReadFileBytes(file), oldBytes);
   EXPECT_EQ(Names(folder), std::vector<std::string>{"data.bin"});
@@ -123,7 +135,7 @@ TEST_F(InPlaceInAFolderWeMayNotWrite, AFullDiskHalfWayPutsTheOldBytesBack) {
 }
 
 TEST_F(InPlaceInAFolderWeMayNotWrite, TheNextLoadAfterAKillHalfWayPutsTheOldBytesBack) {
-  const ChildResult killed = SaveAsUser(WriteStep::Write, 4, 0);
+  const ChildResult killed = SaveAsUser(WriteStep::Write, 2, 0);
   ASSERT_TRUE(killed.killed);
   const Bytes half = ReadFileBytes(file);
   ASSERT_NE(half, oldBytes) << "the kill left the file half written";
@@ -150,8 +162,8 @@ class Temporaries : public LoadedDocument {
 
 TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTheNextSave) {
   Hold(Pattern(1));
-  const Bytes fresh = Pattern(3);
-  WriteBytes(program, 0, fresh);
+  const Bytes fresh = Longer(3);
+  Become(program, fresh);
   {
     // The filesystem has no unnamed files: the named temporary is written, then renamed.
     InjectedFault noUnnamed(WriteStep::CreateTemporary, 1, EOPNOTSUPP);
@@ -167,6 +179,7 @@ TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTh
       if (step == WriteStep::Write) ::kill(::getpid(), SIGKILL);
       return 0;
     });
+    Become(program, Pattern(4));
     SaveTo(program, program.document.path);
     return std::string();
   });
@@ -179,6 +192,7 @@ TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTh
   WriteFileText(live, "another save at work");
   const int liveFd = ::open(live.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
+  Become(program, Pattern(5));
   ASSERT_TRUE(SaveTo(program, program.document.path));
   EXPECT_EQ(Leftovers(), std::vector<std::string>{".held.bin.tabulon-LiVe01"});
   ::close(liveFd);
@@ -188,6 +202,7 @@ TEST_F(Temporaries, WithoutUnnamedFilesANamedOneIsUsedAndAKilledOneIsRemovedByTh
 
 TEST_F(Temporaries, AnUnnamedTemporaryKilledBeforeItsRenameLeavesNothingToFind) {
   Hold(Pattern(1));
+  Become(program, Longer(2));
   for (WriteStep step : {WriteStep::Write, WriteStep::Sync, WriteStep::Link}) {
     const ChildResult killed = RunInChild([&] {
       InjectedFault kill(step, 1, 0);
@@ -225,8 +240,7 @@ class AKilledSaveInPlace : public ::testing::Test {
       program.document.path = path;
       WriteBytes(program, 0, newBytes);
       program.document.modified = true;
-      // The two pieces gathered, the first written over the old bytes, then killed.
-      InjectedFault kill(WriteStep::Write, 4, 0);
+      InjectedFault kill(WriteStep::Write, 2, 0);
       SaveCommand(program);
       return std::string("not killed");
     });
@@ -360,7 +374,7 @@ TEST_F(Temporaries, ARenameRefusedAfterAllPutsTheNewBytesInPlace) {
   Hold(Pattern(1));
   struct stat old {};
   ASSERT_EQ(::stat(program.document.path.c_str(), &old), 0);
-  WriteBytes(program, 0, Pattern(2));
+  Become(program, Longer(2));
   {
     InjectedFault refused(WriteStep::Rename, 1, EPERM);
     ASSERT_TRUE(SaveTo(program, program.document.path));
@@ -368,7 +382,7 @@ TEST_F(Temporaries, ARenameRefusedAfterAllPutsTheNewBytesInPlace) {
   struct stat saved {};
   ASSERT_EQ(::stat(program.document.path.c_str(), &saved), 0);
   EXPECT_EQ(saved.st_ino, old.st_ino);
-  EXPECT_EQ(ReadFileBytes(program.document.path), Pattern(2));
+  EXPECT_EQ(ReadFileBytes(program.document.path), Longer(2));
   EXPECT_EQ(Names(host.directory), std::vector<std::string>{"held.bin"});
   EXPECT_TRUE(host.messages.empty()) << Shown(host);
 }
@@ -411,10 +425,10 @@ TEST_F(Temporaries, AFileOfTheUserNamedLikeATemporaryStays) {
   Hold(Pattern(1));
   const std::string mine = host.Path(".held.bin.tabulon-abcdef");
   WriteFileText(mine, "the user's own notes");
-  WriteBytes(program, 0, Pattern(2));
+  Become(program, Longer(2));
   ASSERT_TRUE(SaveTo(program, program.document.path));
   EXPECT_EQ(ReadFileText(mine), "the user's own notes");
-  EXPECT_EQ(ReadFileBytes(program.document.path), Pattern(2));
+  EXPECT_EQ(ReadFileBytes(program.document.path), Longer(2));
 }
 
 std::map<std::string, std::string> Attributes(const std::string& path) {
@@ -439,14 +453,14 @@ TEST_F(Temporaries, ASaveKeepsTheExtendedAttributesAndTheAcl) {
   struct stat old {};
   ASSERT_EQ(::stat(path.c_str(), &old), 0);
 
-  WriteBytes(program, 0, Pattern(2));
+  Become(program, Longer(2));
   ASSERT_TRUE(SaveTo(program, path));
   struct stat saved {};
   ASSERT_EQ(::stat(path.c_str(), &saved), 0);
   EXPECT_NE(saved.st_ino, old.st_ino) << "written through a temporary";
   EXPECT_EQ(Attributes(path), before);
   EXPECT_EQ(saved.st_mode, old.st_mode);
-  EXPECT_EQ(ReadFileBytes(path), Pattern(2));
+  EXPECT_EQ(ReadFileBytes(path), Longer(2));
 }
 
 // A file the user may write but does not own, in a folder they may write: a new file renamed over it
@@ -482,7 +496,7 @@ TEST(AnotherUsersFile, IsSavedInPlaceAndKeepsItsOwnerAndGroup) {
       Program program(host);
       if (!LoadDocument(program, file)) return std::string("load failed");
       program.document.path = file;
-      WriteBytes(program, 0, Pattern(2));
+      Become(program, Longer(2));
       return SaveTo(program, file) ? Shown(host) : "failed: " + Shown(host);
     });
     EXPECT_EQ(result.output, "");
@@ -491,7 +505,7 @@ TEST(AnotherUsersFile, IsSavedInPlaceAndKeepsItsOwnerAndGroup) {
     EXPECT_EQ(saved.st_uid, c.owner);
     EXPECT_EQ(saved.st_gid, c.group);
     EXPECT_EQ(saved.st_ino, old.st_ino) << "written in place";
-    EXPECT_EQ(ReadFileBytes(file), Pattern(2));
+    EXPECT_EQ(ReadFileBytes(file), Longer(2));
     EXPECT_EQ(Names(folder), std::vector<std::string>{"data.bin"}) << "the copy of the old bytes is gone";
   }
 }
