@@ -667,6 +667,8 @@ bool SafeFile::OpenInPlace(bool exists) {
   if (::fstat(fd_, &info) != 0) return Fail(WriteFailure::Open, errno);
   if (!S_ISREG(info.st_mode)) return Fail(WriteFailure::Open, S_ISDIR(info.st_mode) ? EISDIR : 0);
   oldSize_ = static_cast<std::uint64_t>(info.st_size);
+  oldTimes_[0] = info.st_atim;
+  oldTimes_[1] = info.st_mtim;
 
   if (exists) {
     // The copy holds every old byte; a file that grows needs its new bytes' room beside it too.
@@ -931,6 +933,8 @@ bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected
   }
   mode_ = Mode::InPlace;
   oldSize_ = static_cast<std::uint64_t>(info.st_size);
+  oldTimes_[0] = info.st_atim;
+  oldTimes_[1] = info.st_mtim;
   if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_dev) != expected.device ||
       static_cast<std::uint64_t>(info.st_ino) != expected.inode || oldSize_ != expected.size ||
       info.st_mtim.tv_sec != expected.modifiedSeconds || info.st_mtim.tv_nsec != expected.modifiedNanoseconds) {
@@ -1069,12 +1073,16 @@ void SafeFile::Abandon() {
     if (created_) {
       ::unlink(target_.c_str());
     } else if (backupFd_ >= 0 && !backedUp_) {
-      // No byte of the file was written over: the copy is only dropped.
+      // No byte of the file was written over: the copy is only dropped, and the room reserved beyond
+      // the file's end given back, with the file's old times.
       ::unlink(backup_.c_str());
+      if (::ftruncate(fd_, static_cast<off_t>(oldSize_)) == 0) ::futimens(fd_, oldTimes_);
     } else if (backupFd_ >= 0) {
       // The old bytes go back where they were; while that fails the copy stays for the next load.
       std::optional<Backup> backup = ReadBackup(backupFd_);
       if (backup && Restore(backupFd_, *backup, fd_)) {
+        // Its old times too: to every other program (and to the next save's question) it is untouched.
+        ::futimens(fd_, oldTimes_);
         ::unlink(backup_.c_str());
         SyncFolder(FolderOf(backup_));
       }

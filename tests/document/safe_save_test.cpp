@@ -510,6 +510,95 @@ TEST(AnotherUsersFile, IsSavedInPlaceAndKeepsItsOwnerAndGroup) {
   }
 }
 
+// The bytes a file takes on the disk: a sparse file takes only the pages written into it.
+std::uint64_t Allocated(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_blocks) * 512 : 0;
+}
+
+// Bytes only written over (the size unchanged): the save writes the pages that hold them, in place.
+TEST(ChangedRanges, OnlyThePagesOfTheBytesWrittenOverAreWrittenAndUndoStillGivesTheOldBytes) {
+  ProgramFixture f;
+  f.Start(Bytes(4096, 0x11));
+  // A sparse file of 64 MiB with a page of data at 40 MiB: a whole new file would take all of it.
+  constexpr std::size_t kSize = 64 << 20, kAt = 40 << 20;
+  const std::string path = f.host.Path("sparse.bin");
+  WriteFileBytes(path, {});
+  ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    const Bytes page(4096, 0x5A);
+    ASSERT_EQ(::pwrite(fd, page.data(), page.size(), kAt), 4096);
+    ::close(fd);
+  }
+  ASSERT_EQ(OpenFileCommand(f.program, path), OpenOutcome::Opened);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::uint64_t allocatedBefore = Allocated(path);
+  Bytes expected = ReadFileBytes(path);
+  const Bytes old = expected;
+  // One byte inside the written page, two across the boundary of two pages of holes, one at the end.
+  const std::uint8_t one = 0xA1, two[2] = {0xB2, 0xB3}, last = 0xC4;
+  f.host.Command(Command::Undo);  // nothing to take back: a fresh history
+  WriteBytes(f.program, kAt + 5, {&one, 1});
+  WriteBytes(f.program, kAt + 3 * 4096 - 1, two);
+  WriteBytes(f.program, kSize - 1, {&last, 1});
+  expected[kAt + 5] = one;
+  expected[kAt + 3 * 4096 - 1] = two[0];
+  expected[kAt + 3 * 4096] = two[1];
+  expected[kSize - 1] = last;
+
+  f.host.Command(Command::Save);
+  EXPECT_TRUE(f.host.messages.empty());
+  EXPECT_FALSE(f.program.document.modified);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
+  // The two pages across the boundary and the last page; the page at 40 MiB was there already.
+  EXPECT_LE(Allocated(path), allocatedBefore + 3 * 4096);
+  EXPECT_EQ(Names(f.host.directory), (std::vector<std::string>{"sparse.bin", "test.bin"}));
+  EXPECT_TRUE(f.host.progressBoxes.empty()) << "short work shows no box";
+
+  // Undo across the save gives the exact old bytes, redo the saved ones; saved again, the file is as
+  // it was.
+  for (int i = 0; i < 3; ++i) f.host.Command(Command::Undo);
+  EXPECT_EQ(f.Contents(), old);
+  EXPECT_TRUE(f.program.document.modified);
+  f.host.Command(Command::Redo);
+  f.host.Command(Command::Redo);
+  f.host.Command(Command::Redo);
+  EXPECT_EQ(f.Contents(), expected);
+  EXPECT_FALSE(f.program.document.modified) << "back at the saved state";
+  for (int i = 0; i < 3; ++i) f.host.Command(Command::Undo);
+  f.host.Command(Command::Save);
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_TRUE(f.host.messages.empty());
+}
+
+// A save that finds the file changed since goes through a whole new file: bytes the user never saw
+// are not kept around the ranges.
+TEST(ChangedRanges, AFileChangedOnDiskIsWrittenWholeOnceTheUserAgrees) {
+  ProgramFixture f;
+  f.Start(Bytes(8192, 0x11));
+  const std::uint8_t typed = 0x22;
+  WriteBytes(f.program, 10, {&typed, 1});
+  // Another program changes a byte elsewhere, keeping the size.
+  {
+    const int fd = ::open(f.filePath.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "\x33", 1, 5000), 1);
+    ::close(fd);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, f.filePath.c_str(), times, 0);
+  }
+  f.host.answers = {kAnswerYes};
+  f.host.Command(Command::Save);
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  Bytes expected(8192, 0x11);
+  expected[10] = typed;
+  EXPECT_EQ(ReadFileBytes(f.filePath), expected);
+}
+
 TEST(RenameAllowed, OnlyTheOwnersMayReplaceAFileInAStickyFolder) {
   struct Case {
     mode_t folderMode;

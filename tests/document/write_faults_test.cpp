@@ -41,6 +41,7 @@ struct WritePath {
   const char* target;  // in the host's folder
   bool inPlace;        // the file has a second name, so it is written in place
   bool severalPieces;  // the new file is written in more than one piece
+  bool ranges;         // only the bytes written over go in place, the file's size unchanged
   // The program as the user has it just before the write: a freshly loaded and edited document.
   void (*prepare)(ProgramFixture& f);
   // The write, run as the user would.
@@ -58,6 +59,13 @@ void EditDocument(ProgramFixture& f) {
   f.program.document.modified = true;
 }
 
+// More than a MiB written over, so that the changed ranges go in place in two pieces.
+void OverwriteDocument(ProgramFixture& f) {
+  if (!LoadDocument(f.program, f.filePath)) return;
+  const Bytes typed(1200 * 1024, 0xEE);
+  WriteBytes(f.program, 300, typed);
+}
+
 void NoPreparation(ProgramFixture&) {}
 
 void RunExport(ProgramFixture& f, const char* target, int mode) {
@@ -73,27 +81,30 @@ void RunExport(ProgramFixture& f, const char* target, int mode) {
 }
 
 const WritePath kPaths[] = {
-    {"Save", "out/test.bin", false, true, EditDocument, [](ProgramFixture& f) { SaveCommand(f.program); }},
-    {"SaveInPlace", "out/test.bin", true, true, EditDocument, [](ProgramFixture& f) { SaveCommand(f.program); }},
-    {"SaveSelection", "out/part.bin", false, true, EditDocument,
+    {"Save", "out/test.bin", false, true, false, EditDocument, [](ProgramFixture& f) { SaveCommand(f.program); }},
+    {"SaveInPlace", "out/test.bin", true, true, false, EditDocument,
+     [](ProgramFixture& f) { SaveCommand(f.program); }},
+    {"SaveChangedRanges", "out/test.bin", true, true, true, OverwriteDocument,
+     [](ProgramFixture& f) { SaveCommand(f.program); }},
+    {"SaveSelection", "out/part.bin", false, true, false, EditDocument,
      [](ProgramFixture& f) {
        f.program.selection = {5, f.program.document.size - 5};
        f.host.saveChoices.push_back(FileChoice{f.host.Path("out/part.bin"), "part.bin"});
        SaveSelectionCommand(f.program);
      }},
-    {"PrintToFile", "out/dump.txt", false, true, EditDocument,
+    {"PrintToFile", "out/dump.txt", false, true, false, EditDocument,
      [](ProgramFixture& f) {
        f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Ok(); });
        f.host.saveChoices.push_back(FileChoice{f.host.Path("out/dump.txt"), "dump.txt"});
        PrintToFileCommand(f.program);
      }},
-    {"ExportReplace", "out/export.txt", false, true, EditDocument,
+    {"ExportReplace", "out/export.txt", false, true, false, EditDocument,
      [](ProgramFixture& f) { RunExport(f, "out/export.txt", kExportReplace); }},
-    {"ExportAppendBelow", "out/export.txt", false, true, EditDocument,
+    {"ExportAppendBelow", "out/export.txt", false, true, false, EditDocument,
      [](ProgramFixture& f) { RunExport(f, "out/export.txt", kExportAppendBelow); }},
-    {"ExportSideBySide", "out/export.txt", false, true, EditDocument,
+    {"ExportSideBySide", "out/export.txt", false, true, false, EditDocument,
      [](ProgramFixture& f) { RunExport(f, "out/export.txt", kExportSideBySide); }},
-    {"Settings", "Tabulon.ini", false, false, NoPreparation,
+    {"Settings", "Tabulon.ini", false, false, false, NoPreparation,
      [](ProgramFixture& f) {
        f.program.settings.currentBase = 3;
        WriteSettings(f.program);
@@ -162,7 +173,9 @@ TEST_P(WriteFaults, OldFileStaysWholeAndTheReasonIsShown) {
   ASSERT_EQ(clean.output, "") << "the write succeeds without a fault";
   const Bytes newBytes = ReadFileBytes(target);
   ASSERT_NE(newBytes, oldBytes);
-  const auto limit = static_cast<rlim_t>(std::min(oldBytes.size(), newBytes.size()) + 10);
+  // Written in place, the file does not grow: a smaller limit stops the copy of its old bytes.
+  const auto limit = static_cast<rlim_t>(GetParam().ranges ? 512 * 1024
+                                                           : std::min(oldBytes.size(), newBytes.size()) + 10);
   const WriteStep first = GetParam().inPlace ? WriteStep::OpenInPlace : WriteStep::CreateTemporary;
 
   struct Fault {
@@ -222,7 +235,12 @@ TEST_P(WriteFaults, AKillAtAnyStepLeavesTheOldFileOrTheWholeNewOne) {
     bool told;     // the old bytes were put back at the next load, which says so
   };
   std::vector<Kill> kills;
-  if (GetParam().inPlace)
+  if (GetParam().ranges)
+    // Only the pages of the ranges: their old bytes aside, then two pieces over the old ones.
+    kills = {{WriteStep::OpenInPlace, 1, false, false}, {WriteStep::Backup, 1, false, false},
+             {WriteStep::Write, 1, false, true},        {WriteStep::Write, 2, false, true},
+             {WriteStep::Sync, 1, false, true},         {WriteStep::DropBackup, 1, false, true}};
+  else if (GetParam().inPlace)
     // The document's two pieces are gathered first (writes 1 and 2), then go over the old bytes.
     kills = {{WriteStep::Write, 1, false, false},  {WriteStep::OpenInPlace, 1, false, false},
              {WriteStep::Backup, 1, false, false}, {WriteStep::Write, 3, false, true},
