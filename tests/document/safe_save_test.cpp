@@ -599,6 +599,40 @@ TEST(ChangedRanges, AFileChangedOnDiskIsWrittenWholeOnceTheUserAgrees) {
   EXPECT_EQ(ReadFileBytes(f.filePath), expected);
 }
 
+// The room a save needs is asked for before anything is touched: without it the save says so and
+// leaves no temporary, no copy and no changed byte behind, whichever way it writes.
+TEST(SaveRoom, WithoutRoomNothingIsTouchedAndTheDiskFullIsSaid) {
+  struct Case {
+    const char* name;
+    bool secondName;
+    std::function<void(Program&)> edit;
+  } cases[] = {
+      {"a new file", false, [](Program& p) { Become(p, Longer(2)); }},
+      {"in place, whole", true, [](Program& p) { Become(p, Longer(2)); }},
+      {"in place, the changed ranges", false, [](Program& p) { WriteBytes(p, 5000, Bytes(100, 0xEE)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFixture f;
+    f.Start(Pattern(1));
+    if (c.secondName) fs::create_hard_link(f.filePath, f.host.Path("second.bin"));
+    c.edit(f.program);
+    const std::vector<std::string> names = Names(f.host.directory);
+    {
+      InjectedFault full(WriteStep::Room, 1, ENOSPC);
+      f.host.Command(Command::Save);
+    }
+    ASSERT_EQ(f.host.messages.size(), 1u) << Shown(f.host);
+    EXPECT_EQ(f.host.messages[0].text, "Unable to write " + f.filePath + "!\nNo space left on device");
+    EXPECT_EQ(f.host.messages[0].caption, "Tabulon Save File");
+    EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Error);
+    EXPECT_EQ(f.host.beeps, std::vector<BeepKind>{BeepKind::Plain});
+    EXPECT_EQ(ReadFileBytes(f.filePath), Pattern(1));
+    EXPECT_EQ(Names(f.host.directory), names);
+    EXPECT_TRUE(f.program.document.modified);
+  }
+}
+
 TEST(RenameAllowed, OnlyTheOwnersMayReplaceAFileInAStickyFolder) {
   struct Case {
     mode_t folderMode;

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real program saving, in a window under Xvfb driven with xdotool: a file-size limit fails the save
 # and keeps the edits; a save in place killed half way is put back by every name of the file, but not
-# over what another program wrote since; Print to File onto a named pipe without a reader says so.
+# over what another program wrote since; Print to File onto a named pipe without a reader says so; the
+# save of an edited 2 GiB file cancelled half way leaves it whole.
 set -euo pipefail
 tabulon="$(realpath "$1")"
 work="$(mktemp -d)"
@@ -148,4 +149,38 @@ xdotool key alt+y
 window "Tabulon Print to File" >/dev/null || fail "Print to File onto a pipe without a reader said nothing"
 stop
 echo "pipe without a reader: ok"
+# 4. An edited 2 GiB file: Save shows its box with the bytes so far; Escape (the box's Cancel) half way
+# leaves the old file whole and nothing hidden beside it, and the edits open.
+mkdir -p config big
+printf '[Settings]\r\nInsert Mode=1\r\n' >config/Tabulon.ini
+head -c $((2 << 30)) /dev/urandom >big/big.bin
+cp big/big.bin big.orig
+cancelled=""
+for attempt in 1 2 3; do
+  start big/big.bin
+  keys "Tabulon - big.bin" key Insert
+  keys "Tabulon - big.bin" key F2
+  if box="$(timeout 30 xdotool search --sync --all --pid "$pid" --name '^Tabulon Save File$' | head -n 1)"; then
+    xdotool windowfocus --sync "$box" key Escape || true
+    # The box goes once the save has stopped and put everything back.
+    timeout 60 bash -c "while xdotool search --all --pid $pid --name '^Tabulon Save File\$' >/dev/null 2>&1; do sleep 0.1; done"
+    if cmp -s big/big.bin big.orig; then
+      cancelled=yes
+      ended && fail "the cancelled save ended the program"
+      # The edit is still there: closing asks about it.
+      keys "Tabulon - big.bin" key alt+x
+      window "Tabulon Close" >/dev/null || fail "the edit was lost with the cancelled save"
+      stop
+      break
+    fi
+    echo "the save of big.bin ended before its Cancel, again"
+  fi
+  stop
+  cp big.orig big/big.bin
+done
+[ -n "$cancelled" ] || fail "no save of big.bin was cancelled half way"
+cmp -s big/big.bin big.orig || fail "the cancelled save changed the file"
+[ "$(ls -A big)" = big.bin ] || fail "the cancelled save left $(ls -A big | tr '\n' ' ')"
+rm -rf big big.orig config/Tabulon.ini
+echo "cancelled save of 2 GiB: ok"
 echo "saving: all checks passed"
