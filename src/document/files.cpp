@@ -160,9 +160,8 @@ namespace {
 
 // Streams count bytes of the document from `at` through the write, told in spans of at most a MiB.
 bool StreamBytes(const Document& document, Offset at, Offset count, SafeFile& file) {
-  return ForEachSpan(document, at, count, [&](std::span<const std::uint8_t> span) {
-    return file.Write(span.data(), span.size());
-  });
+  return ForEachSpan(document, at, count,
+                     [&](std::span<const std::uint8_t> span) { return file.Write(span.data(), span.size()); });
 }
 
 SaveResult ResultOf(const SafeFile& file, bool written) {
@@ -187,7 +186,8 @@ std::optional<SaveResult> WriteChangedRanges(Program& program, const std::string
   file.KeepDescriptor();
   const auto read = [&d](std::uint64_t at, std::span<std::uint8_t> out) { return ReadBytes(d, at, out) == out.size(); };
   // Whatever still reads the file's old bytes there gets them in memory before they are written over.
-  const bool written = file.WriteRanges(path, program.documentFile, *ranges, read, [&] { KeepOldFileBytes(d, *ranges); });
+  const bool written =
+      file.WriteRanges(path, program.documentFile, *ranges, read, [&] { KeepOldFileBytes(d, *ranges); });
   recovery = file.recovery();
   if (!written && file.stale()) return std::nullopt;
   SaveResult result = ResultOf(file, written);

@@ -671,9 +671,11 @@ bool SafeFile::OpenInPlace(bool exists) {
   oldTimes_[1] = info.st_mtim;
 
   if (exists) {
-    // The copy holds every old byte; a file that grows needs its new bytes' room beside it too.
+    // The copy holds every old byte; a file that grows needs room for what it grows by, and new bytes
+    // that come in more than one piece are gathered beside it first.
     const std::uint64_t growth = finalSize_ && *finalSize_ > oldSize_ ? *finalSize_ - oldSize_ : 0;
-    if (const int room = Room(folder_, growth); room != 0) return Fail(WriteFailure::Write, room);
+    const std::uint64_t gathered = finalSize_ && *finalSize_ > kPiece ? *finalSize_ : 0;
+    if (const int room = Room(folder_, growth + gathered); room != 0) return Fail(WriteFailure::Write, room);
     if (!OpenBackup(info, oldSize_)) return false;
   }
   return Reserve();

@@ -165,7 +165,7 @@ class SafeFile {
   std::uint64_t staged_ = 0;
   std::uint64_t oldSize_ = 0;
   struct timespec oldTimes_[2] = {};  // in place: the file's times before the write
-  bool created_ = false;  // the target did not exist before this write
+  bool created_ = false;              // the target did not exist before this write
   std::uint64_t written_ = 0;
   std::optional<std::uint64_t> finalSize_;
   WriteFailure failure_;

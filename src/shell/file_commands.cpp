@@ -185,7 +185,8 @@ void SaveAsCommand(Program& program) {
 
 void SaveSelectionCommand(Program& program) {
   if (!program.selection.NonEmpty()) {
-    program.host.MessageBox("No Data Selected", kSaveSelectionCaption, {MessageIcon::Warning, MessageButtons::Ok, true});
+    program.host.MessageBox("No Data Selected", kSaveSelectionCaption,
+                            {MessageIcon::Warning, MessageButtons::Ok, true});
     return;
   }
   // Its own path and name: the document's stay as they are.

@@ -82,8 +82,7 @@ void RunExport(ProgramFixture& f, const char* target, int mode) {
 
 const WritePath kPaths[] = {
     {"Save", "out/test.bin", false, true, false, EditDocument, [](ProgramFixture& f) { SaveCommand(f.program); }},
-    {"SaveInPlace", "out/test.bin", true, true, false, EditDocument,
-     [](ProgramFixture& f) { SaveCommand(f.program); }},
+    {"SaveInPlace", "out/test.bin", true, true, false, EditDocument, [](ProgramFixture& f) { SaveCommand(f.program); }},
     {"SaveChangedRanges", "out/test.bin", true, true, true, OverwriteDocument,
      [](ProgramFixture& f) { SaveCommand(f.program); }},
     {"SaveSelection", "out/part.bin", false, true, false, EditDocument,
@@ -174,8 +173,8 @@ TEST_P(WriteFaults, OldFileStaysWholeAndTheReasonIsShown) {
   const Bytes newBytes = ReadFileBytes(target);
   ASSERT_NE(newBytes, oldBytes);
   // Written in place, the file does not grow: a smaller limit stops the copy of its old bytes.
-  const auto limit = static_cast<rlim_t>(GetParam().ranges ? 512 * 1024
-                                                           : std::min(oldBytes.size(), newBytes.size()) + 10);
+  const auto limit =
+      static_cast<rlim_t>(GetParam().ranges ? 512 * 1024 : std::min(oldBytes.size(), newBytes.size()) + 10);
   const WriteStep first = GetParam().inPlace ? WriteStep::OpenInPlace : WriteStep::CreateTemporary;
 
   struct Fault {
@@ -242,9 +241,9 @@ TEST_P(WriteFaults, AKillAtAnyStepLeavesTheOldFileOrTheWholeNewOne) {
              {WriteStep::Sync, 1, false, true},         {WriteStep::DropBackup, 1, false, true}};
   else if (GetParam().inPlace)
     // The document's two pieces are gathered first (writes 1 and 2), then go over the old bytes.
-    kills = {{WriteStep::Write, 1, false, false},  {WriteStep::OpenInPlace, 1, false, false},
-             {WriteStep::Backup, 1, false, false}, {WriteStep::Write, 3, false, true},
-             {WriteStep::Write, 4, false, true},   {WriteStep::Sync, 1, false, true},
+    kills = {{WriteStep::Write, 1, false, false},    {WriteStep::OpenInPlace, 1, false, false},
+             {WriteStep::Backup, 1, false, false},   {WriteStep::Write, 3, false, true},
+             {WriteStep::Write, 4, false, true},     {WriteStep::Sync, 1, false, true},
              {WriteStep::DropBackup, 1, false, true}};
   else
     kills = {{WriteStep::CreateTemporary, 1, false, false},

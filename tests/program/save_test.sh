@@ -78,9 +78,11 @@ timeout 30 bash -c "while kill -0 $pid 2>/dev/null; do sleep 0.1; done" || fail 
 pid=""
 echo "file-size limit: ok"
 
-# 2. A 128 MiB file with a second name is saved in place: one byte typed, F2, kill -9 as soon as the
-# first new byte is in the file.
-mkdir -p data
+# 2. A 128 MiB file with a second name is saved in place whole: a byte inserted at its start and typed
+# over, F2, kill -9 as soon as the first new byte is in the file. (A byte only typed over would be
+# written alone, one page, too fast to catch.)
+mkdir -p data config
+printf '[Settings]\r\nInsert Mode=1\r\n' >config/Tabulon.ini
 head -c $((128 << 20)) /dev/urandom >original.bin
 first="$(od -An -tx1 -N1 original.bin | tr -d ' ')"
 typed=ff
@@ -91,6 +93,7 @@ kill_save() {
   for attempt in 1 2 3; do
     cp original.bin "$file"
     start "$opened"
+    keys "Tabulon - .*" key Insert
     keys "Tabulon - .*" type "$typed"
     keys "Tabulon - .*" key F2
     timeout 60 bash -c "while [ \"\$(od -An -tx1 -N1 \"\$0\" | tr -d ' ')\" != $typed ]; do :; done" "$file" ||
@@ -137,6 +140,7 @@ cmp -s data/data.bin.tabulon-previous original.bin || fail "the previous content
 echo "killed save, then another program's write: ok"
 
 # 3. Print to File onto a named pipe that nobody reads: said at once, the window goes on.
+rm -f config/Tabulon.ini
 mkfifo pipe
 start f4k.bin
 keys "Tabulon - f4k.bin" key alt+f f
@@ -151,15 +155,15 @@ stop
 echo "pipe without a reader: ok"
 # 4. An edited 2 GiB file: Save shows its box with the bytes so far; Escape (the box's Cancel) half way
 # leaves the old file whole and nothing hidden beside it, and the edits open.
-mkdir -p config big
+mkdir -p big config
 printf '[Settings]\r\nInsert Mode=1\r\n' >config/Tabulon.ini
 head -c $((2 << 30)) /dev/urandom >big/big.bin
 cp big/big.bin big.orig
 cancelled=""
 for attempt in 1 2 3; do
   start big/big.bin
-  keys "Tabulon - big.bin" key Insert
-  keys "Tabulon - big.bin" key F2
+  keys "Tabulon - .*" key Insert
+  keys "Tabulon - .*" key F2
   if box="$(timeout 30 xdotool search --sync --all --pid "$pid" --name '^Tabulon Save File$' | head -n 1)"; then
     xdotool windowfocus --sync "$box" key Escape || true
     # The box goes once the save has stopped and put everything back.
@@ -168,7 +172,7 @@ for attempt in 1 2 3; do
       cancelled=yes
       ended && fail "the cancelled save ended the program"
       # The edit is still there: closing asks about it.
-      keys "Tabulon - big.bin" key alt+x
+      keys "Tabulon - .*" key alt+x
       window "Tabulon Close" >/dev/null || fail "the edit was lost with the cancelled save"
       stop
       break
@@ -181,6 +185,6 @@ done
 [ -n "$cancelled" ] || fail "no save of big.bin was cancelled half way"
 cmp -s big/big.bin big.orig || fail "the cancelled save changed the file"
 [ "$(ls -A big)" = big.bin ] || fail "the cancelled save left $(ls -A big | tr '\n' ' ')"
-rm -rf big big.orig config/Tabulon.ini
+rm -rf big big.orig
 echo "cancelled save of 2 GiB: ok"
 echo "saving: all checks passed"

@@ -39,7 +39,8 @@ std::vector<std::string> Names(const std::string& folder) {
 // The visible box of that caption, if one is up.
 QDialog* BoxCalled(const QString& caption) {
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog->windowTitle() == caption)
+    if (auto* dialog = qobject_cast<QDialog*>(widget);
+        dialog && dialog->isVisible() && dialog->windowTitle() == caption)
       return dialog;
   return nullptr;
 }

@@ -145,8 +145,8 @@ TEST_P(SaveCancelled, LeavesTheFileTheFolderAndTheDocumentAsTheyWere) {
 const SaveCase kSaves[] = {
     {"SaveOfALongerDocument", InsertOne, [](ProgramFixture& f) { f.host.Command(Command::Save); }, "Tabulon Save File",
      "Saving ", "test.bin", kSize + 1},
-    {"SaveOfBytesWrittenOver", WriteOver, [](ProgramFixture& f) { f.host.Command(Command::Save); },
-     "Tabulon Save File", "Saving ", "test.bin", 10 << 20},
+    {"SaveOfBytesWrittenOver", WriteOver, [](ProgramFixture& f) { f.host.Command(Command::Save); }, "Tabulon Save File",
+     "Saving ", "test.bin", 10 << 20},
     {"SaveInPlaceOfAFileWithASecondName", InsertOne, [](ProgramFixture& f) { f.host.Command(Command::Save); },
      "Tabulon Save File", "Saving ", "test.bin", kSize + 1},
     {"SaveAs", InsertOne,
