@@ -180,6 +180,11 @@ void SaveBench(benchmark::State& state, bool secondLink) {
   program.document.path = path;  // as File > Open leaves it
   double seconds = 0;
   for (auto _ : state) {
+    // A byte in and out again: the size changed since the load, so the save writes every byte (bytes
+    // only written over would go alone, in place).
+    const std::uint8_t byte = 0;
+    tabulon::InsertBytes(program, 0, 1, &byte);
+    tabulon::DeleteBytes(program, 0, 1);
     auto start = std::chrono::steady_clock::now();
     if (tabulon::SaveDocument(program) != tabulon::SaveOutcome::Written) {
       state.SkipWithError("the save failed");

@@ -80,23 +80,34 @@ echo "file-size limit: ok"
 
 # 2. A 128 MiB file with a second name is saved in place whole: a byte inserted at its start and typed
 # over, F2, kill -9 as soon as the first new byte is in the file. (A byte only typed over would be
-# written alone, one page, too fast to catch.)
+# written alone, one page, too fast to catch.) Then the same for a save of bytes only written over.
 mkdir -p data config
 printf '[Settings]\r\nInsert Mode=1\r\n' >config/Tabulon.ini
 head -c $((128 << 20)) /dev/urandom >original.bin
 first="$(od -An -tx1 -N1 original.bin | tr -d ' ')"
 typed=ff
 [ "$first" = ff ] && typed=00
-# Kills a save of $1 (opened by that path) whose file is $2 half way; true once one was caught there.
+inverted="$(printf %02x $((0x$first ^ 0xff)))"
+# The edits before the save: a byte inserted at the start and typed over (its first byte becomes
+# $typed), or every byte inverted by Boolean Not of the whole file (its first byte becomes $inverted).
+insert_byte() {
+  keys "Tabulon - .*" key Insert
+  keys "Tabulon - .*" type "$typed"
+}
+invert_all() {
+  keys "Tabulon - .*" key ctrl+a
+  keys "Tabulon - .*" key alt+t n
+}
+# Kills a save of $1 (opened by that path) whose file is $2 half way, after the edit $3 that makes its
+# first byte $4; true once one was caught there.
 kill_save() {
-  local opened="$1" file="$2" attempt
+  local opened="$1" file="$2" edit="${3:-insert_byte}" mark="${4:-$typed}" attempt
   for attempt in 1 2 3; do
     cp original.bin "$file"
     start "$opened"
-    keys "Tabulon - .*" key Insert
-    keys "Tabulon - .*" type "$typed"
+    "$edit"
     keys "Tabulon - .*" key F2
-    timeout 60 bash -c "while [ \"\$(od -An -tx1 -N1 \"\$0\" | tr -d ' ')\" != $typed ]; do :; done" "$file" ||
+    timeout 60 bash -c "while [ \"\$(od -An -tx1 -N1 \"\$0\" | tr -d ' ')\" != $mark ]; do :; done" "$file" ||
       fail "the save did not begin"
     stop
     if ls "$(dirname "$file")"/.tabulon-backup-* >/dev/null 2>&1; then return 0; fi
@@ -138,6 +149,16 @@ reopen data/data.bin
 cmp -s data/data.bin report.txt || fail "the report was written over"
 cmp -s data/data.bin.tabulon-previous original.bin || fail "the previous contents are not kept beside it"
 echo "killed save, then another program's write: ok"
+
+# Bytes only written over (the size unchanged) go alone, in place, after their old bytes are copied
+# aside: every byte inverted, then killed as the first new byte is in the file; the next open puts the
+# old bytes back.
+rm -rf data && mkdir data
+kill_save data/data.bin data/data.bin invert_all "$inverted"
+reopen data/data.bin
+cmp -s data/data.bin original.bin || fail "after a killed save of bytes written over, the old bytes are not back"
+[ "$(ls -A data)" = data.bin ] || fail "the killed save of bytes written over left $(ls -A data | tr '\n' ' ')"
+echo "killed save of bytes written over: ok"
 
 # 3. Print to File onto a named pipe that nobody reads: said at once, the window goes on.
 rm -f config/Tabulon.ini
