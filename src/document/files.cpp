@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "document/document.h"
+#include "document/file_source.h"
 #include "document/history.h"
+#include "document/pieces.h"
 #include "document/safe_file.h"
 #include "document/spans.h"
 #include "state/program.h"
@@ -19,18 +22,12 @@
 namespace tabulon {
 namespace {
 
-constexpr const char* kLoadCaption = "Tabulon Load File";
-// The largest file whose size and reserve still fit the document's 32-bit fields.
-constexpr std::uint64_t kLargestFile = UINT32_MAX - kBlockUnit;
-
-// A file that cannot be opened, read or written: the plain beep and a free-standing error box, the
-// system's reason (when there is one) on a second line.
-void FileError(Program& program, const char* format, const std::string& path, const std::string& caption, int error) {
-  std::string text = text::Format(format, {path});
-  if (error != 0) text += "\n" + SystemReason(error);
-  program.host.Beep(BeepKind::Plain);
-  program.host.MessageBox(text, caption, {MessageIcon::Error, MessageButtons::Ok, false});
-}
+// A save in place of at most this many bytes gathers them in memory for one write.
+constexpr Offset kOneWrite = Offset{64} << 20;
+// The most old bytes of the changed ranges kept in memory for the history by a save of only those.
+constexpr Offset kKeptInMemory = Offset{256} << 20;
+// A pipe or device is read in slices of this size, the progress told between them.
+constexpr std::size_t kReadWholeSlice = std::size_t{1} << 20;
 
 class FileCloser {
  public:
@@ -44,44 +41,11 @@ class FileCloser {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  void Release() { fd_ = -1; }
 
  private:
   int fd_;
 };
-
-// False on failure, errno then holding the reason (0 for a file that ended early).
-bool ReadAll(int fd, std::uint8_t* out, std::uint64_t count) {
-  while (count > 0) {
-    // One call per at most 1 GiB: the kernel caps a single read below 2 GiB anyway.
-    std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, 1u << 30));
-    ssize_t got = ::read(fd, out, piece);
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 0) errno = 0;
-    if (got <= 0) return false;
-    out += got;
-    count -= static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
-
-// What became of the old bytes a killed save of the file at path left aside, when there is something to say.
-void TellRecovery(Program& program, const std::string& path, const Recovery& recovery, const std::string& caption) {
-  std::string text;
-  if (recovery.kind == Recovery::Restored)
-    text = text::Format("File %s was being saved when the program stopped.\nIts previous contents have been put back.",
-                        {path});
-  else if (recovery.kind == Recovery::Kept)
-    text = text::Format(
-        "File %s was being saved when the program stopped and has been changed since.\nIts previous "
-        "contents are kept in %s.",
-        {path, recovery.where});
-  else if (recovery.kind == Recovery::Left)
-    text = text::Format(
-        "File %s was being saved when the program stopped.\nIts previous contents could not be put "
-        "back; they stay in %s.",
-        {path, recovery.where});
-  if (!text.empty()) program.host.MessageBox(text, caption, {MessageIcon::Warning, MessageButtons::Ok, false});
-}
 
 FileIdentity IdentityOf(const struct stat& info) {
   return {true,
@@ -100,66 +64,119 @@ void RememberDocumentFile(Program& program, const std::string& path) {
 
 }  // namespace
 
-bool LoadDocument(Program& program, const std::string& path) {
-  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+LoadResult ReadDocumentFile(Program& program, const std::string& path, const ProgressHook& progress) {
+  LoadResult result;
   // A write in place that was killed half way left the old bytes aside: they go back first, unless the
   // file was changed since.
-  TellRecovery(program, path, RecoverInterruptedSave(path), kLoadCaption);
+  result.recovery = RecoverInterruptedSave(path);
+  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, errno);
-    return false;
+    result.kind = LoadResult::OpenFailed;
+    result.error = errno;
+    return result;
   }
   FileCloser closer(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, errno);
-    return false;
+    result.kind = LoadResult::OpenFailed;
+    result.error = errno;
+    return result;
   }
-  // Only a plain file can be opened as a document: a folder, pipe or device is not one. For a folder
-  // the system has a reason to give; for the others none says why.
-  if (!S_ISREG(info.st_mode)) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, S_ISDIR(info.st_mode) ? EISDIR : 0);
-    return false;
+  // A folder cannot be opened as a document, nor a block device or a socket; for a folder the system
+  // has a reason to give, for the others none says why.
+  const bool plain = S_ISREG(info.st_mode);
+  if (!plain && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    result.kind = LoadResult::OpenFailed;
+    result.error = S_ISDIR(info.st_mode) ? EISDIR : 0;
+    return result;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  auto n = static_cast<std::uint64_t>(info.st_size);
-  if (n > kLargestFile) {
-    FileError(program, "File %s is too large to edit (4 GiB or more)!", path, kLoadCaption, 0);
-    return false;
-  }
-  const std::uint64_t capacity = CapacityFor(n);
 
-  // Always a fresh block: a read that fails half way must leave the current document untouched.
-  ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(capacity), false);
-  if (!block.valid()) {
-    program.host.Beep(BeepKind::Warning);
-    program.host.MessageBox(text::Format("Not enough memory to open %s!", {path}), "Tabulon Open File",
-                            {MessageIcon::Warning, MessageButtons::Ok, true});
-    return false;
+  auto store = std::make_shared<ByteStore>();
+  PieceTree pieces;
+  if (plain && info.st_size > 0 && ReadsWhole(static_cast<Offset>(info.st_size))) {
+    Piece whole;
+    if (!ReadWholeFile(fd, static_cast<Offset>(info.st_size), whole)) {
+      result.kind = errno == ENOMEM ? LoadResult::NoMemory : LoadResult::ReadFailed;
+      result.error = errno == ENOMEM ? 0 : errno;
+      return result;
+    }
+    pieces = MakeTree({&whole, 1});
+  } else if (plain && info.st_size > 0) {
+    // Read on demand: nothing of the file is read until it is shown or scanned.
+    auto source = std::make_shared<FileSource>(fd, path, static_cast<Offset>(info.st_size), store);
+    closer.Release();
+    AddFile(*store, source);
+    const Piece whole{source, 0, static_cast<Offset>(info.st_size), false};
+    pieces = MakeTree({&whole, 1});
+  } else {
+    // A pipe, a device or a file that tells no size (as those of /proc) is read to its end, whole.
+    std::vector<Piece> read;
+    Offset total = 0;
+    for (;;) {
+      Piece piece;
+      std::uint8_t* out = nullptr;
+      if (!AddedSpace(*store, kReadWholeSlice, piece, out)) {
+        result.kind = LoadResult::NoMemory;
+        return result;
+      }
+      std::size_t got = 0;
+      bool ended = false;
+      while (got < kReadWholeSlice) {
+        const ssize_t n = ::read(fd, out + got, kReadWholeSlice - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          result.kind = LoadResult::ReadFailed;
+          result.error = errno;
+          return result;
+        }
+        if (n == 0) {
+          ended = true;
+          break;
+        }
+        got += static_cast<std::size_t>(n);
+      }
+      // The slice's unused tail goes back to the chunk for the next one.
+      store->chunk->used -= kReadWholeSlice - got;
+      piece.length = got;
+      read.push_back(piece);
+      total += got;
+      if (ended) break;
+      if (progress && !progress(total)) {
+        result.kind = LoadResult::Cancelled;
+        return result;
+      }
+    }
+    pieces = MakeTree(read);
   }
-  if (!ReadAll(fd, block.data(), n)) {
-    FileError(program, "Unable to read %s!", path, kLoadCaption, errno);
-    return false;
-  }
-  closer.Close();
 
   Document& d = program.document;
-  d.block = std::move(block);
-  d.size = static_cast<std::uint32_t>(n);
-  d.capacity = static_cast<std::uint32_t>(capacity);
+  d.store = std::move(store);
+  SetPieces(d, std::move(pieces));
   ++d.revision;
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(d.size, program.layout()));
+  program.view.lineCount =
+      static_cast<std::int32_t>(std::min<std::uint64_t>(LineCount(d.size, program.layout()), INT32_MAX));
   d.modified = false;
   d.overwritten.emplace();
   program.documentFile = IdentityOf(info);
-  return true;
+  result.kind = LoadResult::Loaded;
+  return result;
+}
+
+bool DocumentChangedOnDisk(Document& document) {
+  return document.store && document.store->changedOnDisk.exchange(false);
 }
 
 namespace {
 
-// Streams count bytes of the document from `at` through the write, told in spans of at most a MiB.
-bool StreamBytes(const Document& document, Offset at, Offset count, SafeFile& file) {
+// Streams count bytes of the document from `at` through the write. A write in place takes bytes that
+// come at once without gathering them first, so up to kOneWrite of them are read into memory for it.
+bool WriteBytesOf(const Document& document, Offset at, Offset count, SafeFile& file) {
+  if (file.inPlace() && count <= kOneWrite) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    return ReadBytes(document, at, bytes) == count && file.Write(bytes.data(), bytes.size());
+  }
   return ForEachSpan(document, at, count,
                      [&](std::span<const std::uint8_t> span) { return file.Write(span.data(), span.size()); });
 }
@@ -172,73 +189,77 @@ SaveResult ResultOf(const SafeFile& file, bool written) {
   return result;
 }
 
+// After a save of the whole document to its own path: the document reads the written file.
+void ReadWrittenFile(Program& program, SafeFile& file, const std::string& path) {
+  const int fd = file.TakeDescriptor();
+  if (fd < 0) return;
+  ReadFromSavedFile(program.document, fd, path);
+  ::close(fd);
+}
+
 // Only the ranges written over since the load or the last save go in place, when the document's bytes
 // are its file's but for them and that file is still what stands at path. Nothing when that cannot be
 // (the caller then streams the whole document); `recovery` is what it did about a killed save's copy.
 std::optional<SaveResult> WriteChangedRanges(Program& program, const std::string& path, const SaveProgress& progress,
                                              Recovery& recovery) {
   Document& d = program.document;
-  if (!program.documentReadsItsFile || !program.documentFile.known) return std::nullopt;
+  if (!program.documentFile.known) return std::nullopt;
   const std::optional<std::vector<ByteRange>> ranges = OverwrittenRanges(d);
   if (!ranges || d.size != program.documentFile.size) return std::nullopt;
+  // The old bytes of the ranges that the history still reads are kept in memory: beyond a bound a file
+  // that a new one may replace is written whole instead, the old one staying on the disk for the history.
+  Offset total = 0;
+  for (const ByteRange& range : *ranges) total += range.count;
+  struct stat info {};
+  if (total > kKeptInMemory && ::stat(path.c_str(), &info) == 0 && info.st_nlink == 1) return std::nullopt;
   SafeFile file;
   file.SetProgress(progress);
   file.KeepDescriptor();
   const auto read = [&d](std::uint64_t at, std::span<std::uint8_t> out) { return ReadBytes(d, at, out) == out.size(); };
-  // Whatever still reads the file's old bytes there gets them in memory before they are written over.
   const bool written =
       file.WriteRanges(path, program.documentFile, *ranges, read, [&] { KeepOldFileBytes(d, *ranges); });
   recovery = file.recovery();
   if (!written && file.stale()) return std::nullopt;
   SaveResult result = ResultOf(file, written);
   result.inPlace = true;
-  if (written) {
-    const int fd = file.TakeDescriptor();
-    ReadFromSavedFile(d, fd);
-    ::close(fd);
-  }
+  if (written) ReadWrittenFile(program, file, path);
   return result;
 }
 
+// Writes count bytes of the document from `at` over the file at path. `ours`: the whole document to its
+// own path, which the document reads from then on.
 SaveResult WriteRange(Program& program, const std::string& path, Offset at, Offset count, const SaveProgress& progress,
-                      bool wholeDocument) {
+                      bool ours) {
   Document& d = program.document;
   SafeFile file;
   file.SetProgress(progress);
-  bool readsNewBytes = false;
-  if (wholeDocument) {
-    file.KeepDescriptor();
-    // Written over in place, the document's own file loses the old bytes that the document or its
-    // history still read: the document reads the new bytes gathered aside from now on, and the history
-    // gets in memory the old bytes it needs.
-    file.SetBeforeOverwrite([&](int target, std::uint64_t oldSize, int newBytes) {
-      const FileIdentity over = IdentityOfDescriptor(target);
-      if (over.device != program.documentFile.device || over.inode != program.documentFile.inode) return;
-      if (newBytes >= 0) {
-        ReadFromSavedFile(d, newBytes);
-        readsNewBytes = true;
-      }
-      const ByteRange old{0, oldSize};
-      KeepOldFileBytes(d, {&old, 1});
-    });
-  }
-  const bool written = file.Open(path, count) && StreamBytes(d, at, count, file) && file.Commit();
-  if (wholeDocument && written) {
-    const int fd = file.TakeDescriptor();
-    ReadFromSavedFile(d, fd);
-    ::close(fd);
-  }
-  // A failure after the document moved to the gathered bytes leaves it reading no file of its path.
-  if (wholeDocument) program.documentReadsItsFile = written || (!readsNewBytes && program.documentReadsItsFile);
+  // Written over in place whole, a file that the document or its history reads loses the old bytes
+  // they read: those go into memory first.
+  file.SetBeforeOverwrite([&](int target, std::uint64_t oldSize, int) {
+    struct stat own {
+    }, over{};
+    if (::stat(d.path.c_str(), &own) != 0 || ::fstat(target, &over) != 0 || own.st_dev != over.st_dev ||
+        own.st_ino != over.st_ino)
+      return;
+    const ByteRange old{0, oldSize};
+    KeepOldFileBytes(d, {&old, 1});
+  });
+  if (ours) file.KeepDescriptor();
+  const bool written = file.Open(path, count) && WriteBytesOf(d, at, count, file) && file.Commit();
+  // A failed write in place puts the old bytes back: the document still reads its file as it was.
+  if (ours && written) ReadWrittenFile(program, file, path);
   return ResultOf(file, written);
 }
 
 }  // namespace
 
 SaveResult WriteDocument(Program& program, const std::string& path, const SaveProgress& progress) {
+  // Only the document's own file is read from then on: a copy written elsewhere stays apart.
+  const bool ours = path == program.document.path;
   Recovery recovery;
-  if (std::optional<SaveResult> inPlace = WriteChangedRanges(program, path, progress, recovery)) return *inPlace;
-  SaveResult result = WriteRange(program, path, 0, program.document.size, progress, true);
+  if (ours)
+    if (std::optional<SaveResult> inPlace = WriteChangedRanges(program, path, progress, recovery)) return *inPlace;
+  SaveResult result = WriteRange(program, path, 0, program.document.size, progress, ours);
   if (result.recovery.kind == Recovery::None) result.recovery = recovery;
   return result;
 }
@@ -271,7 +292,7 @@ void ForgetDocumentFile(Program& program) {
 void DocumentFileWritten(Program& program, bool written) {
   RememberDocumentFile(program, program.document.path);
   // A failed write leaves the document's bytes apart from whatever stands at its new path.
-  if (!written) program.documentReadsItsFile = false;
+  if (!written) program.document.overwritten.reset();
 }
 
 SaveResult WriteSelection(Program& program, const std::string& path, const SaveProgress& progress) {

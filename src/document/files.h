@@ -10,13 +10,25 @@
 #include "document/safe_file.h"
 #include "platform/long_work.h"
 #include "platform/types.h"
+#include "state/document_state.h"
 #include "state/file_state.h"
 
 namespace tabulon {
 
 struct Program;
 
-bool LoadDocument(Program& program, const std::string& path);
+// What a load came to; the command above tells the user (document/ shows nothing).
+struct LoadResult {
+  enum Kind { Loaded, OpenFailed, ReadFailed, NoMemory, Cancelled } kind = OpenFailed;
+  int error = 0;      // the system's reason, 0 when it has none
+  Recovery recovery;  // what became of the bytes a killed save left aside
+};
+// The file at path as the document: a plain file with a size is read on demand, anything else (a pipe,
+// a device, a file of /proc) is read whole, `progress` told between its slices. Anything but Loaded
+// leaves the document as it was.
+LoadResult ReadDocumentFile(Program& program, const std::string& path, const ProgressHook& progress);
+// Whether a read found the document's file changed by another program since this was last asked.
+bool DocumentChangedOnDisk(Document& document);
 
 using SaveProgress = WriteProgress;
 

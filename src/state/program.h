@@ -50,9 +50,6 @@ struct Program {
   Document document;
   UndoHistory history;
   FileIdentity documentFile;  // the file at the document's path when it was loaded or last saved
-  // The document's bytes are that file's but for the ranges written over since, so that a save may write
-  // only those; false once the document was left reading another file (a save that failed half way).
-  bool documentReadsItsFile = true;
   ViewState view;
   Selection selection;
   BaseLayouts layouts = BuildBaseLayout(16, 12, 4, 10);

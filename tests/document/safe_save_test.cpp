@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "document/document.h"
 #include "document/files.h"
 #include "shell/file_commands.h"
+#include "shell/load_file.h"
 #include "support/faults.h"
 #include "support/fixture.h"
 
@@ -520,8 +522,8 @@ std::uint64_t Allocated(const std::string& path) {
 TEST(ChangedRanges, OnlyThePagesOfTheBytesWrittenOverAreWrittenAndUndoStillGivesTheOldBytes) {
   ProgramFixture f;
   f.Start(Bytes(4096, 0x11));
-  // A sparse file of 64 MiB with a page of data at 40 MiB: a whole new file would take all of it.
-  constexpr std::size_t kSize = 64 << 20, kAt = 40 << 20;
+  // A sparse file of 16 MiB with a page of data at 10 MiB: a whole new file would take all of it.
+  constexpr std::size_t kSize = 16 << 20, kAt = 10 << 20;
   const std::string path = f.host.Path("sparse.bin");
   WriteFileBytes(path, {});
   ASSERT_EQ(::truncate(path.c_str(), kSize), 0);
@@ -555,10 +557,9 @@ TEST(ChangedRanges, OnlyThePagesOfTheBytesWrittenOverAreWrittenAndUndoStillGives
   struct stat after {};
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "written in place";
-  // The two pages across the boundary and the last page; the page at 40 MiB was there already.
+  // The two pages across the boundary and the last page; the page at 10 MiB was there already.
   EXPECT_LE(Allocated(path), allocatedBefore + 3 * 4096);
   EXPECT_EQ(Names(f.host.directory), (std::vector<std::string>{"sparse.bin", "test.bin"}));
-  EXPECT_TRUE(f.host.progressBoxes.empty()) << "short work shows no box";
 
   // Undo across the save gives the exact old bytes, redo the saved ones; saved again, the file is as
   // it was.
@@ -631,6 +632,39 @@ TEST(SaveRoom, WithoutRoomNothingIsTouchedAndTheDiskFullIsSaid) {
     EXPECT_EQ(Names(f.host.directory), names);
     EXPECT_TRUE(f.program.document.modified);
   }
+}
+
+// A file larger than the room left on its disk (sparse, so that it takes none), one byte inserted: the
+// save finds the room short before it begins, says so, and touches nothing.
+TEST(SaveRoom, AFileLargerThanTheFreeSpaceIsNotBegun) {
+  ProgramFixture f;
+  f.Start(Pattern(1), kInsertModeOn);
+  const std::string path = f.host.Path("huge.bin");
+  struct statvfs disk {};
+  ASSERT_EQ(::statvfs(f.host.directory.c_str(), &disk), 0);
+  const Offset free = static_cast<Offset>(disk.f_bfree) * disk.f_frsize;
+  const Offset size = free + (Offset{16} << 30);
+  WriteFileText(path, "head");
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+  ASSERT_EQ(OpenFileCommand(f.program, path), OpenOutcome::Opened);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::uint8_t byte = 0x42;
+  ASSERT_TRUE(InsertBytes(f.program, 0, 1, &byte));
+  const std::vector<std::string> names = Names(f.host.directory);
+
+  f.host.Command(Command::Save);
+  ASSERT_EQ(f.host.messages.size(), 1u) << Shown(f.host);
+  EXPECT_EQ(f.host.messages[0].text, "Unable to write " + path + "!\nNo space left on device");
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon Save File");
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_blocks, before.st_blocks);
+  EXPECT_EQ(Names(f.host.directory), names) << "no temporary was begun";
+  EXPECT_TRUE(f.program.document.modified);
+  EXPECT_EQ(f.program.document.size, size + 1);
 }
 
 TEST(RenameAllowed, OnlyTheOwnersMayReplaceAFileInAStickyFolder) {

@@ -18,6 +18,7 @@
 #include "output/text_dump.h"
 #include "resources/dialog_ids.h"
 #include "shell/file_commands.h"
+#include "shell/load_file.h"
 #include "shell/settings.h"
 #include "support/faults.h"
 #include "support/fixture.h"
@@ -87,7 +88,7 @@ const WritePath kPaths[] = {
      [](ProgramFixture& f) { SaveCommand(f.program); }},
     {"SaveSelection", "out/part.bin", false, true, false, EditDocument,
      [](ProgramFixture& f) {
-       f.program.selection = {5, f.program.document.size - 5};
+       f.program.selection = {5, static_cast<std::uint32_t>(f.program.document.size - 5)};
        f.host.saveChoices.push_back(FileChoice{f.host.Path("out/part.bin"), "part.bin"});
        SaveSelectionCommand(f.program);
      }},
@@ -240,11 +241,9 @@ TEST_P(WriteFaults, AKillAtAnyStepLeavesTheOldFileOrTheWholeNewOne) {
              {WriteStep::Write, 1, false, true},        {WriteStep::Write, 2, false, true},
              {WriteStep::Sync, 1, false, true},         {WriteStep::DropBackup, 1, false, true}};
   else if (GetParam().inPlace)
-    // The document's two pieces are gathered first (writes 1 and 2), then go over the old bytes.
-    kills = {{WriteStep::Write, 1, false, false},    {WriteStep::OpenInPlace, 1, false, false},
-             {WriteStep::Backup, 1, false, false},   {WriteStep::Write, 3, false, true},
-             {WriteStep::Write, 4, false, true},     {WriteStep::Sync, 1, false, true},
-             {WriteStep::DropBackup, 1, false, true}};
+    kills = {{WriteStep::OpenInPlace, 1, false, false}, {WriteStep::Backup, 1, false, false},
+             {WriteStep::Write, 1, false, true},        {WriteStep::Write, 2, false, true},
+             {WriteStep::Sync, 1, false, true},         {WriteStep::DropBackup, 1, false, true}};
   else
     kills = {{WriteStep::CreateTemporary, 1, false, false},
              {WriteStep::Write, 1, false, false},
