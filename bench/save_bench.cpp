@@ -26,6 +26,7 @@
 #include "document/document.h"
 #include "document/files.h"
 #include "shell/file_commands.h"
+#include "shell/load_file.h"
 #include "state/program.h"
 #include "support/test_host.h"
 
@@ -103,10 +104,9 @@ void BM_SaveOneByteAt60GiBOf64GiBSparse(benchmark::State& state) {
   double saving = 0, reference = 0;
   std::uint64_t dirtied = 0, passed = 0;
   std::uint8_t value = 0;
-  const Offset at = static_cast<Offset>(program.document.size) - (kSize - kAt);  // 60 GiB
   for (auto _ : state) {
     ++value;
-    tabulon::WriteBytes(program, at, {&value, 1});
+    tabulon::WriteBytes(program, kAt, {&value, 1});
     const std::uint64_t dirtiedBefore = ProcessIo("write_bytes"), passedBefore = ProcessIo("wchar");
     const auto start = std::chrono::steady_clock::now();
     if (tabulon::SaveDocument(program) != tabulon::SaveOutcome::Written) {

@@ -3,7 +3,8 @@
 # The real program saving, in a window under Xvfb driven with xdotool: a file-size limit fails the save
 # and keeps the edits; a save in place killed half way is put back by every name of the file, but not
 # over what another program wrote since; Print to File onto a named pipe without a reader says so; the
-# save of an edited 2 GiB file cancelled half way leaves it whole.
+# save of an edited 2 GiB file cancelled half way leaves it whole; a byte saved into a 64 GiB sparse
+# file changes nothing else.
 set -euo pipefail
 tabulon="$(realpath "$1")"
 work="$(mktemp -d)"
@@ -208,4 +209,26 @@ cmp -s big/big.bin big.orig || fail "the cancelled save changed the file"
 [ "$(ls -A big)" = big.bin ] || fail "the cancelled save left $(ls -A big | tr '\n' ' ')"
 rm -rf big big.orig
 echo "cancelled save of 2 GiB: ok"
+
+# 5. A 64 GiB sparse file opens at once; a byte typed over and F2 write that byte's page alone, in
+# place: the file takes no more room than before but that page, and cmp -l finds no other change.
+rm -f config/Tabulon.ini
+truncate -s 64G sparse.bin
+truncate -s 64G expected.bin
+printf '\xab' | dd of=expected.bin bs=1 conv=notrunc status=none
+start sparse.bin
+keys "Tabulon - .*" type ab
+keys "Tabulon - .*" key F2
+timeout 30 bash -c 'while [ "$(od -An -tx1 -N1 sparse.bin | tr -d " ")" != ab ]; do sleep 0.1; done' ||
+  fail "the byte typed into the 64 GiB file was not saved"
+# Saved: closing asks nothing.
+keys "Tabulon - .*" key alt+x
+timeout 30 bash -c "while kill -0 $pid 2>/dev/null; do sleep 0.1; done" || fail "the saved 64 GiB file still had changes"
+pid=""
+[ "$(ls -A | grep -c tabulon)" = 0 ] || fail "the save of the 64 GiB file left $(ls -A | grep tabulon)"
+[ "$(du -k sparse.bin | cut -f1)" -le 64 ] || fail "the save of one byte took $(du -k sparse.bin | cut -f1) KiB"
+differences="$(cmp -l sparse.bin expected.bin | head -n 5 || true)"
+[ -z "$differences" ] || fail "the 64 GiB file differs elsewhere: $differences"
+rm -f sparse.bin expected.bin
+echo "one byte saved into 64 GiB: ok"
 echo "saving: all checks passed"
