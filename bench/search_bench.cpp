@@ -18,11 +18,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "document/document.h"
 #include "document/files.h"
 #include "document/history.h"
 #include "editing/undo.h"
+#include "platform/long_work.h"
 #include "search/engine.h"
 #include "support/fixture.h"
 
@@ -399,6 +401,78 @@ void BM_ReplaceAllShorter(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAllSameLength)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReplaceAllLonger)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReplaceAllShorter)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same-length run with its progress box on screen from its first slice to its end: the box's
+// bookkeeping (the count set every 20 ms, the window's messages pumped) against the same run without the
+// box, measured in the same process. The wait before the box is slept away at the first slice, outside
+// the processor time that is counted.
+bool boxWaited = false;
+void WaitForTheBox() {
+  if (boxWaited) return;
+  boxWaited = true;
+  std::this_thread::sleep_for(LongWork::kDelay + std::chrono::milliseconds(20));
+}
+
+void BM_ReplaceAllSameLengthWithTheBox(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  ReplaceData& r = ReplaceFile(size);
+  ProgramFixture& f = *r.fixture;
+  Program& program = f.program;
+  program.search.format = kFormatText;
+  program.search.caseSensitive = false;
+  program.search.promptToReplace = false;
+  program.search.direction = kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  const Bytes pattern = {'A', 'B'};
+  const Bytes replacement = {'x', 'y'};
+  // One run; false when it did not take every hit.
+  auto run = [&](bool box, double& seconds) {
+    if (!LoadDocument(program, f.filePath)) return false;
+    ClearHistory(program);
+    program.view.cursorOffset = 0;
+    f.host.progressBoxes.clear();
+    boxWaited = false;
+    LongWork::SetSliceHook(box ? &WaitForTheBox : nullptr);
+    const double start = ThreadSeconds();
+    BeginSearch(program, SearchMode::Replace, pattern, replacement);
+    seconds = ThreadSeconds() - start;
+    LongWork::SetSliceHook(nullptr);
+    return program.document.size == size && f.host.messages.empty() &&
+           (!box || (f.host.progressBoxes.size() == 1 && f.host.progressBoxes[0]->texts.size() > 2));
+  };
+  double plain = 0;
+  for (int i = 0; i < 3; ++i) {
+    double s = 0;
+    if (!run(false, s)) {
+      state.SkipWithError("the run without the box did not take every hit");
+      return;
+    }
+    plain = i == 0 ? s : std::min(plain, s);
+  }
+  double seconds = 0;
+  std::size_t texts = 0;
+  for (auto _ : state) {
+    double s = 0;
+    if (!run(true, s)) {
+      state.SkipWithError("the run with the box did not take every hit or showed no box");
+      return;
+    }
+    texts = f.host.progressBoxes[0]->texts.size();
+    state.SetIterationTime(s);
+    seconds += s;
+  }
+  const double perRun = seconds / static_cast<double>(state.iterations());
+  state.counters["hits"] = static_cast<double>(r.hits);
+  state.counters["box_texts"] = static_cast<double>(texts);
+  state.counters["plain_ms"] = plain * 1000;
+  state.counters["vs_plain"] = perRun / plain;
+}
+BENCHMARK(BM_ReplaceAllSameLengthWithTheBox)
+    ->Arg(256 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The same runs taken back and made again: an undo rebuilds the document from the run's hit list in
 // one pass, a redo makes the run again from it, also in one pass. Each pair is set beside the run

@@ -165,6 +165,7 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
       return Gathered::All;
     }
     std::int64_t hit = -1;
+    const std::uint8_t* hitBytes = window;
     if (c < len) {
       // A window that begins inside the replacement made last.
       if (c + n <= len) {
@@ -189,11 +190,12 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
         position = lastWindow;
         return Gathered::All;
       }
-      hit = len + (Signed(*found) - in);
-      if (keepRemoved) scanner.Read(*found, std::span<std::uint8_t>(window, static_cast<std::size_t>(n)));
+      const Offset at = found.value_or(0);
+      hit = len + (Signed(at) - in);
+      hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
     run.hits.push_back(static_cast<Offset>(hit));
-    if (keepRemoved) run.removed.insert(run.removed.end(), window, window + n);
+    if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
     in += hit + n - len;
     len = hit + m;
     lastHit = hit;
@@ -223,6 +225,7 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
     }
     std::int64_t c = std::min(start, below + built - n);
     std::int64_t hit = -1;
+    const std::uint8_t* hitBytes = window;
     // Windows that end inside what has been built.
     for (; c >= lowest && c + n > below; --c) {
       const std::int64_t k = c + n - below;
@@ -247,11 +250,12 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
         position = lowest;
         return Gathered::All;
       }
-      hit = Signed(*found);
-      if (keepRemoved) scanner.Read(*found, std::span<std::uint8_t>(window, static_cast<std::size_t>(n)));
+      const Offset at = found.value_or(0);
+      hit = Signed(at);
+      hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
     run.hits.push_back(static_cast<Offset>(hit));
-    if (keepRemoved) run.removed.insert(run.removed.end(), window, window + n);
+    if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
     built += m - n + (below - hit);
     below = hit;
     start = hit - 1;

@@ -70,7 +70,7 @@ std::optional<Offset> SpanScanner::Edge(Offset first, Offset last, bool highest)
   return first + static_cast<Offset>(hit);
 }
 
-std::optional<Offset> SpanScanner::Forward(Offset first, Offset last) {
+std::optional<Offset> SpanScanner::ForwardAcross(Offset first, Offset last) {
   if (cancelled_ || first > last) return std::nullopt;
   const Offset n = finder_.length();
   Offset c = first;

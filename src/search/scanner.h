@@ -3,6 +3,7 @@
 // straddle two spans tested in a small stitched buffer, so that no span is ever copied whole.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,11 +27,34 @@ class SpanScanner {
 
   // The lowest window start c in first..last whose window matches; every window there must lie within
   // the document (last + length <= size).
-  std::optional<Offset> Forward(Offset first, Offset last);
+  std::optional<Offset> Forward(Offset first, Offset last) {
+    // The common case of a run of dense hits: the next one within the span held.
+    if (Holds(first) && SpanEnd() - first >= finder_.length() && first <= last) {
+      const Offset inner = std::min<Offset>(last, SpanEnd() - finder_.length());
+      const std::int64_t hit = finder_.Forward(span_.data(), static_cast<std::int64_t>(first - spanAt_),
+                                               static_cast<std::int64_t>(inner - spanAt_));
+      if (hit >= 0) {
+        const Offset at = spanAt_ + static_cast<Offset>(hit);
+        tested_ += at - first + 1;
+        return at;
+      }
+      tested_ += inner - first + 1;
+      if (inner == last) return std::nullopt;
+      first = inner + 1;
+    }
+    return ForwardAcross(first, last);
+  }
   // The highest c in last..first (first >= last) whose window matches, under the same rule.
   std::optional<Offset> Backward(Offset first, Offset last);
   // The bytes at..at+out.size()-1, which lie within the document.
   void Read(Offset at, std::span<std::uint8_t> out);
+  // The bytes of the window at `at` where the held span has them (as after a hit just found), else the
+  // same copied into `copy`, which has room for a window.
+  const std::uint8_t* Window(Offset at, std::uint8_t* copy) {
+    if (Holds(at) && SpanEnd() - at >= finder_.length()) return span_.data() + (at - spanAt_);
+    Read(at, std::span<std::uint8_t>(copy, finder_.length()));
+    return copy;
+  }
 
   bool cancelled() const { return cancelled_; }
 
@@ -42,6 +66,8 @@ class SpanScanner {
   static void SetSpanCut(SpanCut cut);
 
  private:
+  // Forward from where the held span does not reach or holds no further hit.
+  std::optional<Offset> ForwardAcross(Offset first, Offset last);
   bool Holds(Offset at) const { return !span_.empty() && at >= spanAt_ && at - spanAt_ < span_.size(); }
   Offset SpanEnd() const { return spanAt_ + span_.size(); }
   // Holds the span from `at` on, at most `length` bytes of it.
