@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "document/document.h"
@@ -264,6 +265,72 @@ TABULON_SCAN(ScanTextUnicode, kText, kUnicodeExact);
 TABULON_SCAN(ScanTextUnicodeCaseOff, kText, kUnicodeFolded);
 TABULON_SCAN(ScanTextBackward, kText, kBackwardExact);
 TABULON_SCAN(ScanTextBackwardCaseOff, kText, kBackwardFolded);
+
+// A file far larger than the others (TABULON_BENCH_BIG_GIB GiB of random bytes, 1 by default), read
+// through the page cache, searched for an 8-byte pattern it does not hold, beside grep -F on the same
+// file in the same run: the search of a document read from its file as it goes.
+void BM_ScanBigFile(benchmark::State& state) {
+  const char* gib = std::getenv("TABULON_BENCH_BIG_GIB");
+  const std::uint64_t size = (gib ? std::strtoull(gib, nullptr, 10) : 1) << 30;
+  ProgramFixture f;
+  f.Start({'x'});
+  const std::string path = f.host.Path("big.bin");
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+    std::vector<std::uint8_t> chunk(16u << 20);
+    std::uint32_t seed = 4711;
+    for (std::uint64_t written = 0; written < size; written += chunk.size()) {
+      for (std::size_t i = 0; i < chunk.size(); i += 4) {
+        const std::uint32_t r = Next(seed) ^ (Next(seed) << 8);
+        std::memcpy(&chunk[i], &r, 4);
+      }
+      std::fwrite(chunk.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - written)),
+                  out);
+    }
+    std::fclose(out);
+  }
+  const std::string pattern = "Tabulon!";
+  const std::string command = "LC_ALL=C grep -a -c -F '" + pattern + "' '" + path + "'";
+  // The first run also brings the file into the page cache.
+  if (CommandOutput(command) != "0\n") {
+    state.SkipWithError("grep found the pattern or did not run");
+    return;
+  }
+  const double grep = BestOfThree(command + " >/dev/null");
+  Program& program = f.program;
+  if (!LoadDocument(program, path)) {
+    state.SkipWithError("cannot open the file");
+    return;
+  }
+  program.search.format = kFormatText;
+  program.search.caseSensitive = true;
+  program.search.direction = kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  double seconds = 0;
+  for (auto _ : state) {
+    f.host.messages.clear();
+    const double start = ThreadSeconds();
+    BeginSearch(program, SearchMode::Find, Bytes(pattern.begin(), pattern.end()), {});
+    const double s = ThreadSeconds() - start;
+    state.SetIterationTime(s);
+    seconds += s;
+    if (f.host.messages.size() != 1 || f.host.messages[0].text != "Not Found!") {
+      state.SkipWithError("the pattern was found");
+      return;
+    }
+  }
+  const double perRun = seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.counters["grep_ms"] = grep * 1000;
+  // Above 1: the search is faster than grep.
+  state.counters["speed_vs_grep"] = grep / perRun;
+}
+BENCHMARK(BM_ScanBigFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 // Replace-all without a prompt: "AB" every 25 bytes, 10 M hits in 256 MiB (fewer for a smaller
 // size), among lower-case letters that no case folding turns into either byte. The hits stand far
