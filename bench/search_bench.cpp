@@ -18,8 +18,8 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "document/document.h"
 #include "document/files.h"
@@ -131,15 +131,26 @@ Bytes TextLike() {
 
 enum Data { kRandom = 0, kText = 1 };
 
-// One program per kind of data, started on its file, kept for the whole run.
-ProgramFixture& Loaded(Data data) {
-  static std::map<Data, std::unique_ptr<ProgramFixture>> loaded;
-  auto& f = loaded[data];
-  if (!f) {
-    f = std::make_unique<ProgramFixture>();
-    f->Start(data == kRandom ? RandomWithout({'n', 'e', 'e', 'd', 'l', 'e', '!'}) : TextLike());
+// One program per kind of data, started on its file, kept for the whole run, with the same bytes in
+// memory for the references that scan a plain block.
+struct LoadedData {
+  std::unique_ptr<ProgramFixture> fixture;
+  Bytes bytes;
+};
+
+LoadedData& LoadedBytes(Data data) {
+  static std::map<Data, LoadedData> loaded;
+  LoadedData& l = loaded[data];
+  if (!l.fixture) {
+    l.bytes = data == kRandom ? RandomWithout({'n', 'e', 'e', 'd', 'l', 'e', '!'}) : TextLike();
+    l.fixture = std::make_unique<ProgramFixture>();
+    l.fixture->Start(l.bytes);
   }
-  return *f;
+  return l;
+}
+
+ProgramFixture& Loaded(Data data) {
+  return *LoadedBytes(data).fixture;
 }
 
 struct Mode {
@@ -201,11 +212,11 @@ double MemrchrSeconds(Data data, const Mode& mode) {
   key.push_back(static_cast<char>('0' + data));
   auto found = measured.find(key);
   if (found != measured.end()) return found->second;
-  const Document& d = Loaded(data).program.document;
+  const Bytes& d = LoadedBytes(data).bytes;
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(MemrchrScan(d.bytes(), d.size, pattern));
+    benchmark::DoNotOptimize(MemrchrScan(d.data(), d.size(), pattern));
     const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
@@ -337,6 +348,7 @@ BENCHMARK(BM_ScanBigFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 // enough from the end that a longer replacement still takes every one before the old bound.
 struct ReplaceData {
   std::unique_ptr<ProgramFixture> fixture;
+  Bytes bytes;  // the file's, for the references
   std::size_t hits = 0;
   std::map<std::size_t, double> python;  // by replacement length
   std::map<std::size_t, double> memmem;
@@ -355,6 +367,7 @@ ReplaceData& ReplaceFile(std::size_t size) {
     }
     r.fixture = std::make_unique<ProgramFixture>();
     r.fixture->Start(bytes, testing::kInsertModeOn);
+    r.bytes = std::move(bytes);
   }
   return r;
 }
@@ -399,14 +412,14 @@ std::size_t MemmemReplace(const std::uint8_t* bytes, std::size_t size, const Byt
 double MemmemSeconds(ReplaceData& r, std::size_t newLength) {
   auto found = r.memmem.find(newLength);
   if (found != r.memmem.end()) return found->second;
-  const Document& d = r.fixture->program.document;
+  const Bytes& d = r.bytes;
   const Bytes pattern = {'A', 'B'};
   const Bytes replacement(newLength, 'x');
-  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[d.size / 2 * std::max<std::size_t>(newLength, 2) + 2]);
+  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[d.size() / 2 * std::max<std::size_t>(newLength, 2) + 2]);
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(MemmemReplace(d.bytes(), d.size, pattern, replacement, out.get()));
+    benchmark::DoNotOptimize(MemmemReplace(d.data(), d.size(), pattern, replacement, out.get()));
     const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
