@@ -157,5 +157,47 @@ TEST(SpanScanner, SearchFindsHitsAcrossSpanBoundariesBothWays) {
   }
 }
 
+// The document's own spans after edits: the pattern split between the file's bytes and typed ones, and
+// between two insertions made in the other order, found both ways and replaced.
+TEST(SpanScanner, FindsAndReplacesHitsAcrossTheDocumentsOwnSpansAfterEdits) {
+  ProgramFixture f;
+  Bytes file(64, 'x');
+  file[30] = 'W';
+  file[31] = 'X';
+  f.Start(file, testing::kInsertModeOn);
+  const Bytes yz = {'Y', 'Z'}, wx = {'W', 'X'};
+  ASSERT_TRUE(InsertBytes(f.program, 32, 2, yz.data()));  // the file's "WX", then "YZ" typed
+  ASSERT_TRUE(InsertBytes(f.program, 10, 2, yz.data()));
+  ASSERT_TRUE(InsertBytes(f.program, 10, 2, wx.data()));  // typed before what was typed first
+  for (int direction : {ids::search::kForward, ids::search::kBackward}) {
+    f.host.ExpectDialog("Find", [&](ScriptedDialog& d) {
+      d.Type(ids::search::kFind, "WXYZ");
+      d.Click(direction);
+      d.Ok();
+    });
+    SearchCommand(f.program);
+    std::vector<std::uint32_t> hits;
+    for (int i = 0; i < 4 && f.host.messages.empty(); ++i) {
+      hits.push_back(f.program.view.cursorOffset);
+      SearchNext(f.program);
+    }
+    const std::vector<std::uint32_t> expected =
+        direction == ids::search::kForward ? std::vector<std::uint32_t>{10, 34} : std::vector<std::uint32_t>{34, 10};
+    EXPECT_EQ(hits, expected);
+    f.host.messages.clear();
+  }
+  f.host.ExpectDialog("Replace", [](ScriptedDialog& d) {
+    d.Type(ids::search::kFind, "WXYZ");
+    d.Type(ids::search::kNewText, "-");
+    d.Click(ids::search::kPrompt);  // no prompt
+    d.Ok();
+  });
+  ReplaceCommand(f.program);
+  Bytes expected(64, 'x');
+  expected[10] = '-';
+  expected[31] = '-';
+  EXPECT_EQ(f.Contents(), expected);
+}
+
 }  // namespace
 }  // namespace tabulon
