@@ -24,9 +24,11 @@
 #include "document/document.h"
 #include "document/files.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "editing/undo.h"
 #include "platform/long_work.h"
 #include "search/engine.h"
+#include "shell/load_file.h"
 #include "support/fixture.h"
 
 namespace tabulon {

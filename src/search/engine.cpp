@@ -112,8 +112,7 @@ bool Replace(Program& program, Offset h) {
   return true;
 }
 
-// Takes back the replacements of a run, the last first. The document was as long before each of them,
-// and a block never shrinks, so this needs no memory.
+// Takes back the replacements of a run, the last first: each puts back the few bytes it removed.
 void TakeBack(Program& program, const std::vector<Made>& made) {
   const auto m = static_cast<Offset>(program.pattern.replacement.size());
   for (auto it = made.rbegin(); it != made.rend(); ++it) ReplaceBytes(program, it->at, m, it->removed);
