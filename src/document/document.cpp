@@ -31,9 +31,15 @@ bool WithinDocument(const Document& d, Offset at, Offset count) {
   return at <= d.size && count <= d.size - at;
 }
 
+}  // namespace
+
 void UpdateLineCount(Program& program) {
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
+  // The view counts its lines in 32 bits: a longer document shows as many as that holds.
+  program.view.lineCount =
+      static_cast<std::int32_t>(std::min<std::uint64_t>(LineCount(program.document.size, program.layout()), INT32_MAX));
 }
+
+namespace {
 
 PieceTree Leaf(const Piece& piece) {
   return MakeTree({&piece, 1});
@@ -84,19 +90,22 @@ PieceTree Slice(const PieceTree& tree, Offset at, Offset count) {
 // The document with the edits made (sorted and apart, in its current offsets): the gaps between close
 // edits and the edits' own bytes written once into the added bytes, the long gaps and the ends kept as
 // the pieces they were. False when the memory cannot be had.
-bool BuildEdited(Document& d, std::span<const ByteEdit> edits, PieceTree& result, std::uint64_t& added) {
+// `edit(k)` gives the k-th of `count` edits, so that a run of millions of hits needs no list of them.
+template <typename EditAt>
+bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& result, std::uint64_t& added) {
   Offset need = 0;
-  for (std::size_t k = 0; k < edits.size(); ++k) {
-    need += edits[k].inserted;
-    if (k > 0) {
-      const Offset gap = edits[k].at - (edits[k - 1].at + edits[k - 1].removed);
-      if (gap <= kCopiedGap) need += gap;
-    }
+  Offset end = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const ByteEdit e = edit(k);
+    need += e.inserted;
+    if (k > 0 && e.at - end <= kCopiedGap) need += e.at - end;
+    end = e.at + e.removed;
   }
   Piece stretch;
   std::uint8_t* out = nullptr;
   if (need > 0 && !AddedSpace(StoreOf(d), static_cast<std::size_t>(need), stretch, out)) return false;
-  PieceTree tree = Slice(d.pieces, 0, edits.front().at);
+  const Offset first = edit(0).at;
+  PieceTree tree = Slice(d.pieces, 0, first);
   Offset used = 0;
   Offset pending = 0;  // where the part of the stretch not yet in the tree begins
   auto emit = [&] {
@@ -104,12 +113,28 @@ bool BuildEdited(Document& d, std::span<const ByteEdit> edits, PieceTree& result
       tree = ReplaceInTree(tree, TotalOf(tree), 0, Leaf({stretch.source, stretch.from + pending, used - pending}));
     pending = used;
   };
-  Offset end = edits.front().at;
-  for (const ByteEdit& e : edits) {
+  // The old bytes of the short gaps, copied from the span they stand in.
+  std::span<const std::uint8_t> span;
+  Offset spanAt = 0;
+  auto copyOld = [&](Offset at, Offset length) {
+    while (length > 0) {
+      if (at < spanAt || at - spanAt >= span.size()) {
+        span = SpanAt(d, at, kSpanBytes);
+        spanAt = at;
+      }
+      const Offset part = std::min<Offset>(length, span.size() - (at - spanAt));
+      std::memcpy(out + used, span.data() + (at - spanAt), static_cast<std::size_t>(part));
+      used += part;
+      at += part;
+      length -= part;
+    }
+  };
+  end = first;
+  for (std::size_t k = 0; k < count; ++k) {
+    const ByteEdit e = edit(k);
     const Offset gap = e.at - end;
     if (gap <= kCopiedGap) {
-      ReadBytes(d, end, {out + used, static_cast<std::size_t>(gap)});
-      used += gap;
+      copyOld(end, gap);
     } else {
       emit();
       tree = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, gap));
@@ -251,18 +276,16 @@ bool ReplaceHits(Program& program, const ReplaceRun& run) {
   if (HitsApart(run)) {
     // Edits of the old document, in its offsets: a backward hit was never moved by the ones before it
     // (they lie above it); a forward one was moved by each before it.
-    std::vector<ByteEdit> edits;
-    edits.reserve(run.hits.size());
     const std::int64_t delta = static_cast<std::int64_t>(m) - static_cast<std::int64_t>(n);
-    if (run.backward) {
-      for (std::size_t k = run.hits.size(); k-- > 0;) edits.push_back({run.hits[k], n, run.replacement.data(), m});
-    } else {
-      for (std::size_t k = 0; k < run.hits.size(); ++k)
-        edits.push_back(
-            {static_cast<Offset>(static_cast<std::int64_t>(run.hits[k]) - delta * static_cast<std::int64_t>(k)), n,
-             run.replacement.data(), m});
-    }
-    if (!BuildEdited(d, edits, result, added)) return false;
+    const std::size_t count = run.hits.size();
+    const std::uint8_t* replacement = run.replacement.data();
+    auto edit = [&](std::size_t k) {
+      if (run.backward) return ByteEdit{run.hits[count - 1 - k], n, replacement, m};
+      return ByteEdit{
+          static_cast<Offset>(static_cast<std::int64_t>(run.hits[k]) - delta * static_cast<std::int64_t>(k)), n,
+          replacement, m};
+    };
+    if (!BuildEdited(d, count, edit, result, added)) return false;
   } else {
     // Hits within what earlier ones wrote: each made in turn, all reading one copy of the replacement.
     Piece piece;
@@ -297,7 +320,9 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
     return true;
   PieceTree result;
   std::uint64_t added = 0;
-  if (!BuildEdited(d, edits, result, added)) return false;
+  if (!BuildEdited(
+          d, edits.size(), [&](std::size_t k) { return edits[k]; }, result, added))
+    return false;
   const ByteEdit& first = edits.front();
   const Offset spanRemoved = end - first.at;
   const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};

@@ -27,6 +27,8 @@ bool NewDocument(Program& program);
 // The document becomes a copy of these bytes in memory, as a load leaves it (for a program built
 // without a file: the benchmarks); false when the memory cannot be had.
 bool HoldBytes(Program& program, std::span<const std::uint8_t> bytes);
+// ViewState::lineCount from the document's size.
+void UpdateLineCount(Program& program);
 // The document's bytes become these pieces (not a change of its bytes: the load and the history).
 void SetPieces(Document& document, PieceTree pieces);
 

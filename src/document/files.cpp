@@ -155,8 +155,7 @@ LoadResult ReadDocumentFile(Program& program, const std::string& path, const Pro
   d.store = std::move(store);
   SetPieces(d, std::move(pieces));
   ++d.revision;
-  program.view.lineCount =
-      static_cast<std::int32_t>(std::min<std::uint64_t>(LineCount(d.size, program.layout()), INT32_MAX));
+  UpdateLineCount(program);
   d.modified = false;
   d.overwritten.emplace();
   program.documentFile = IdentityOf(info);

@@ -80,7 +80,7 @@ bool TravelBytes(Program& program, bool undo) {
   Document& d = program.document;
   SetPieces(d, undo ? step.piecesBefore : step.piecesAfter);
   ++d.revision;
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(d.size, program.layout()));
+  UpdateLineCount(program);
   // A step of writes in place takes its ranges back in place; any other may have moved bytes.
   for (const ByteChange& c : step.changes) {
     if (!d.overwritten) break;

@@ -26,6 +26,14 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
+// The span this thread was handed last: a short read inside it (a value, a line) is a copy and no more.
+struct LastSpan {
+  std::uint64_t stamp = 0;
+  Offset start = 0;
+  std::span<const std::uint8_t> bytes;
+};
+thread_local LastSpan lastSpan;
+
 }  // namespace
 
 std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t offset, std::uint64_t length) {
@@ -44,7 +52,11 @@ std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t off
   const Piece& piece = node->piece;
   const Offset within = offset - start;
   const Offset wanted = std::min(length, piece.length - within);
-  if (!piece.inverted) return piece.source->Span(piece.from + within, wanted);
+  if (!piece.inverted) {
+    const std::span<const std::uint8_t> span = piece.source->Span(piece.from + within, wanted);
+    lastSpan = {document.stamp, offset, span};
+    return span;
+  }
   std::vector<std::uint8_t>& out = scratch.buffers[scratch.next];
   scratch.next = (scratch.next + 1) % scratch.buffers.size();
   const std::size_t count = static_cast<std::size_t>(std::min(wanted, kSpanBytes));
@@ -55,10 +67,16 @@ std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t off
     for (std::size_t k = 0; k < span.size(); ++k) out[done + k] = static_cast<std::uint8_t>(~span[k]);
     done += span.size();
   }
+  lastSpan = {document.stamp, offset, {out.data(), count}};
   return {out.data(), count};
 }
 
 std::size_t ReadBytes(const Document& document, Offset at, std::span<std::uint8_t> out) {
+  if (lastSpan.stamp == document.stamp && at >= lastSpan.start && at - lastSpan.start < lastSpan.bytes.size() &&
+      out.size() <= lastSpan.bytes.size() - (at - lastSpan.start) && document.stamp != 0) {
+    std::memcpy(out.data(), lastSpan.bytes.data() + (at - lastSpan.start), out.size());
+    return out.size();
+  }
   std::size_t done = 0;
   while (done < out.size()) {
     const std::span<const std::uint8_t> span = SpanAt(document, at + done, out.size() - done);
@@ -71,7 +89,10 @@ std::size_t ReadBytes(const Document& document, Offset at, std::span<std::uint8_
 
 std::uint8_t ByteAt(const Document& document, Offset at) {
   TABULON_ASSERT(at < document.size, "the offset must lie within the document");
-  const std::span<const std::uint8_t> span = SpanAt(document, at, 1);
+  if (lastSpan.stamp == document.stamp && at >= lastSpan.start && at - lastSpan.start < lastSpan.bytes.size() &&
+      document.stamp != 0)
+    return lastSpan.bytes[at - lastSpan.start];
+  const std::span<const std::uint8_t> span = SpanAt(document, at, 4096);
   return span.empty() ? 0 : span[0];
 }
 

@@ -203,6 +203,10 @@ const std::uint8_t* TextDump::BatchBytes(std::uint32_t line, std::uint32_t& last
   const std::uint64_t lines = std::min<std::uint64_t>(std::uint64_t{lastLine} - line + 1,
                                                       std::max<std::uint64_t>(1, kBatchBytes / bytesPerLine_));
   lastLine = static_cast<std::uint32_t>(line + lines - 1);
+  // Lines that stand in one span of the document are read where they are.
+  const std::uint64_t at = std::uint64_t{line} * bytesPerLine_;
+  const std::span<const std::uint8_t> span = SpanAt(program_.document, at, lines * bytesPerLine_);
+  if (span.size() == lines * bytesPerLine_) return span.data();
   batch_.resize(static_cast<std::size_t>(lines * bytesPerLine_) + 16);
   ReadBytes(program_.document, std::uint64_t{line} * bytesPerLine_, {batch_.data(), batch_.size() - 16});
   return batch_.data();

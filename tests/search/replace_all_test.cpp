@@ -12,6 +12,7 @@
 #include "search/engine.h"
 #include "support/faults.h"
 #include "support/fixture.h"
+#include "support/short_spans.h"
 
 namespace tabulon {
 namespace {
@@ -176,6 +177,43 @@ TEST(ReplaceAll, EveryRunEqualsThePerHitDefinition) {
     ASSERT_EQ(got, expected) << "case " << i << ": " << Show(r.document) << " / " << Show(r.pattern) << " -> "
                              << Show(r.replacement) << " cursor " << got.cursor << " vs " << expected.cursor
                              << ", position " << got.position << " vs " << expected.position;
+  }
+}
+
+// The same over a document seen in short spans (down to one byte each), so that hits, the windows
+// that begin inside a replacement and those that end inside what a backward run has built all meet
+// span boundaries.
+TEST(ReplaceAll, EveryRunOverShortSpansEqualsThePerHitDefinition) {
+  std::mt19937 random(18021);
+  auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  const char letters[] = {'a', 'b', 'A', 'B', 'a'};
+  auto text = [&](int length) {
+    Bytes bytes(static_cast<std::size_t>(length));
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(letters[below(5)]);
+    return bytes;
+  };
+  ProgramFixture f;
+  f.Start({}, kInsertModeOn);
+  for (int i = 0; i < 6000; ++i) {
+    ReplaceCase r;
+    r.document = text(i % 10 == 0 ? below(300) : below(40));
+    r.pattern = text(1 + below(i % 4 == 0 ? 9 : 3));
+    r.replacement = text(below(5));
+    r.fold = below(2) == 0;
+    r.direction = below(2) ? kForward : kBackward;
+    r.origin = below(2) ? kEntireScope : kFromCursor;
+    r.scope = below(3) ? kScopeGlobal : kScopeSelected;
+    const int size = static_cast<int>(r.document.size());
+    r.cursor = static_cast<std::uint32_t>(size > 0 ? below(size) : 0);
+    r.selectionStart = static_cast<std::uint32_t>(below(size + 2));
+    r.selectionEnd = static_cast<std::uint32_t>(below(size + 2));
+    testing::ShortSpans spans(static_cast<std::uint32_t>(1 + below(6)), static_cast<std::uint32_t>(random()));
+    const Outcome expected = Model(r);
+    const Outcome got = Engine(f, r);
+    ASSERT_EQ(got, expected) << "case " << i << ": " << Show(r.document) << " / " << Show(r.pattern) << " -> "
+                             << Show(r.replacement) << (r.fold ? " case off" : "")
+                             << (r.direction == kBackward ? " backward" : "") << " cursor " << got.cursor << " vs "
+                             << expected.cursor << ", position " << got.position << " vs " << expected.position;
   }
 }
 
