@@ -132,7 +132,7 @@ void BooleanNotCommand(Program& program) {
   Document& document = program.document;
   if (selection.start > selection.end || selection.start >= document.size) return;
   // A selection left reaching past the end (a deletion shortened the document) inverts what is there.
-  const std::uint32_t last = std::min(selection.end, document.size - 1);
+  const Offset last = std::min<Offset>(selection.end, document.size - 1);
   InvertBytes(program, selection.start, last - selection.start + 1);
   RepaintWindow(program);
 }

@@ -21,16 +21,16 @@ namespace {
 // The selected bytes as the editor counts them for the clipboard: start..end with end > start, within
 // the document. Nothing when the selection is empty.
 struct Span {
-  std::uint32_t start;
-  std::uint32_t count;
+  Offset start;
+  Offset count;
 };
 
 std::optional<Span> SelectedSpan(const Program& program) {
   const Selection& selection = program.selection;
-  const std::uint32_t size = program.document.size;
+  const Offset size = program.document.size;
   if (selection.end <= selection.start || size == 0) return std::nullopt;
   // A selection left reaching past the end (a deletion shortened the document) ends at the last byte.
-  const std::uint32_t end = std::min(selection.end, size - 1);
+  const Offset end = std::min<Offset>(selection.end, size - 1);
   if (end <= selection.start) return std::nullopt;
   return Span{selection.start, end - selection.start + 1};
 }
