@@ -21,7 +21,7 @@ bool WithinDocument(const Document& d, std::uint64_t at, std::uint64_t count) {
 }
 
 void UpdateLineCount(Program& program) {
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
+  program.view.lineCount = static_cast<Line>(LineCount(program.document.size, program.layout()));
 }
 
 // Where every change of the bytes ends, once it is made. A change marks the document changed, but

@@ -166,7 +166,7 @@ bool LoadDocument(Program& program, const std::string& path) {
   d.size = static_cast<std::uint32_t>(n);
   d.capacity = static_cast<std::uint32_t>(capacity);
   ++d.revision;
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(d.size, program.layout()));
+  program.view.lineCount = static_cast<Line>(LineCount(d.size, program.layout()));
   d.modified = false;
   program.documentFile = IdentityOf(info);
   return true;

@@ -5,11 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <new>
 #include <string>
 
 #include "document/document.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "navigation/edit_support.h"
+#include "platform/long_work.h"
 #include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
@@ -35,13 +38,46 @@ std::optional<Span> SelectedSpan(const Program& program) {
   return Span{selection.start, end - selection.start + 1};
 }
 
-// Puts the record (the length, little-endian, then the bytes) on the clipboard.
-bool PutOnClipboard(Program& program, const Span& span) {
-  Bytes record(4 + static_cast<std::size_t>(span.count));
+// Too large for the clipboard: refused before anything changes, with what the limit is.
+// `perByte` is what a byte becomes on the clipboard: one byte, or the characters of its digits and blank.
+bool RefusedAsTooLarge(Program& program, Offset count, Offset perByte, const char* caption) {
+  const Offset most = kClipboardLimit / perByte;
+  if (count <= most) return false;
+  program.host.MessageBox(text::Format("The selection of %lu bytes is too large for the clipboard:\n"
+                                       "at most %lu bytes can be copied.",
+                                       {count, most}),
+                          caption, kWarningOk);
+  return true;
+}
+
+// The record (the length, little-endian, then the bytes) read from the document slice by slice under
+// the progress box; nothing when the user cancelled or memory was short (then said), and nothing is
+// changed then.
+std::optional<Bytes> RecordOf(Program& program, const Span& span, const char* caption) {
+  Bytes record;
+  try {
+    record.resize(4 + static_cast<std::size_t>(span.count));
+  } catch (const std::bad_alloc&) {
+    program.host.MessageBox(text::Format("Not enough memory to copy %lu bytes to the clipboard.", {span.count}),
+                            caption, kWarningOk);
+    return std::nullopt;
+  }
   for (int k = 0; k < 4; ++k) record[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(span.count >> (8 * k));
-  const std::uint8_t* from = program.document.bytes() + span.start;
-  std::copy(from, from + span.count, record.begin() + 4);
-  return program.host.SetClipboardData(program.clipboardFormat, record);
+  LongWork work(program.host, caption, "Copying the selection to the clipboard", span.count);
+  for (Offset done = 0; done < span.count;) {
+    const Offset slice = std::min<Offset>(span.count - done, kSpanBytes);
+    const std::size_t read = ReadBytes(program.document, span.start + done,
+                                       {record.data() + 4 + done, static_cast<std::size_t>(slice)});
+    done += read;
+    if (!work.Advance(done) || read == 0) return std::nullopt;
+  }
+  return record;
+}
+
+// Puts the record on the clipboard; false, with the clipboard as it was, when it did not get there.
+bool PutOnClipboard(Program& program, const Span& span, const char* caption) {
+  std::optional<Bytes> record = RecordOf(program, span, caption);
+  return record && program.host.SetClipboardData(program.clipboardFormat, *record);
 }
 
 void NoDataSelected(Program& program, const char* caption) {
@@ -60,7 +96,8 @@ void CopyCommand(Program& program) {
     NoDataSelected(program, "Tabulon Copy");
     return;
   }
-  PutOnClipboard(program, *span);
+  if (RefusedAsTooLarge(program, span->count, 1, "Tabulon Copy")) return;
+  PutOnClipboard(program, *span, "Tabulon Copy");
 }
 
 void CutCommand(Program& program) {
@@ -70,9 +107,10 @@ void CutCommand(Program& program) {
     return;
   }
   if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
+  if (RefusedAsTooLarge(program, span->count, 1, "Tabulon Cut")) return;
   if (!AllowUnrecordableChange(program, RecordedSize(span->count, 0))) return;
   // Bytes that did not reach the clipboard are not deleted.
-  if (!PutOnClipboard(program, *span)) return;
+  if (!PutOnClipboard(program, *span, "Tabulon Cut")) return;
   DeleteBytes(program, span->start, span->count);
   ClampSelection(program);
   ClampCursor(program);
@@ -82,12 +120,12 @@ namespace {
 
 // Puts `count` bytes in where Paste puts them: over a non-empty selection, else at the cursor; under
 // FIXED length only over a selection of exactly as many bytes.
-void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count) {
+void PasteBytes(Program& program, const std::uint8_t* data, Offset count) {
   const std::optional<Span> selected = SelectedSpan(program);
   // Only as many bytes as are selected keep the length.
   if (!(selected && selected->count == count) && FixedLengthRefuses(program, LengthChange::Deletion)) return;
 
-  const std::uint32_t replaced = selected ? selected->count : 0;
+  const Offset replaced = selected ? selected->count : 0;
   if (!AllowUnrecordableChange(program, RecordedSize(count, 0) + RecordedSize(replaced, 0))) return;
   if (selected && selected->count == count) {
     // As many bytes as are selected: they replace the selection in place and the block need not grow.
@@ -177,14 +215,26 @@ void PasteText(Program& program, const std::string& text) {
                                                {MessageIcon::Question, MessageButtons::YesNo, true});
     if (answer == kAnswerYes) chosen = &characters;
   }
-  if (chosen) PasteBytes(program, chosen->data(), static_cast<std::uint32_t>(chosen->size()));
+  if (chosen) PasteBytes(program, chosen->data(), chosen->size());
 }
 
-// The selection for Copy as Hex Text and Copy as Text, or the message when there is none.
-std::optional<Span> SpanToCopy(Program& program) {
+// The selection for Copy as Hex Text and Copy as Text, or the message when there is none or when its
+// text (`perByte` characters a byte) would pass the clipboard's limit.
+std::optional<Span> SpanToCopy(Program& program, Offset perByte) {
   const std::optional<Span> span = SelectedSpan(program);
-  if (!span) NoDataSelected(program, "Tabulon Copy");
+  if (!span) {
+    NoDataSelected(program, "Tabulon Copy");
+    return std::nullopt;
+  }
+  if (RefusedAsTooLarge(program, span->count, perByte, "Tabulon Copy")) return std::nullopt;
   return span;
+}
+
+// The selected bytes, read through the progress box; nothing when the user cancelled.
+std::optional<Bytes> SelectedBytes(Program& program, const Span& span) {
+  std::optional<Bytes> record = RecordOf(program, span, "Tabulon Copy");
+  if (record) record->erase(record->begin(), record->begin() + 4);
+  return record;
 }
 
 }  // namespace
@@ -206,9 +256,8 @@ void PasteCommand(Program& program) {
     NoDataAvailable(program);
     return;
   }
-  const std::uint32_t count = static_cast<std::uint32_t>((*record)[0]) | static_cast<std::uint32_t>((*record)[1]) << 8 |
-                              static_cast<std::uint32_t>((*record)[2]) << 16 |
-                              static_cast<std::uint32_t>((*record)[3]) << 24;
+  const Offset count = Offset{(*record)[0]} | Offset{(*record)[1]} << 8 | Offset{(*record)[2]} << 16 |
+                       Offset{(*record)[3]} << 24;
   // A length word that claims more bytes than the record holds is not ours to trust.
   if (count > record->size() - 4) {
     NoDataAvailable(program);
@@ -218,8 +267,11 @@ void PasteCommand(Program& program) {
 }
 
 void CopyHexTextCommand(Program& program) {
-  const std::optional<Span> span = SpanToCopy(program);
+  const std::size_t cellWidth = FormatCell(program.layout(), program.settings.currentBase, 0).size();
+  const std::optional<Span> span = SpanToCopy(program, cellWidth + 1);
   if (!span) return;
+  const std::optional<Bytes> bytes = SelectedBytes(program, *span);
+  if (!bytes) return;
   // Each byte's digits as the dump shows them, without the blanks that align a cell.
   std::array<std::string, 256> cells;
   for (int b = 0; b < 256; ++b) {
@@ -230,18 +282,19 @@ void CopyHexTextCommand(Program& program) {
   }
   std::string text;
   text.reserve(static_cast<std::size_t>(span->count) * (cells[0].size() + 1));
-  const std::uint8_t* bytes = program.document.bytes() + span->start;
-  for (std::uint32_t i = 0; i < span->count; ++i) {
+  for (std::size_t i = 0; i < bytes->size(); ++i) {
     if (i > 0) text += ' ';
-    text += cells[bytes[i]];
+    text += cells[(*bytes)[i]];
   }
   program.host.SetClipboardText(text);
 }
 
 void CopyTextCommand(Program& program) {
-  const std::optional<Span> span = SpanToCopy(program);
+  const std::optional<Span> span = SpanToCopy(program, 1);
   if (!span) return;
-  std::string text(program.document.bytes() + span->start, program.document.bytes() + span->start + span->count);
+  const std::optional<Bytes> bytes = SelectedBytes(program, *span);
+  if (!bytes) return;
+  std::string text(bytes->begin(), bytes->end());
   // Control bytes and the bytes code page 1252 leaves undefined become dots, as in the ANSI dump.
   for (char& c : text)
     if (text::Cp1252ToUnicode(static_cast<std::uint8_t>(c)) == U'.') c = '.';
