@@ -78,30 +78,19 @@ void DrawByteCells(Program& program, DrawingContext& dc, Offset position, int sc
   TextAt(program, dc, AsciiColumn(layout, j), screenRow, character, charText, charBack);
 }
 
-namespace {
-
-// A number's text padded with zeros to `digits` (0: as it is).
-std::string Padded(std::string text, int digits) {
-  if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
-  return text;
-}
-
-}  // namespace
-
 std::string LineOffsetText(const Program& program, Line line) {
   const BaseLayout layout = program.layout();
   const Offset start = static_cast<Offset>(line) * static_cast<Offset>(layout.bytesPerLine);
   if (program.settings.lineNumbers != 0)
-    return Padded(text::Format(kDecimalOffsetFormat, {static_cast<Offset>(line)}), layout.columnDigits);
-  if (program.settings.decimalAddresses != 0)
-    return Padded(text::Format(kDecimalOffsetFormat, {start}), layout.columnDigits);
-  return Padded(text::Format(layout.offsetFormat, {start}), layout.columnDigits);
+    return PaddedOffset(kDecimalOffsetFormat, static_cast<Offset>(line), layout.columnDigits);
+  if (program.settings.decimalAddresses != 0) return PaddedOffset(kDecimalOffsetFormat, start, layout.columnDigits);
+  return PaddedOffset(layout.offsetFormat, start, layout.columnDigits);
 }
 
 std::string CursorOffsetText(const Program& program, Offset offset) {
   const BaseLayout layout = program.layout();
   const char* format = program.settings.decimalAddresses != 0 ? kDecimalOffsetFormat : layout.offsetFormat;
-  return Padded(text::Format(format, {offset}), layout.cursorDigits);
+  return PaddedOffset(format, offset, layout.cursorDigits);
 }
 
 void DrawDumpLine(Program& program, DrawingContext& dc, Line line, int screenRow, bool blankPastEnd) {
@@ -134,13 +123,13 @@ void DrawDumpLine(Program& program, DrawingContext& dc, Line line, int screenRow
 
 namespace {
 
-const char* FixedTail(const Program& program) {
-  return program.document.insertMode == InsertMode::FixedLength ? " FIXED" : "      ";
+const char* FixedTail(bool fixedLength) {
+  return fixedLength ? " FIXED" : "      ";
 }
 
-std::string SizeText(const Program& program) {
+std::string SizeText(Offset size, bool fixedLength) {
   // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
-  return text::Format("Size:%-8lu", {static_cast<Offset>(program.document.size)}) + FixedTail(program);
+  return text::Format("Size:%-8lu", {size}) + FixedTail(fixedLength);
 }
 
 // The size in the largest binary unit it reaches, one decimal truncated ("8.0 GiB"): it never claims
@@ -159,28 +148,11 @@ std::string DiffText(std::size_t run, std::size_t runs) {
   return text::Format(" Diff %lu/%lu", {static_cast<std::uint32_t>(run), static_cast<std::uint32_t>(runs)});
 }
 
-// The status line's parts as they are written in full.
-struct StatusParts {
-  std::string offset;
-  std::string mode;
-  std::string digits;
-  std::string modified;
-};
-
-StatusParts PartsOf(const Program& program) {
-  const BaseLayout layout = program.layout();
-  const bool ascii = program.settings.asciiMode != 0;
-  return {CursorOffsetText(program, program.view.cursorOffset),
-          ascii ? std::string("ASC ") : text::Format("%s ", {layout.baseName}),
-          text::Format("[%s]", {ascii ? layout.blankCell : program.pending.text}),
-          program.document.modified ? "Mod" : "   "};
-}
-
 // Where the fields after the cursor's offset start: a wide offset pushes them right, so that two
 // blanks stay between them.
-int FieldShift(const Program& program, const StatusParts& parts) {
-  if (program.layout().cursorDigits == 0) return 0;
-  return std::max(0, 7 + static_cast<int>(parts.offset.size()) + 2 - 18);
+int FieldShift(const StatusFields& fields) {
+  if (!fields.wideOffset) return 0;
+  return std::max(0, 7 + static_cast<int>(fields.offset.size()) + 2 - 18);
 }
 
 // The last column the window shows whole: the fitted window's line width at least, more when the user
@@ -196,7 +168,7 @@ int StatusRoom(const Program& program) {
 }
 
 // The texts of one form of the status line and the column its last visible character ends at.
-std::vector<StatusText> StatusForm(const Program& program, const StatusParts& parts, int form, int& end) {
+std::vector<StatusText> StatusForm(const StatusFields& fields, int form, int& end) {
   std::vector<StatusText> texts;
   auto place = [&](int column, std::string text, Color color) {
     const std::size_t visible = text.find_last_not_of(' ');
@@ -205,16 +177,17 @@ std::vector<StatusText> StatusForm(const Program& program, const StatusParts& pa
   };
   end = 0;
   const bool labels = form < 3;
-  const std::string mode = (labels ? "Mode:" : "") + parts.mode;
-  const std::string size = form < 2 ? SizeText(program)
-                                    : (labels ? "Size:" : "") + ShortSize(program.document.size) + FixedTail(program);
+  const std::string mode = (labels ? "Mode:" : "") + fields.mode;
+  const std::string size = form < 2 ? SizeText(fields.size, fields.fixedLength)
+                                    : (labels ? "Size:" : "") + ShortSize(fields.size) + FixedTail(fields.fixedLength);
+  const std::string modified = fields.modified ? "Mod" : "   ";
   if (form == 0) {
-    const int shift = FieldShift(program, parts);
+    const int shift = FieldShift(fields);
     place(0, "Cursor:", kBlue);
-    place(7, parts.offset, kBlue);
+    place(7, fields.offset, kBlue);
     place(18 + shift, mode, kBlue);
-    place(27 + shift, parts.digits, kRed);
-    place(38 + shift, parts.modified, kRed);
+    place(27 + shift, fields.digits, kRed);
+    place(38 + shift, modified, kRed);
     place(43 + shift, size, kBlue);
     return texts;
   }
@@ -224,35 +197,55 @@ std::vector<StatusText> StatusForm(const Program& program, const StatusParts& pa
     place(0, "Cursor:", kBlue);
     column = 7;
   }
-  place(column, parts.offset, kBlue);
-  column += static_cast<int>(parts.offset.size()) + 1;
+  place(column, fields.offset, kBlue);
+  column += static_cast<int>(fields.offset.size()) + 1;
   place(column, mode, kBlue);
   column += static_cast<int>(mode.size());
-  place(column, parts.digits, kRed);
-  column += static_cast<int>(parts.digits.size()) + 1;
-  place(column, parts.modified, kRed);
-  column += static_cast<int>(parts.modified.size()) + 1;
+  place(column, fields.digits, kRed);
+  column += static_cast<int>(fields.digits.size()) + 1;
+  place(column, modified, kRed);
+  column += static_cast<int>(modified.size()) + 1;
   place(column, size, kBlue);
   return texts;
 }
 
 }  // namespace
 
-std::vector<StatusText> StatusLineTexts(const Program& program) {
-  const StatusParts parts = PartsOf(program);
-  const int room = StatusRoom(program);
+std::string PaddedOffset(const char* format, Offset value, int digits) {
+  std::string text = text::Format(format, {value});
+  if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+  return text;
+}
+
+StatusFields StatusFieldsOf(const Program& program) {
+  const BaseLayout layout = program.layout();
+  const bool ascii = program.settings.asciiMode != 0;
+  return {CursorOffsetText(program, program.view.cursorOffset),
+          ascii ? std::string("ASC ") : text::Format("%s ", {layout.baseName}),
+          text::Format("[%s]", {ascii ? layout.blankCell : program.pending.text}),
+          program.document.modified,
+          program.document.insertMode == InsertMode::FixedLength,
+          program.document.size,
+          layout.cursorDigits > 0};
+}
+
+std::vector<StatusText> LayStatusLine(const StatusFields& fields, int room) {
   std::vector<StatusText> texts;
   int end = 0;
   for (int form = 0; form < 4; ++form) {
-    texts = StatusForm(program, parts, form, end);
+    texts = StatusForm(fields, form, end);
     if (end <= room) break;
   }
   return texts;
 }
 
+std::vector<StatusText> StatusLineTexts(const Program& program) {
+  return LayStatusLine(StatusFieldsOf(program), StatusRoom(program));
+}
+
 int StatusLineColumns(const Program& program) {
-  const StatusParts parts = PartsOf(program);
-  std::size_t end = static_cast<std::size_t>(43 + FieldShift(program, parts)) + SizeText(program).size();
+  const StatusFields fields = StatusFieldsOf(program);
+  std::size_t end = static_cast<std::size_t>(43 + FieldShift(fields)) + SizeText(fields.size, fields.fixedLength).size();
   if (program.compare.active) end += DiffText(program.compare.runs.size(), program.compare.runs.size()).size();
   return static_cast<int>(end);
 }

@@ -28,14 +28,32 @@ void DrawStatusLine(Program& program, DrawingContext& dc);
 // The columns the status line's texts reach to in their full form, with the compare's " Diff k/N" at
 // its widest.
 int StatusLineColumns(const Program& program);
-// One text of the status line at its column. The fields stand at their own columns while the line fits
-// the window; else they close up, then the size is written short, then the labels go (StatusLineForm).
+// One text of the status line at its column.
 struct StatusText {
   int column;
   std::string text;
   Color color;
+  friend bool operator==(const StatusText&, const StatusText&) = default;
 };
+// What the status line shows.
+struct StatusFields {
+  std::string offset;  // the cursor's offset
+  std::string mode;    // the base's name or ASC, and a blank
+  std::string digits;  // the digits typed so far in brackets
+  bool modified = false;
+  bool fixedLength = false;
+  Offset size = 0;
+  bool wideOffset = false;  // the document is past 4 GiB: the fields after a wide offset move right
+};
+StatusFields StatusFieldsOf(const Program& program);
+// The status line in the first form whose visible text ends by column `room`: the fields at their own
+// columns (as ever below 4 GiB); else closed up with one blank between them; else with the size short
+// ("8.0 GiB"); else without the labels "Cursor:", "Mode:" and "Size:".
+std::vector<StatusText> LayStatusLine(const StatusFields& fields, int room);
+// The status line of the program's window.
 std::vector<StatusText> StatusLineTexts(const Program& program);
+// A number as an offset text: its format's, padded with zeros to `digits` (0: as the format writes it).
+std::string PaddedOffset(const char* format, Offset value, int digits);
 // The offset column's text for a file line: its line number, decimal offset or offset in the base.
 std::string LineOffsetText(const Program& program, Line line);
 // The cursor's offset as the status line writes it.
