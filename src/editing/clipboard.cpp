@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "document/document.h"
@@ -66,8 +66,8 @@ std::optional<Bytes> RecordOf(Program& program, const Span& span, const char* ca
   LongWork work(program.host, caption, "Copying the selection to the clipboard", span.count);
   for (Offset done = 0; done < span.count;) {
     const Offset slice = std::min<Offset>(span.count - done, kSpanBytes);
-    const std::size_t read = ReadBytes(program.document, span.start + done,
-                                       {record.data() + 4 + done, static_cast<std::size_t>(slice)});
+    const std::size_t read =
+        ReadBytes(program.document, span.start + done, {record.data() + 4 + done, static_cast<std::size_t>(slice)});
     done += read;
     if (!work.Advance(done) || read == 0) return std::nullopt;
   }
@@ -256,8 +256,8 @@ void PasteCommand(Program& program) {
     NoDataAvailable(program);
     return;
   }
-  const Offset count = Offset{(*record)[0]} | Offset{(*record)[1]} << 8 | Offset{(*record)[2]} << 16 |
-                       Offset{(*record)[3]} << 24;
+  const Offset count =
+      Offset{(*record)[0]} | Offset{(*record)[1]} << 8 | Offset{(*record)[2]} << 16 | Offset{(*record)[3]} << 24;
   // A length word that claims more bytes than the record holds is not ours to trust.
   if (count > record->size() - 4) {
     NoDataAvailable(program);

@@ -87,15 +87,18 @@ int ThumbScale(Offset size, Line lineCount) {
 }
 
 void ApplyThumb(ViewState& view, const MoveBounds& bounds, int thumb) {
-  const int scale = ThumbScale(bounds.size, view.lineCount);
+  // The thumb counts in the range the scroll bar was given.
+  const int scale = view.thumbScale;
   Line row;
   if (scale == kThumbScale) {
     // In double, as the scroll arithmetic always was: exact for thumbs 0 to 10000.
-    const double scaled = static_cast<double>(static_cast<std::int16_t>(thumb)) * static_cast<double>(view.lineCount) * 0.0001;
+    const double scaled =
+        static_cast<double>(static_cast<std::int16_t>(thumb)) * static_cast<double>(view.lineCount) * 0.0001;
     row = static_cast<Line>(scaled);
   } else {
     // Rounded up, so that ThumbOf of the line is the thumb again (the scale is at most the line count).
-    const auto product = static_cast<unsigned __int128>(std::max(thumb, 0)) * static_cast<unsigned __int128>(view.lineCount);
+    const auto product =
+        static_cast<unsigned __int128>(std::max(thumb, 0)) * static_cast<unsigned __int128>(view.lineCount);
     row = static_cast<Line>((product + static_cast<unsigned>(scale) - 1) / static_cast<unsigned>(scale));
   }
   if (row > view.lineCount - 1) row = view.lineCount - 1;

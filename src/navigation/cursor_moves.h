@@ -50,8 +50,8 @@ int ThumbScale(Offset size, Line lineCount);
 inline constexpr int kThumbScale = 10000;
 inline constexpr int kMaxThumbScale = 1 << 30;
 
-// The dragged thumb (0 to ThumbScale; at 10000 read as 16 bits signed) puts the top line there and the
-// cursor on it in its column: always a jump.
+// The dragged thumb (0 to the scroll bar's range, view.thumbScale; at 10000 read as 16 bits signed) puts
+// the top line there and the cursor on it in its column: always a jump.
 void ApplyThumb(ViewState& view, const MoveBounds& bounds, int thumb);
 // The scroll bar's arrows and page areas move the cursor as the keys do, and the view follows it;
 // the other requests but the dragged thumb move nothing.

@@ -31,8 +31,8 @@ namespace {
 // past 4 GiB the same conversion padded with zeros to the digits of the window's offset column.
 text::IntegerField OffsetField(const Program& program) {
   const BaseLayout layout = program.layout();
-  const std::string format = program.settings.lineNumbers || program.settings.decimalAddresses ? kDecimalOffsetFormat
-                                                                                              : layout.offsetFormat;
+  const std::string format =
+      program.settings.lineNumbers || program.settings.decimalAddresses ? kDecimalOffsetFormat : layout.offsetFormat;
   if (layout.columnDigits == 0) return text::IntegerField::Parse(format).value();
   return text::IntegerField::Parse("%0" + std::to_string(layout.columnDigits) + format.back()).value();
 }

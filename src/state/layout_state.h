@@ -45,7 +45,7 @@ struct BaseLayout {
 // The width of a dump line in characters: never below kMinLineWidth.
 inline int LineWidthOf(int offsetWidth, int digitsWidth, int asciiWidth) {
   return offsetWidth + digitsWidth + asciiWidth + 5 > kMinLineWidth ? offsetWidth + digitsWidth + asciiWidth + 5
-                                                                     : kMinLineWidth;
+                                                                    : kMinLineWidth;
 }
 
 // Below this size every offset fits 32 bits and the offset texts are the formats' own.

@@ -14,7 +14,7 @@ namespace tabulon {
 struct SelectionGesture {
   std::optional<Offset> anchor;   // Shift: the byte the run of Shift moves began on
   std::optional<Offset> pressed;  // the byte under the left button's press, while it is down
-  bool dragging = false;                 // the mouse has left the pressed byte since the press
+  bool dragging = false;          // the mouse has left the pressed byte since the press
 };
 
 // A line of the dump, counted from 0. Signed, so that the window's arithmetic may go below the first

@@ -152,11 +152,11 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       case 'G': {
         double v = 0;
         if (a)
-          v = a->kind() == FormatArg::Kind::Real       ? a->real()
-              : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
+          v = a->kind() == FormatArg::Kind::Real     ? a->real()
+              : a->kind() == FormatArg::Kind::Signed ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
               : a->kind() == FormatArg::Kind::Unsigned
                   ? (a->wide() ? static_cast<double>(a->wideInteger()) : static_cast<double>(a->integer()))
-                                                       : 0.0;
+                  : 0.0;
         std::string s = Convert(directive, v);
         if (conversion != 'f' && conversion != 'F') {
           WidenExponent(s);

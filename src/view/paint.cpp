@@ -245,7 +245,8 @@ std::vector<StatusText> StatusLineTexts(const Program& program) {
 
 int StatusLineColumns(const Program& program) {
   const StatusFields fields = StatusFieldsOf(program);
-  std::size_t end = static_cast<std::size_t>(43 + FieldShift(fields)) + SizeText(fields.size, fields.fixedLength).size();
+  std::size_t end =
+      static_cast<std::size_t>(43 + FieldShift(fields)) + SizeText(fields.size, fields.fixedLength).size();
   if (program.compare.active) end += DiffText(program.compare.runs.size(), program.compare.runs.size()).size();
   return static_cast<int>(end);
 }

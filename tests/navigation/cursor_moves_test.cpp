@@ -173,6 +173,7 @@ TEST(CursorMovesTest, TenBillionLinesKeepTheThumbRulesAndExactSteps) {
   for (const auto& c : thumbs) {
     ViewState view;
     view.lineCount = kLines;
+    view.thumbScale = ThumbScale(kHuge.size, kLines);
     view.cursorColumn = 5;
     ApplyThumb(view, kHuge, c.thumb);
     EXPECT_EQ(view.topLine, c.top) << c.name;
@@ -190,7 +191,7 @@ TEST(CursorMovesTest, TenBillionLinesKeepTheThumbRulesAndExactSteps) {
   } steps[] = {
       {"PageDownInTheMiddle", Move::PageDown, 80'000'000'003, 5'000'000'000, 80'000'000'643, 5'000'000'040},
       {"PageUpInTheMiddle", Move::PageUp, 80'000'000'003, 5'000'000'000, 79'999'999'363, 4'999'999'960},
-            // 37 whole lines are left below the cursor: the page stops 3 lines short, the window with it.
+      // 37 whole lines are left below the cursor: the page stops 3 lines short, the window with it.
       {"PageDownOntoTheLastLine", Move::PageDown, 159'999'999'400, 9'999'999'950, 159'999'999'992, 9'999'999'987},
       {"DownOnTheLastLineStays", Move::Down, 159'999'999'990, 9'999'999'960, 159'999'999'990, 9'999'999'960},
       {"End", Move::End, 7, 0, 159'999'999'999, 9'999'999'960},

@@ -25,9 +25,9 @@ TEST(WideOffsets, TheColumnTakesTheDigitsOfTheLastOffsetInEveryBase) {
     int base;
     Offset size;
     Numbering numbering;
-    int width;           // the offset column, in characters
-    const char* first;   // the first line's offset text
-    const char* last;    // the last line's
+    int width;          // the offset column, in characters
+    const char* first;  // the first line's offset text
+    const char* last;   // the last line's
     int lineWidth;
   } cases[] = {
       // Up to 4 GiB every offset fits 32 bits: the base's own column, as the formats write it.
@@ -87,25 +87,43 @@ TEST(WideOffsets, TheStatusLineFitsItsWindowShorteningOnlyWhatDoesNotFit) {
     const char* shown;
   } cases[] = {
       // Where it fits, every field at its own column, as always.
-      {"SmallFile", {"0000001f", "Hex ", "[3 ]", true, true, 1024, false}, 63,
+      {"SmallFile",
+       {"0000001f", "Hex ", "[3 ]", true, true, 1024, false},
+       63,
        "Cursor:0000001f   Mode:Hex [3 ]       Mod  Size:1024     FIXED"},
-      {"BelowAGigabyte", {"0000001f", "Hex ", "[  ]", false, false, 999999999, false}, 63,
+      {"BelowAGigabyte",
+       {"0000001f", "Hex ", "[  ]", false, false, 999999999, false},
+       63,
        "Cursor:0000001f   Mode:Hex [  ]            Size:999999999"},
       // 1.5 GB ran one column past the fitted window: the fields close up.
-      {"OnePointFiveGB", {"0000001f", "Hex ", "[  ]", true, true, 1500000000, false}, 63,
+      {"OnePointFiveGB",
+       {"0000001f", "Hex ", "[  ]", true, true, 1500000000, false},
+       63,
        "Cursor:0000001f Mode:Hex [  ] Mod Size:1500000000 FIXED"},
-      {"OnePointFiveGBInAWiderWindow", {"0000001f", "Hex ", "[  ]", true, true, 1500000000, false}, 64,
+      {"OnePointFiveGBInAWiderWindow",
+       {"0000001f", "Hex ", "[  ]", true, true, 1500000000, false},
+       64,
        "Cursor:0000001f   Mode:Hex [  ]       Mod  Size:1500000000 FIXED"},
       // 8 GiB: nine digits of offset still leave two blanks, and the column's extra character fits it.
-      {"EightGiB", {"1fffffff0", "Hex ", "[  ]", true, true, Offset{8} << 30, true}, 64,
+      {"EightGiB",
+       {"1fffffff0", "Hex ", "[  ]", true, true, Offset{8} << 30, true},
+       64,
        "Cursor:1fffffff0  Mode:Hex [  ]       Mod  Size:8589934592 FIXED"},
-      {"OneTiB", {"ffffffffff", "Oct ", "[   ]", false, true, kTiB, true}, 65,
+      {"OneTiB",
+       {"ffffffffff", "Oct ", "[   ]", false, true, kTiB, true},
+       65,
        "Cursor:ffffffffff Mode:Oct [   ]     Size:1099511627776 FIXED"},
-      {"Largest", {"fffffffffffffffe", "Hex ", "[  ]", true, true, kLargest, true}, 71,
+      {"Largest",
+       {"fffffffffffffffe", "Hex ", "[  ]", true, true, kLargest, true},
+       71,
        "Cursor:fffffffffffffffe Mode:Hex [  ] Mod Size:15.9 EiB FIXED"},
-      {"LargestInsertingInAWideWindow", {"fffffffffffffffe", "Hex ", "[  ]", true, false, kLargest, true}, 90,
+      {"LargestInsertingInAWideWindow",
+       {"fffffffffffffffe", "Hex ", "[  ]", true, false, kLargest, true},
+       90,
        "Cursor:fffffffffffffffe  Mode:Hex [  ]       Mod  Size:18446744073709551615"},
-      {"LargestInBinary", {"fffffffffffffffe", "Bin ", "[        ]", true, true, kLargest, true}, 63,
+      {"LargestInBinary",
+       {"fffffffffffffffe", "Bin ", "[        ]", true, true, kLargest, true},
+       63,
        "fffffffffffffffe Bin [        ] Mod 15.9 EiB FIXED"},
   };
   for (const auto& c : cases) {
