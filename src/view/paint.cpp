@@ -46,8 +46,11 @@ std::uint8_t ShownCharacter(const Program& program, std::uint8_t byte) {
   return byte;
 }
 
-void DrawByteCells(Program& program, DrawingContext& dc, Offset position, int screenRow, int j, bool asCursor) {
-  const BaseLayout layout = program.layout();
+namespace {
+
+// DrawByteCells with the layout worked out once by the caller, which draws a line of them.
+void DrawCells(Program& program, const BaseLayout& layout, DrawingContext& dc, Offset position, int screenRow, int j,
+               bool asCursor) {
   const bool selected = program.selection.Contains(position);
   Color digitText, digitBack, charText, charBack;
   if (asCursor) {
@@ -76,6 +79,12 @@ void DrawByteCells(Program& program, DrawingContext& dc, Offset position, int sc
   }
   TextAt(program, dc, DigitColumn(layout, j), screenRow, cell, digitText, digitBack);
   TextAt(program, dc, AsciiColumn(layout, j), screenRow, character, charText, charBack);
+}
+
+}  // namespace
+
+void DrawByteCells(Program& program, DrawingContext& dc, Offset position, int screenRow, int j, bool asCursor) {
+  DrawCells(program, program.layout(), dc, position, screenRow, j, asCursor);
 }
 
 std::string LineOffsetText(const Program& program, Line line) {
@@ -108,7 +117,7 @@ void DrawDumpLine(Program& program, DrawingContext& dc, Line line, int screenRow
   for (int j = 0; j < bytesPerLine; ++j) {
     const Offset position = start + static_cast<Offset>(j);
     if (position < size) {
-      DrawByteCells(program, dc, position, screenRow, j, false);
+      DrawCells(program, layout, dc, position, screenRow, j, false);
     } else if (blankPastEnd) {
       const bool selected = program.selection.Contains(position);
       const Color textColor = selected ? kWhite : kBlack;
