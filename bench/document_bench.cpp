@@ -18,6 +18,7 @@
 
 #include "document/document.h"
 #include "document/files.h"
+#include "shell/load_file.h"
 #include "state/program.h"
 #include "support/test_host.h"
 
@@ -51,7 +52,7 @@ void BM_LoadDocument(benchmark::State& state) {
   const std::string& path = BigFile();
   for (auto _ : state) {
     if (!tabulon::LoadDocument(program, path)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(program.document.bytes());
+    benchmark::DoNotOptimize(program.document.pieces.get());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }

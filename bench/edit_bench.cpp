@@ -46,7 +46,7 @@ void BM_InsertAndDeleteByteAtStart(benchmark::State& state) {
   for (auto _ : state) {
     tabulon::InsertByteCommand(big.program);
     tabulon::DeleteByteCommand(big.program);
-    benchmark::DoNotOptimize(big.program.document.bytes());
+    benchmark::DoNotOptimize(big.program.document.pieces.get());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * static_cast<std::int64_t>(kFileSize));
 }
@@ -63,7 +63,7 @@ void BM_PasteAndCutBlockAtStart(benchmark::State& state) {
     tabulon::PasteCommand(big.program);
     big.program.selection = {0, blockSize - 1};
     tabulon::CutCommand(big.program);
-    benchmark::DoNotOptimize(big.program.document.bytes());
+    benchmark::DoNotOptimize(big.program.document.pieces.get());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * static_cast<std::int64_t>(kFileSize));
 }
@@ -75,7 +75,7 @@ void BM_BooleanNotWholeFile(benchmark::State& state) {
   big.program.selection = {0, static_cast<std::uint32_t>(kFileSize - 1)};
   for (auto _ : state) {
     tabulon::BooleanNotCommand(big.program);
-    benchmark::DoNotOptimize(big.program.document.bytes());
+    benchmark::DoNotOptimize(big.program.document.pieces.get());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }

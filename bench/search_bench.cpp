@@ -18,12 +18,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/document.h"
 #include "document/files.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "editing/undo.h"
 #include "search/engine.h"
+#include "shell/load_file.h"
 #include "support/fixture.h"
 
 namespace tabulon {
@@ -129,6 +132,20 @@ Bytes TextLike() {
 enum Data { kRandom = 0, kText = 1 };
 
 // One program per kind of data, started on its file, kept for the whole run.
+// The document's bytes in one block, for the references that scan memory; copied once per document.
+const std::vector<std::uint8_t>& Flat(const Document& d) {
+  static const Document* of = nullptr;
+  static std::uint64_t stamp = 0;
+  static std::vector<std::uint8_t> bytes;
+  if (of != &d || stamp != d.stamp) {
+    bytes.assign(static_cast<std::size_t>(d.size), 0);
+    ReadBytes(d, 0, bytes);
+    of = &d;
+    stamp = d.stamp;
+  }
+  return bytes;
+}
+
 ProgramFixture& Loaded(Data data) {
   static std::map<Data, std::unique_ptr<ProgramFixture>> loaded;
   auto& f = loaded[data];
@@ -202,7 +219,7 @@ double MemrchrSeconds(Data data, const Mode& mode) {
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(MemrchrScan(d.bytes(), d.size, pattern));
+    benchmark::DoNotOptimize(MemrchrScan(Flat(d).data(), d.size, pattern));
     const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
@@ -337,7 +354,7 @@ double MemmemSeconds(ReplaceData& r, std::size_t newLength) {
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(MemmemReplace(d.bytes(), d.size, pattern, replacement, out.get()));
+    benchmark::DoNotOptimize(MemmemReplace(Flat(d).data(), d.size, pattern, replacement, out.get()));
     const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }

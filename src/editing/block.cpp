@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "navigation/edit_support.h"
 #include "navigation/range_entry.h"
@@ -23,7 +24,7 @@ namespace {
 
 // The byte at an offset, 0 past the document's end.
 std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
-  return offset < program.document.size ? program.document.At(static_cast<std::uint32_t>(offset)) : 0u;
+  return offset < program.document.size ? ByteAt(program.document, offset) : 0u;
 }
 
 class BlockFillProcedure : public RangeDialogProcedure {
@@ -87,9 +88,12 @@ void BlockFillCommand(Program& program) {
   BlockFillProcedure procedure(program);
   if (RunRangeDialog(program, resources::BlockFillDialog(), procedure)) {
     const auto length = static_cast<std::uint32_t>(procedure.pattern.size());
-    const std::uint32_t repeat = program.blockFill.count;
-    if (AllowUnrecordableChange(program, RecordedSize(std::uint64_t{length} * repeat, length)))
-      FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, repeat);
+    // A fill costs its pattern, whatever its length, and so does its undo: nothing to ask.
+    if (!FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, program.blockFill.count)) {
+      program.host.Beep(BeepKind::Warning);
+      program.host.MessageBox("Not enough memory available!", "Tabulon Block Fill",
+                              {MessageIcon::Warning, MessageButtons::Ok, true});
+    }
   }
   Reposition(program, Move::To, program.view.cursorOffset);
 }
@@ -97,8 +101,8 @@ void BlockFillCommand(Program& program) {
 void BlockDeleteCommand(Program& program) {
   if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
   BlockDeleteProcedure procedure(program);
-  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure) &&
-      AllowUnrecordableChange(program, RecordedSize(program.blockDelete.count, 0)))
+  // The deleted bytes stay in the pieces the history keeps: any length can be undone.
+  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure))
     DeleteBytes(program, program.blockDelete.offset, program.blockDelete.count);
   ClampSelection(program);
   ClampCursor(program);

@@ -108,7 +108,6 @@ void CutCommand(Program& program) {
   }
   if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
   if (RefusedAsTooLarge(program, span->count, 1, "Tabulon Cut")) return;
-  if (!AllowUnrecordableChange(program, RecordedSize(span->count, 0))) return;
   // Bytes that did not reach the clipboard are not deleted.
   if (!PutOnClipboard(program, *span, "Tabulon Cut")) return;
   DeleteBytes(program, span->start, span->count);
@@ -125,8 +124,8 @@ void PasteBytes(Program& program, const std::uint8_t* data, Offset count) {
   // Only as many bytes as are selected keep the length.
   if (!(selected && selected->count == count) && FixedLengthRefuses(program, LengthChange::Deletion)) return;
 
-  const Offset replaced = selected ? selected->count : 0;
-  if (!AllowUnrecordableChange(program, RecordedSize(count, 0) + RecordedSize(replaced, 0))) return;
+  // The pasted bytes are what the step keeps: the bytes they replace stay in the pieces before it.
+  if (!AllowUnrecordableChange(program, RecordedSize(0, count))) return;
   if (selected && selected->count == count) {
     // As many bytes as are selected: they replace the selection in place and the block need not grow.
     WriteBytes(program, selected->start, {data, count});

@@ -38,8 +38,8 @@ void Travel(Program& program, bool undo) {
 
   const UndoHistory& h = program.history;
   const UndoStep& step = h.steps[undo ? h.applied - 1 : h.applied];
-  const std::uint32_t from = undo ? step.sizeAfter : step.sizeBefore;
-  const std::uint32_t to = undo ? step.sizeBefore : step.sizeAfter;
+  const Offset from = undo ? step.sizeAfter : step.sizeBefore;
+  const Offset to = undo ? step.sizeBefore : step.sizeAfter;
   if (from != to && FixedLengthRefuses(program, to > from ? LengthChange::Insertion : LengthChange::Deletion)) {
     RedrawCursorArea(program);
     return;

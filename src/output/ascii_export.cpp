@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/safe_file.h"
+#include "document/spans.h"
 #include "navigation/range_entry.h"
 #include "output/save_dialog.h"
 #include "resources/dialog_ids.h"
@@ -187,7 +188,7 @@ class RowWriter {
     *p++ = ' ';
     std::uint8_t bytes[8];
     if (std::uint64_t{pos} + sizeof bytes <= document_.size)
-      std::memcpy(bytes, document_.bytes() + pos, sizeof bytes);
+      ReadBytes(document_, pos, bytes);
     else
       ReadValueBytes(document_, pos, bytes);
     if (swap_) SwapValueBytes(bytes, format_);

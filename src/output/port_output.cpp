@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/spans.h"
 #include "navigation/range_entry.h"
 #include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
@@ -108,7 +109,9 @@ void SendPortCommand(Program& program) {
       const std::uint32_t available = pos < document.size ? document.size - pos : 0;
       const std::size_t len = std::min<std::uint64_t>({kPortChunkSize, end - pos, available});
       if (len == 0) break;
-      const std::optional<std::size_t> written = device->Write(document.bytes() + pos, len);
+      std::uint8_t chunk[kPortChunkSize];
+      ReadBytes(document, pos, {chunk, len});
+      const std::optional<std::size_t> written = device->Write(chunk, len);
       if (!written) {
         failed = true;
         break;

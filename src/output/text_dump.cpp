@@ -13,6 +13,7 @@
 #include <string>
 
 #include "document/safe_file.h"
+#include "document/spans.h"
 #include "output/hex_print_dialog.h"
 #include "output/save_dialog.h"
 #include "state/program.h"
@@ -94,7 +95,9 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
   if (start >= first_ && end - 1 <= last_ && end <= document.size) {
     // The whole line in range: the same characters as WriteLines, copied in without its spare room.
     std::memcpy(out, "   ", 3);
-    const std::uint8_t* bytes = document.bytes() + start;
+    std::uint8_t line[256];
+    ReadBytes(document, start, {line, bytesPerLine_});
+    const std::uint8_t* bytes = line;
     std::uint32_t inGroup = 0;
     for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
       std::memcpy(digits, Cell(bytes[j]), cellWidth_);
@@ -113,7 +116,7 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
     for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
       const std::uint32_t p = start + j;
       if (p < document.size && p >= first_ && p <= last_) {
-        const std::uint8_t byte = document.At(p);
+        const std::uint8_t byte = ByteAt(document, p);
         std::memcpy(digits, Cell(byte), cellWidth_);
         characters[j] = characters_[byte];
       } else {
@@ -130,7 +133,7 @@ template <std::size_t CellWidth, bool HexOffset>
 char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const {
   const std::size_t cellWidth = CellWidth != 0 ? CellWidth : cellWidth_;
   const std::size_t room = MaxLineLength() + kBatchSlack;
-  const std::uint8_t* bytes = program_.document.bytes() + std::size_t{line} * bytesPerLine_;
+  const std::uint8_t* bytes = BatchBytes(line, lastLine);
   const bool upper = offsetField_.UpperCase();
   for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
     const Offset offset = offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_;
@@ -162,7 +165,7 @@ char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line,
 char* TextDump::WriteWholeHexLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const {
 #if defined(__SSE2__)
   const std::size_t room = MaxLineLength() + kBatchSlack;
-  const std::uint8_t* bytes = program_.document.bytes() + std::size_t{line} * bytesPerLine_;
+  const std::uint8_t* bytes = BatchBytes(line, lastLine);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i zero = _mm_set1_epi8('0');
@@ -197,6 +200,17 @@ char* TextDump::WriteWholeHexLines(char* out, const char* end, std::uint32_t& li
 #else
   return WriteWholeLines<2, true>(out, end, line, lastLine);
 #endif
+}
+
+const std::uint8_t* TextDump::BatchBytes(std::uint32_t line, std::uint32_t& lastLine) const {
+  // At most this many bytes of lines a batch: the loop writes on until lastLine or its room ends.
+  constexpr std::uint64_t kBatchBytes = 64 * 1024;
+  const std::uint64_t lines = std::min<std::uint64_t>(std::uint64_t{lastLine} - line + 1,
+                                                      std::max<std::uint64_t>(1, kBatchBytes / bytesPerLine_));
+  lastLine = static_cast<std::uint32_t>(line + lines - 1);
+  batch_.resize(static_cast<std::size_t>(lines * bytesPerLine_) + 16);
+  ReadBytes(program_.document, std::uint64_t{line} * bytesPerLine_, {batch_.data(), batch_.size() - 16});
+  return batch_.data();
 }
 
 char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const {

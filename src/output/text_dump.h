@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "text/fast_format.h"
 
@@ -59,6 +60,8 @@ class TextDump {
   template <std::size_t CellWidth, bool HexOffset>
   char* WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
   char* WriteWholeHexLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
+  // The bytes of the lines from `line` on that a batch writes, lastLine lowered to the last of them.
+  const std::uint8_t* BatchBytes(std::uint32_t line, std::uint32_t& lastLine) const;
 
   const Program& program_;
   std::uint32_t bytesPerLine_;
@@ -77,6 +80,7 @@ class TextDump {
   bool vectorHex_ = false;
   alignas(16) std::array<char, 256 * kCellStride> cells_{};
   std::array<char, 256> characters_{};
+  mutable std::vector<std::uint8_t> batch_;  // the bytes of the batch being written
 };
 
 // The text dump line of index `line` for the range, with the character rule of the caller.

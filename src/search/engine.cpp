@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "navigation/edit_support.h"
 #include "search/finder.h"
@@ -20,6 +21,19 @@ bool Folds(const Program& program) {
   return program.search.format == kFormatText && !program.search.caseSensitive;
 }
 
+// The document's bytes in one piece of memory for the scans, copied through the read point once per
+// state of the document.
+const std::uint8_t* WholeBytes(const Document& document) {
+  static std::uint64_t stamp = 0;
+  static std::vector<std::uint8_t> bytes;
+  if (stamp != document.stamp || bytes.size() != document.size + 1) {
+    bytes.assign(static_cast<std::size_t>(document.size) + 1, 0);
+    ReadBytes(document, 0, {bytes.data(), static_cast<std::size_t>(document.size)});
+    stamp = document.stamp;
+  }
+  return bytes.data();
+}
+
 // One scan: the windows from one step past `position` up to the bound. Returns the hit, or -1.
 // `position` ends on the last window tested, also when that window lay outside the document and so
 // was not compared.
@@ -27,7 +41,7 @@ std::int64_t Scan(Program& program, const Finder& finder) {
   SearchPattern& p = program.pattern;
   const auto n = static_cast<std::int64_t>(p.pattern.size());
   const std::int64_t size = program.document.size;
-  const std::uint8_t* bytes = program.document.bytes();
+  const std::uint8_t* bytes = WholeBytes(program.document);
 
   if (p.step > 0) {
     const std::int64_t first = p.position + 1;
@@ -102,7 +116,7 @@ bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& r
   const SearchPattern& p = program.pattern;
   const auto n = static_cast<std::int64_t>(p.pattern.size());
   const auto m = static_cast<std::int64_t>(p.replacement.size());
-  const std::uint8_t* old = program.document.bytes();
+  const std::uint8_t* old = WholeBytes(program.document);
   const std::int64_t size = program.document.size;
   const std::uint8_t* replacement = p.replacement.data();
   const bool keepRemoved = Folds(program);
@@ -161,7 +175,7 @@ bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& 
   const SearchPattern& p = program.pattern;
   const auto n = static_cast<std::int64_t>(p.pattern.size());
   const auto m = static_cast<std::int64_t>(p.replacement.size());
-  const std::uint8_t* old = program.document.bytes();
+  const std::uint8_t* old = WholeBytes(program.document);
   const std::uint8_t* replacement = p.replacement.data();
   const bool keepRemoved = Folds(program);
   const std::int64_t lowest = p.bound;
@@ -227,7 +241,7 @@ bool ReplaceAllAtOnce(Program& program) {
   try {
     run.pattern = p.pattern;
     run.replacement = p.replacement;
-    if (program.document.bytes() != nullptr)
+    if (WholeBytes(program.document) != nullptr)
       found = run.backward ? FindBackwardHits(program, finder, run, position)
                            : FindForwardHits(program, finder, run, position);
   } catch (const std::bad_alloc&) {
@@ -343,7 +357,7 @@ void SearchNext(Program& program) {
       cancelled = answer != kAnswerYes && answer != kAnswerNo;
     }
     if (replace) {
-      const std::uint8_t* at = program.document.bytes() + h;
+      const std::uint8_t* at = WholeBytes(program.document) + h;
       made.push_back({h, Bytes(at, at + p.pattern.size())});
       if (!Replace(program, h)) {
         // A run that cannot be finished is taken back whole.

@@ -214,8 +214,8 @@ TEST(ReplaceAll, ARunThatCannotGrowTheBlockChangesNothing) {
     Bytes bytes(c.size, 'x');
     for (std::uint32_t at : c.at) bytes[at] = 'A';
     f.Start(bytes, kInsertModeOn);
-    // The failed run, its message and the next run.
-    if (c.prompt) f.host.answers.assign(2 * c.at.size() + 1, kAnswerYes);
+    // The failed run (its first hit needs memory for the replacement already), its message and the next run.
+    if (c.prompt) f.host.answers.assign(c.at.size() + 2, kAnswerYes);
     {
       testing::FailingGrowth failing;
       Begin(f.program, "A", c.replacement, c.prompt);
@@ -271,34 +271,12 @@ TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
     Begin(f.program, c.pattern, c.replacement, false, c.fold);
     ASSERT_EQ(changes.size(), 1u);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].hits, c.hits);
+    EXPECT_EQ(runs[0].hits, std::vector<Offset>(c.hits.begin(), c.hits.end()));
     EXPECT_EQ(runs[0].pattern, testing::BytesOf(c.pattern));
     EXPECT_EQ(runs[0].replacement, testing::BytesOf(c.replacement));
     EXPECT_EQ(runs[0].removed, testing::BytesOf(c.removed));
     changes[0].run = nullptr;
     EXPECT_EQ(changes[0], c.span);
-  }
-}
-
-TEST(ReplaceAll, TheNewBlockIsAMultipleOf1024AndNeverSmallerThanTheOld) {
-  struct Case {
-    std::uint32_t size, hits, deletedFirst;
-    std::uint32_t capacity;
-  };
-  const Case cases[] = {
-      {1000, 24, 0, 1024},  // 1024 bytes still fit
-      {1000, 25, 0, 2048},
-      {4000, 10, 3000, 4096},  // 1010 bytes in a block of 4096 that stays
-  };
-  for (const Case& c : cases) {
-    ProgramFixture f;
-    Bytes bytes(c.size, 'x');
-    for (std::uint32_t k = 0; k < c.hits; ++k) bytes[k * 2] = 'A';
-    f.Start(bytes, kInsertModeOn);
-    DeleteBytes(f.program, c.size - c.deletedFirst, c.deletedFirst);
-    Begin(f.program, "A", "AQ", false);
-    EXPECT_EQ(f.program.document.size, c.size - c.deletedFirst + c.hits);
-    EXPECT_EQ(f.program.document.capacity, c.capacity) << c.size;
   }
 }
 
