@@ -77,6 +77,22 @@ TEST_F(BigFileTest, CtrlEndShowsTheLastLinesInAWiderColumnAndTheWholeStatusLine)
   EXPECT_EQ(f.host.scrollPos, view.topLine);
 }
 
+// The thumb dragged anywhere on the scroll bar of 2^29 steps puts that line at the top.
+TEST_F(BigFileTest, TheDraggedThumbTakesTheWindowToItsLine) {
+  Open();
+  f.host.Command(Command::GotoEnd);
+  f.host.Pump();
+  for (const int thumb : {0, 1, 3 << 27, (1 << 29) - 40}) {
+    SCOPED_TRACE(thumb);
+    f.host.Scroll(kScrollThumbTrack, thumb);
+    EXPECT_EQ(f.program.view.topLine, thumb);
+    EXPECT_EQ(f.host.scrollPos, thumb);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%09llx", 16ull * static_cast<unsigned>(thumb));
+    EXPECT_EQ(Row(0).substr(0, 9), offset);
+  }
+}
+
 TEST_F(BigFileTest, GotoTakesOffsetsPastThirtyTwoBits) {
   Open();
   const struct {
