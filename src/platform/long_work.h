@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A long piece of work told to the user as it goes: once it has run about half a second, a box with the
-// command's caption, what it does, how far it is and Cancel. The work calls Advance between its slices;
-// Advance lets the window have its messages and says when the user has cancelled.
+// command's caption, what it does, how far it is ("%s of %s bytes" and a bar) and Cancel. The work calls
+// Advance between its slices; Advance lets the window have its messages and says when the user has
+// cancelled. The work runs in slices on the window's own thread rather than on a thread of its own: the
+// document then needs no lock, nothing else can change it meanwhile (the box holds the window), and a
+// cancelled command takes its work back with the same code that ends it.
+//
+// While the box is open the window repaints and moves but takes no input, and a close request waits
+// until the work has stopped. After Cancel the box says "Cancelling..." until the LongWork is destroyed,
+// so a command declares it before whatever puts the old state back on its way out (a file's temporary,
+// a print job).
 #pragma once
 
 #include <chrono>
@@ -39,6 +47,8 @@ class LongWork {
   }
   bool cancelled() const { return cancelled_; }
   void SetTotal(std::uint64_t total) { total_ = total; }
+  // Whether the box has appeared (the work has run past the delay).
+  bool shown() const { return box_ != nullptr; }
 
   // A test's seam: called at every Advance, so that a test can make the work take as long as it wants
   // without the program itself ever sleeping.
@@ -46,6 +56,8 @@ class LongWork {
 
  private:
   std::string Text(std::uint64_t done) const;
+  void Show(std::uint64_t done);
+  void Cancel();
 
   Host& host_;
   std::string caption_;

@@ -81,7 +81,10 @@ class ConsoleHost : public Host {
   std::optional<FileChoice> ChooseOpenFile(const std::string&) override { return std::nullopt; }
   std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest&) override { return std::nullopt; }
   std::unique_ptr<PrinterDevice> ChoosePrinter() override { return nullptr; }
-  std::unique_ptr<ProgressBox> ShowProgress(const std::string&, const std::string&, bool) override { return nullptr; }
+  std::unique_ptr<ProgressBox> ShowProgress(const std::string&, const std::string&, bool,
+                                            ProgressButton = ProgressButton::Stop) override {
+    return nullptr;
+  }
   int RegisterClipboardFormat(const std::string&) override { return 0; }
   bool SetClipboardData(int, const Bytes&) override { return false; }
   bool ClipboardHasFormat(int) const override { return false; }

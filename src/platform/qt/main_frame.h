@@ -44,6 +44,10 @@ class MainFrame : public QMainWindow {
   bool DialogOpen() const;
   // The program's close: its question, then the window goes unless it was cancelled.
   void RunClose();
+  // A progress box holds the window while long work runs: a close request meanwhile asks nothing and
+  // runs once the last hold has ended.
+  void Hold(bool held);
+  bool held() const { return holds_ > 0; }
   bool showing() const { return showing_; }
 
   void BuildMenu(const std::vector<resources::MenuPopup>& menu);
@@ -95,6 +99,8 @@ class MainFrame : public QMainWindow {
   bool wasMinimized_ = false;
   bool showing_ = false;
   bool closing_ = false;
+  int holds_ = 0;
+  bool closeHeld_ = false;
   QPointer<QWidget> focusBeforeMenu_;
   QPointer<QWidget> help_;
   QTextBrowser* helpText_ = nullptr;
