@@ -10,16 +10,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "document/safe_file.h"
+#include "document/spans.h"
 #include "navigation/range_entry.h"
 #include "output/save_dialog.h"
+#include "platform/long_work.h"
 #include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
+#include "text/codepage.h"
 #include "text/fast_format.h"
 #include "text/format.h"
 #include "values/value_format.h"
@@ -29,6 +34,7 @@ namespace tabulon {
 namespace {
 
 constexpr char kOpenCaption[] = "Tabulon Export Open File";
+constexpr char kWriteCaption[] = "Tabulon Export ASCII";
 // Old lines are taken in pieces of this many characters at most; a longer line counts as several.
 constexpr std::size_t kOldPieceLength = 1023;
 // The text goes to the file in pieces of about this size, so that a long export makes few writes.
@@ -186,10 +192,7 @@ class RowWriter {
     }
     *p++ = ' ';
     std::uint8_t bytes[8];
-    if (std::uint64_t{pos} + sizeof bytes <= document_.size)
-      std::memcpy(bytes, document_.bytes() + pos, sizeof bytes);
-    else
-      ReadValueBytes(document_, pos, bytes);
+    ReadValue(pos, bytes);
     if (swap_) SwapValueBytes(bytes, format_);
     // The value left-aligned in 15 characters: it is written over blanks laid down first.
     std::memcpy(p, "                ", 16);
@@ -200,7 +203,25 @@ class RowWriter {
   }
 
  private:
+  // The eight bytes from pos, those past the document's end as 0. Most values come out of the span
+  // last looked up, so a run of values does not look up the document's bytes once a value.
+  void ReadValue(std::uint32_t pos, std::uint8_t (&bytes)[8]) const {
+    if (pos < windowAt_ || pos - windowAt_ + sizeof bytes > window_.size()) {
+      windowAt_ = pos;
+      window_ = SpanAt(document_, pos, kSpanBytes);
+    }
+    if (pos - windowAt_ + sizeof bytes <= window_.size()) {
+      std::memcpy(bytes, window_.data() + (pos - windowAt_), sizeof bytes);
+      return;
+    }
+    // The value reaches past the span: the document's end, or the next span.
+    const std::size_t got = ReadBytes(document_, pos, bytes);
+    std::memset(bytes + got, 0, sizeof bytes - got);
+  }
+
   const Document& document_;
+  mutable std::uint64_t windowAt_ = 0;
+  mutable std::span<const std::uint8_t> window_;
   const ExportOptions& options_;
   int format_;
   char* (*write_)(const std::uint8_t* value, char* out);
@@ -251,6 +272,10 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     }
   }
 
+  // Declared before the file, so that its "Cancelling..." stays until the file is given up.
+  LongWork work(program.host, kWriteCaption,
+                text::Utf8ToCp1252(text::Format("Exporting to %s", {std::filesystem::path(path).filename().string()})),
+                range.count, "values");
   SafeFile file;
   // Only a new export may go to a device or a pipe: there is nothing to append to or merge with.
   if (!file.Open(path, std::nullopt, mode == kExportReplace)) {
@@ -264,7 +289,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     return;
   }
 
-  PipeWait wait(program, "Tabulon Export ASCII", path);
+  PipeWait wait(program, kWriteCaption, path);
   file.SetWaitHook([&wait] { return wait(); });
   // The text goes to the file in large pieces: a row is written straight into the block, which has
   // room for the longest row (an old line piece, the delimiter and the row) past the flush size.
@@ -290,7 +315,11 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     }
     p = rows.Write(p, k, pos);
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
-    if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
+    if (static_cast<std::size_t>(p - begin) >= kFlushSize) {
+      flush();
+      // A cancelled export leaves the file as it was: the uncommitted write is given up.
+      if (!work.Advance(k + 1)) return;
+    }
   }
   // Old lines beyond the last value stay in the merged file as they were.
   for (; next < oldLines.size(); ++next) {
@@ -303,7 +332,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
   }
   flush();
   if (!(written && file.Commit()) && file.failure().stage != WriteFailure::Cancelled)
-    ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), "Tabulon Export ASCII");
+    ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), kWriteCaption);
 }
 
 void ExportCommand(Program& program) {
