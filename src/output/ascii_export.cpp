@@ -249,6 +249,14 @@ void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFor
 }
 
 void WriteExport(Program& program, const std::string& path, int mode) {
+  // Lives on while the file is given up, so that its "Cancelling..." shows until then.
+  LongWork work(program.host, kWriteCaption,
+                text::Utf8ToCp1252(text::Format("Exporting to %s", {std::filesystem::path(path).filename().string()})),
+                program.asciiExport.count, "values");
+  WriteExport(program, path, mode, work.Hook());
+}
+
+bool WriteExport(Program& program, const std::string& path, int mode, const ProgressHook& progress) {
   const RangeEntry& range = program.asciiExport;
   const ExportOptions& options = program.exportOptions;
   const char delimiter = DelimiterOf(options.delimiter);
@@ -262,7 +270,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     std::optional<std::string> content = ReadWholeFile(path);
     if (!content) {
       WarnOpen(program, FileMessage("Unable to open %s!", path, errno));
-      return;
+      return false;
     }
     if (mode == kExportSideBySide) {
       oldLines = SplitOldLines(*content);
@@ -272,10 +280,6 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     }
   }
 
-  // Declared before the file, so that its "Cancelling..." stays until the file is given up.
-  LongWork work(program.host, kWriteCaption,
-                text::Utf8ToCp1252(text::Format("Exporting to %s", {std::filesystem::path(path).filename().string()})),
-                range.count, "values");
   SafeFile file;
   // Only a new export may go to a device or a pipe: there is nothing to append to or merge with.
   if (!file.Open(path, std::nullopt, mode == kExportReplace)) {
@@ -286,7 +290,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
       WarnOpen(program, FileMessage("Unable to open temporary file!", path, failure.error));
     else
       WarnOpen(program, FileMessage("Unable to open %s!", path, failure.error));
-    return;
+    return false;
   }
 
   PipeWait wait(program, kWriteCaption, path);
@@ -318,7 +322,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     if (static_cast<std::size_t>(p - begin) >= kFlushSize) {
       flush();
       // A cancelled export leaves the file as it was: the uncommitted write is given up.
-      if (!work.Advance(k + 1)) return;
+      if (progress && !progress(k + 1)) return false;
     }
   }
   // Old lines beyond the last value stay in the merged file as they were.
@@ -331,8 +335,10 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
   }
   flush();
-  if (!(written && file.Commit()) && file.failure().stage != WriteFailure::Cancelled)
+  if (written && file.Commit()) return true;
+  if (file.failure().stage != WriteFailure::Cancelled)
     ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), kWriteCaption);
+  return false;
 }
 
 void ExportCommand(Program& program) {
