@@ -350,7 +350,8 @@ std::string UsageText() {
          "  --                      ends the options: the next argument is the FILE\n"
          "\n"
          "Exit status: 0 done, 1 the file could not be read or the dump not written, or\n"
-         "no display for the window, 2 a bad option or value.\n";
+         "no display for the window, 2 a bad option or value. A dump stopped by Ctrl+C\n"
+         "or by a reader that went away ends by that signal (130 and 141 in the shell).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
