@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <chrono>
@@ -16,10 +17,14 @@
 #include <thread>
 
 #include "output/ascii_export.h"
+#include "qt/qt_support.h"
 #include "qt_program.h"
+#include "state/command.h"
 
 namespace tabulon::qt {
 namespace {
+
+using testing::WhenModalShows;
 
 // Each slice of the work runs this: the first waits past the box's delay, the next few past the pump's
 // interval, then `atSlice` acts as the user would meanwhile.
@@ -128,6 +133,33 @@ TEST_F(QtLongWork, TheBoxShowsHowFarTheExportIsHoldsTheWindowAndCancelLeavesTheF
   WaitFor([&] { return host.QuitPosted(); });
   EXPECT_TRUE(host.QuitPosted());
   EXPECT_FALSE(frame()->isVisible());
+}
+
+// The checksum tells its sums in a box after the work: a close requested during the work waits for
+// that answer too, then goes on.
+TEST_F(QtLongWork, ACloseHeldDuringTheChecksumGoesOnAfterItsAnswer) {
+  Start(Counting(std::size_t{4} << 20));
+  program.selection.start = 0;
+  program.selection.end = program.document.size - 1;
+  bool boxShown = false;
+  atSlice = [&](int slice) {
+    if (slice != 2 || !Box()) return;
+    boxShown = true;
+    QCloseEvent request;
+    QCoreApplication::sendEvent(frame()->windowHandle(), &request);
+  };
+  QString answer;
+  WhenModalShows<QMessageBox>([&](QMessageBox* box) {
+    answer = box->windowTitle();
+    // Long enough for a close that ignored the open box to have been lost.
+    QTest::qWait(200);
+    box->button(QMessageBox::Ok)->click();
+  });
+  window.OnCommand(Command::Checksum);
+  EXPECT_TRUE(boxShown);
+  EXPECT_EQ(answer, QStringLiteral("Tabulon Checksum"));
+  WaitFor([&] { return host.QuitPosted(); });
+  EXPECT_TRUE(host.QuitPosted()) << "the held close went on after the answer";
 }
 
 }  // namespace

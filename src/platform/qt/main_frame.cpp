@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
@@ -317,11 +318,20 @@ bool MainFrame::DialogOpen() const {
 
 void MainFrame::Hold(bool held) {
   holds_ += held ? 1 : -1;
-  if (holds_ > 0 || !closeHeld_) return;
+  if (holds_ == 0 && closeHeld_)
+    QMetaObject::invokeMethod(
+        this, [this] { RunHeldClose(); }, Qt::QueuedConnection);
+}
+
+void MainFrame::RunHeldClose() {
+  if (!alive() || !closeHeld_ || holds_ > 0) return;
+  // The command may still say how it ended (the checksum's box): the close follows that answer.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, this, [this] { RunHeldClose(); });
+    return;
+  }
   closeHeld_ = false;
-  // After the work's own end, which is still on its way out.
-  QMetaObject::invokeMethod(
-      this, [this] { RunClose(); }, Qt::QueuedConnection);
+  RunClose();
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

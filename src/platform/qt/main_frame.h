@@ -84,6 +84,8 @@ class MainFrame : public QMainWindow {
   void OnScrollAction(int action);
   void OnScrollReleased();
   void KeepThumb();
+  // The close request held during long work, once the work and its last answer are over.
+  void RunHeldClose();
   void LeaveMenuBar();
   void AddMenuItems(QMenu* menu, const std::vector<resources::MenuItem>& items);
 
