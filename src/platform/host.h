@@ -47,8 +47,9 @@ class PrinterDevice {
   virtual void Text(int x, int y, std::string_view bytes) = 0;  // code page 1252 bytes
   virtual void EndPage() = 0;
   virtual void EndDocument() = 0;
-  // In place of EndDocument, for a print the user cancelled: the job is withdrawn, nothing of it
-  // printed (a file standing in for the printer is removed).
+  // In place of EndDocument, for a print the user cancelled: the job is withdrawn and nothing of it
+  // printed (a file standing in for the printer is removed); a device that cannot withdraw a job ends
+  // it with the pages printed so far.
   virtual void AbortDocument() = 0;
 };
 

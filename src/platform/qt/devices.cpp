@@ -83,6 +83,8 @@ void QtPrinterDevice::EndDocument() {
 }
 
 void QtPrinterDevice::AbortDocument() {
+  // Qt's own print engine for CUPS hands its job over when the painter ends and offers no abort: there
+  // the job ends with the pages drawn so far.
   printer_->abort();
   if (painter_.isActive()) painter_.end();
   // A file standing in for the printer: what was drawn of it goes.
