@@ -202,6 +202,10 @@ class RowWriter {
     return p;
   }
 
+  // The span looked up last is not to be read after the window has had its messages: a paint meanwhile
+  // may read other parts of the document, and the span need not outlive that.
+  void Forget() const { window_ = {}; }
+
  private:
   // The eight bytes from pos, those past the document's end as 0. Most values come out of the span
   // last looked up, so a run of values does not look up the document's bytes once a value.
@@ -321,6 +325,7 @@ bool WriteExport(Program& program, const std::string& path, int mode, const Prog
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
     if (static_cast<std::size_t>(p - begin) >= kFlushSize) {
       flush();
+      rows.Forget();
       // A cancelled export leaves the file as it was: the uncommitted write is given up.
       if (progress && !progress(k + 1)) return false;
     }
