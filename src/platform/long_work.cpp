@@ -5,9 +5,6 @@ namespace tabulon {
 namespace {
 
 void (*sliceHook)() = nullptr;
-// The window's messages are handled this often while the work runs, so that it repaints and the box's
-// Cancel is seen well within a tenth of a second, without the pump itself slowing the work.
-constexpr std::chrono::milliseconds kPumpEvery{20};
 
 }  // namespace
 
@@ -56,8 +53,10 @@ bool LongWork::Advance(std::uint64_t done) {
   if (!box_ && now - start_ >= kDelay) {
     box_ = host_.ShowProgress(caption_, Text(done), true, ProgressButton::Cancel);
     if (box_) box_->SetBar(done, total_);
-  } else if (box_) {
+    lastShown_ = now;
+  } else if (box_ && now - lastShown_ >= kShowEvery) {
     Show(done);
+    lastShown_ = now;
   }
   if (!box_) return true;
   // A quit met here stays pending for the main loop; the work stops as if cancelled.

@@ -31,6 +31,11 @@ class LongWork {
  public:
   // The box waits this long, so that short work never shows one.
   static constexpr std::chrono::milliseconds kDelay{500};
+  // The window's messages are handled this often while the box is open, so that it repaints and a
+  // Cancel is seen well within a tenth of a second; the box's count and bar move this often, which
+  // reads as a steady count and keeps the box's own repaints from slowing the work.
+  static constexpr std::chrono::milliseconds kPumpEvery{20};
+  static constexpr std::chrono::milliseconds kShowEvery{100};
 
   // `caption` is the caption the command's messages use, `what` the line saying what it does, `unit`
   // what the counts count ("bytes", "hits", "pages") and `total` the count at the end (0 when not known).
@@ -66,6 +71,7 @@ class LongWork {
   std::uint64_t total_ = 0;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastPump_;
+  std::chrono::steady_clock::time_point lastShown_;
   std::unique_ptr<ProgressBox> box_;
   bool cancelled_ = false;
 };

@@ -26,15 +26,16 @@ namespace {
 
 using testing::WhenModalShows;
 
-// Each slice of the work runs this: the first waits past the box's delay, the next few past the pump's
-// interval, then `atSlice` acts as the user would meanwhile.
+// Each slice of the work runs this: the first waits past the box's delay, the next few past the interval
+// at which the box's count moves, then `atSlice` acts as the user would meanwhile.
 std::function<void(int)> atSlice;
 int slices = 0;
 
 void Slice() {
   ++slices;
-  std::this_thread::sleep_for(slices == 1 ? LongWork::kDelay + std::chrono::milliseconds(30)
-                                          : std::chrono::milliseconds(slices <= 6 ? 30 : 0));
+  std::this_thread::sleep_for(slices == 1   ? LongWork::kDelay + std::chrono::milliseconds(30)
+                              : slices <= 6 ? LongWork::kShowEvery + std::chrono::milliseconds(10)
+                                            : std::chrono::milliseconds(0));
   if (atSlice) atSlice(slices);
 }
 

@@ -22,7 +22,7 @@ void Slice() {
   if (slice == 1)
     std::this_thread::sleep_for(LongWork::kDelay + std::chrono::milliseconds(30));
   else if (slice <= 1 + current->slowSlices)
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::this_thread::sleep_for(LongWork::kShowEvery + std::chrono::milliseconds(10));
   if (current->atSlice) current->atSlice(slice);
 }
 

@@ -15,9 +15,9 @@ namespace tabulon::testing {
 
 class SlowWork {
  public:
-  // The first slice waits past the box's delay and the next `slowSlices` past the pump's interval, so
-  // that each of them shows a new count; the rest run at full speed. `atSlice` runs in every slice
-  // after the wait, with the slice's number from 1.
+  // The first slice waits past the box's delay and the next `slowSlices` past the interval at which the
+  // box's count moves, so that each of them shows a new count; the rest run at full speed. `atSlice` runs in every
+  // slice after the wait, with the slice's number from 1.
   explicit SlowWork(int slowSlices = 3, std::function<void(int slice)> atSlice = {});
   ~SlowWork();
   SlowWork(const SlowWork&) = delete;
