@@ -13,6 +13,7 @@
 #include "document/files.h"
 #include "output/text_dump.h"
 #include "shell/command_line.h"
+#include "shell/load_file.h"
 #include "state/program.h"
 #include "support/test_host.h"
 #include "view/base_layout.h"

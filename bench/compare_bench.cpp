@@ -15,7 +15,10 @@
 #include <vector>
 
 #include "compare/compare.h"
+#include "document/document.h"
 #include "document/files.h"
+#include "document/spans.h"
+#include "shell/load_file.h"
 #include "state/program.h"
 #include "support/test_host.h"
 
@@ -85,8 +88,10 @@ void BM_Memcmp(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     // In the pieces the compare uses, counting the differing pieces so nothing is optimised away.
     int differing = 0;
-    for (std::uint64_t at = 0; at < kSize; at += std::uint64_t{1} << 20)
-      differing += std::memcmp(files.program.document.bytes() + at, files.otherInMemory.data() + at, 1 << 20) != 0;
+    for (std::uint64_t at = 0; at < kSize; at += std::uint64_t{1} << 20) {
+      const std::span<const std::uint8_t> ours = tabulon::SpanAt(files.program.document, at, 1 << 20);
+      differing += std::memcmp(ours.data(), files.otherInMemory.data() + at, ours.size()) != 0;
+    }
     benchmark::DoNotOptimize(differing);
     const double s = Seconds(std::chrono::steady_clock::now() - start);
     state.SetIterationTime(s);

@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "document/document.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "state/program.h"
 #include "support/test_host.h"
@@ -22,9 +25,7 @@ struct Window {
   Program program{host};
 
   explicit Window(std::uint32_t size) {
-    program.document.block = tabulon::ByteBlock::Allocate(size, true);
-    program.document.size = size;
-    program.document.capacity = size;
+    tabulon::HoldBytes(program, std::vector<std::uint8_t>(size, 0));
     program.view.lineCount = static_cast<std::int32_t>(tabulon::LineCount(size, program.layout()));
     program.view.visibleLines = kVisibleLines;
     const tabulon::TextMetrics m = host.FontMetrics(tabulon::FontKind::Oem);

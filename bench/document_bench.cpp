@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The work that grows with the file: loading it, saving it, and inserting or deleting at its start (every
-// byte of the tail moves). A plain read() of the same file shows what the load costs above the disk; a
-// plain open+write+fsync+close of the same bytes beside it what a save costs above the disk (the counter
-// vs_write_fsync is a save's time over that reference's, measured in the same run).
+// The work that grows with the file: loading it, saving it, and inserting or deleting at its start; and
+// files far larger than memory: open to the first page and the memory of moving through them. A plain read() of the
+// same file shows what the load costs above the disk; a plain open+write+fsync+close of the same bytes beside it what a
+// save costs above the disk (the counter vs_write_fsync is a save's time over that reference's, measured in the same
+// run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +16,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/document.h"
 #include "document/files.h"
+#include "document/spans.h"
+#include "shell/load_file.h"
 #include "state/program.h"
 #include "support/test_host.h"
 
@@ -51,7 +57,7 @@ void BM_LoadDocument(benchmark::State& state) {
   const std::string& path = BigFile();
   for (auto _ : state) {
     if (!tabulon::LoadDocument(program, path)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(program.document.bytes());
+    benchmark::DoNotOptimize(program.document.pieces.get());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }
@@ -231,6 +237,121 @@ void BM_DeleteByteAtStart(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFileSize));
 }
 BENCHMARK(BM_DeleteByteAtStart)->Unit(benchmark::kMillisecond);
+
+// Files far larger than memory, opened on demand: 64 GiB sparse, and 4 and 8 GiB whose first and last
+// MiB are random (what a first page and Ctrl+End read; the bytes between are never read by these
+// figures, so they stay sparse). Made in a folder of this process, removed at the end of the run.
+const std::string& HugeFile(int index) {
+  static std::string folder;
+  static std::string paths[3];
+  if (paths[index].empty()) {
+    if (folder.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "tabulon-bench-XXXXXX").string();
+      folder = ::mkdtemp(pattern.data()) ? pattern : std::filesystem::temp_directory_path().string();
+      std::atexit([] {
+        for (const std::string& path : paths)
+          if (!path.empty()) std::remove(path.c_str());
+        ::rmdir(folder.c_str());
+      });
+    }
+    const std::uint64_t sizes[3] = {std::uint64_t{64} << 30, std::uint64_t{4} << 30, std::uint64_t{8} << 30};
+    paths[index] = folder + "/huge" + std::to_string(index) + ".bin";
+    const int fd = ::open(paths[index].c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      if (index > 0) {
+        std::vector<std::uint8_t> random(1 << 20);
+        const int source = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+        for (const std::uint64_t at : {std::uint64_t{0}, sizes[index] - random.size()}) {
+          if (source < 0 || ::read(source, random.data(), random.size()) != static_cast<ssize_t>(random.size()) ||
+              ::pwrite(fd, random.data(), random.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(random.size()))
+            break;
+        }
+        if (source >= 0) ::close(source);
+      }
+      if (::ftruncate(fd, static_cast<off_t>(sizes[index])) != 0) paths[index].clear();
+      ::close(fd);
+    }
+  }
+  return paths[index];
+}
+
+// The reference of the open: the file opened, asked its size, its first 64 KiB read, closed.
+double FirstReadSeconds(const std::string& path) {
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  double best = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    ::fstat(fd, &info);
+    benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+    ::close(fd);
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    best = i == 0 ? s : std::min(best, s);
+  }
+  return best;
+}
+
+// Opening the file as File > Open does, then reading the bytes of its first screen as the paint does
+// (the counter vs_first_read is the time over the reference's, measured in the same run).
+void BM_OpenToFirstPage(benchmark::State& state) {
+  const std::string& path = HugeFile(static_cast<int>(state.range(0)));
+  if (path.empty()) {
+    state.SkipWithError("cannot make the file");
+    return;
+  }
+  tabulon::testing::TestHost host;
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    tabulon::Program program{host};
+    if (!tabulon::LoadDocument(program, path)) state.SkipWithError("load failed");
+    std::uint8_t screen[16 * 64];
+    benchmark::DoNotOptimize(tabulon::ReadBytes(program.document, 0, screen));
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  state.counters["ms"] = seconds / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["vs_first_read"] = seconds / static_cast<double>(state.iterations()) / FirstReadSeconds(path);
+}
+BENCHMARK(BM_OpenToFirstPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+long PeakKilobytesOfChild(const std::function<void()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return -1;
+  return usage.ru_maxrss;
+}
+
+// The peak memory of a process that opens the file, goes to its end and reads 1000 pages of a screen
+// each back from there, as Ctrl+End and PgUp show them; beside it the peak of the same process that only
+// reads the file's first 64 KiB (the reference, in the same run).
+void BM_PeakMemoryOpenEndAndPageSteps(benchmark::State& state) {
+  const std::string& path = HugeFile(static_cast<int>(state.range(0)));
+  long peak = 0;
+  long reference = 0;
+  for (auto _ : state) {
+    peak = PeakKilobytesOfChild([&] {
+      tabulon::testing::TestHost host;
+      tabulon::Program program{host};
+      if (!tabulon::LoadDocument(program, path)) return;
+      constexpr std::uint64_t kScreen = 16 * 40;
+      std::uint8_t screen[kScreen];
+      const std::uint64_t end = program.document.size - kScreen;
+      tabulon::ReadBytes(program.document, end, screen);
+      for (std::uint64_t step = 1; step <= 1000; ++step)
+        benchmark::DoNotOptimize(tabulon::ReadBytes(program.document, end - step * kScreen, screen));
+    });
+    reference = PeakKilobytesOfChild([&] { benchmark::DoNotOptimize(FirstReadSeconds(path)); });
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
+  state.counters["reference_peak_MiB"] = static_cast<double>(reference) / 1024;
+}
+BENCHMARK(BM_PeakMemoryOpenEndAndPageSteps)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

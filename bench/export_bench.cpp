@@ -17,6 +17,8 @@
 #include <string>
 #include <utility>
 
+#include "document/document.h"
+#include "document/spans.h"
 #include "output/ascii_export.h"
 #include "state/program.h"
 #include "support/fixture.h"
@@ -137,11 +139,7 @@ double ReferenceSeconds(int index, bool durable) {
 }
 
 void SetUpProgram(Program& program, const Column& column) {
-  program.document.block = ByteBlock::Allocate(kSize, false);
-  if (!program.document.block.valid()) return;
-  std::copy(Document().begin(), Document().end(), program.document.block.data());
-  program.document.size = kSize;
-  program.document.capacity = kSize;
+  if (!HoldBytes(program, Document())) return;
   program.asciiExport.offset = 0;
   program.asciiExport.count = kSize / static_cast<std::uint32_t>(column.width);
   program.exportOptions.format = column.format;
@@ -154,7 +152,7 @@ void BM_Export64MiB(benchmark::State& state) {
   testing::TestHost host;
   Program program(host);
   SetUpProgram(program, column);
-  if (!program.document.block.valid()) {
+  if (program.document.size != kSize) {
     state.SkipWithError("no memory for the document");
     return;
   }

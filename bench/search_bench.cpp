@@ -18,12 +18,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "document/document.h"
 #include "document/files.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "editing/undo.h"
+#include "platform/long_work.h"
 #include "search/engine.h"
+#include "shell/load_file.h"
 #include "support/fixture.h"
 
 namespace tabulon {
@@ -128,15 +133,26 @@ Bytes TextLike() {
 
 enum Data { kRandom = 0, kText = 1 };
 
-// One program per kind of data, started on its file, kept for the whole run.
-ProgramFixture& Loaded(Data data) {
-  static std::map<Data, std::unique_ptr<ProgramFixture>> loaded;
-  auto& f = loaded[data];
-  if (!f) {
-    f = std::make_unique<ProgramFixture>();
-    f->Start(data == kRandom ? RandomWithout({'n', 'e', 'e', 'd', 'l', 'e', '!'}) : TextLike());
+// One program per kind of data, started on its file, kept for the whole run, with the same bytes in
+// memory for the references that scan a plain block.
+struct LoadedData {
+  std::unique_ptr<ProgramFixture> fixture;
+  Bytes bytes;
+};
+
+LoadedData& LoadedBytes(Data data) {
+  static std::map<Data, LoadedData> loaded;
+  LoadedData& l = loaded[data];
+  if (!l.fixture) {
+    l.bytes = data == kRandom ? RandomWithout({'n', 'e', 'e', 'd', 'l', 'e', '!'}) : TextLike();
+    l.fixture = std::make_unique<ProgramFixture>();
+    l.fixture->Start(l.bytes);
   }
-  return *f;
+  return l;
+}
+
+ProgramFixture& Loaded(Data data) {
+  return *LoadedBytes(data).fixture;
 }
 
 struct Mode {
@@ -198,11 +214,11 @@ double MemrchrSeconds(Data data, const Mode& mode) {
   key.push_back(static_cast<char>('0' + data));
   auto found = measured.find(key);
   if (found != measured.end()) return found->second;
-  const Document& d = Loaded(data).program.document;
+  const Bytes& d = LoadedBytes(data).bytes;
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(MemrchrScan(d.bytes(), d.size, pattern));
+    benchmark::DoNotOptimize(MemrchrScan(d.data(), d.size(), pattern));
     const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
@@ -263,11 +279,78 @@ TABULON_SCAN(ScanTextUnicodeCaseOff, kText, kUnicodeFolded);
 TABULON_SCAN(ScanTextBackward, kText, kBackwardExact);
 TABULON_SCAN(ScanTextBackwardCaseOff, kText, kBackwardFolded);
 
+// A file far larger than the others (TABULON_BENCH_BIG_GIB GiB of random bytes, 1 by default), read
+// through the page cache, searched for an 8-byte pattern it does not hold, beside grep -F on the same
+// file in the same run: the search of a document read from its file as it goes.
+void BM_ScanBigFile(benchmark::State& state) {
+  const char* gib = std::getenv("TABULON_BENCH_BIG_GIB");
+  const std::uint64_t size = (gib ? std::strtoull(gib, nullptr, 10) : 1) << 30;
+  ProgramFixture f;
+  f.Start({'x'});
+  const std::string path = f.host.Path("big.bin");
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) {
+      state.SkipWithError("cannot write the file");
+      return;
+    }
+    std::vector<std::uint8_t> chunk(16u << 20);
+    std::uint32_t seed = 4711;
+    for (std::uint64_t written = 0; written < size; written += chunk.size()) {
+      for (std::size_t i = 0; i < chunk.size(); i += 4) {
+        const std::uint32_t r = Next(seed) ^ (Next(seed) << 8);
+        std::memcpy(&chunk[i], &r, 4);
+      }
+      std::fwrite(chunk.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - written)),
+                  out);
+    }
+    std::fclose(out);
+  }
+  const std::string pattern = "Tabulon!";
+  const std::string command = "LC_ALL=C grep -a -c -F '" + pattern + "' '" + path + "'";
+  // The first run also brings the file into the page cache.
+  if (CommandOutput(command) != "0\n") {
+    state.SkipWithError("grep found the pattern or did not run");
+    return;
+  }
+  const double grep = BestOfThree(command + " >/dev/null");
+  Program& program = f.program;
+  if (!LoadDocument(program, path)) {
+    state.SkipWithError("cannot open the file");
+    return;
+  }
+  program.search.format = kFormatText;
+  program.search.caseSensitive = true;
+  program.search.direction = kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  double seconds = 0;
+  for (auto _ : state) {
+    f.host.messages.clear();
+    const double start = ThreadSeconds();
+    BeginSearch(program, SearchMode::Find, Bytes(pattern.begin(), pattern.end()), {});
+    const double s = ThreadSeconds() - start;
+    state.SetIterationTime(s);
+    seconds += s;
+    if (f.host.messages.size() != 1 || f.host.messages[0].text != "Not Found!") {
+      state.SkipWithError("the pattern was found");
+      return;
+    }
+  }
+  const double perRun = seconds / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+  state.counters["grep_ms"] = grep * 1000;
+  // Above 1: the search is faster than grep.
+  state.counters["speed_vs_grep"] = grep / perRun;
+}
+BENCHMARK(BM_ScanBigFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
 // Replace-all without a prompt: "AB" every 25 bytes, 10 M hits in 256 MiB (fewer for a smaller
 // size), among lower-case letters that no case folding turns into either byte. The hits stand far
 // enough from the end that a longer replacement still takes every one before the old bound.
 struct ReplaceData {
   std::unique_ptr<ProgramFixture> fixture;
+  Bytes bytes;  // the file's, for the references
   std::size_t hits = 0;
   std::map<std::size_t, double> python;  // by replacement length
   std::map<std::size_t, double> memmem;
@@ -286,6 +369,7 @@ ReplaceData& ReplaceFile(std::size_t size) {
     }
     r.fixture = std::make_unique<ProgramFixture>();
     r.fixture->Start(bytes, testing::kInsertModeOn);
+    r.bytes = std::move(bytes);
   }
   return r;
 }
@@ -330,14 +414,14 @@ std::size_t MemmemReplace(const std::uint8_t* bytes, std::size_t size, const Byt
 double MemmemSeconds(ReplaceData& r, std::size_t newLength) {
   auto found = r.memmem.find(newLength);
   if (found != r.memmem.end()) return found->second;
-  const Document& d = r.fixture->program.document;
+  const Bytes& d = r.bytes;
   const Bytes pattern = {'A', 'B'};
   const Bytes replacement(newLength, 'x');
-  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[d.size / 2 * std::max<std::size_t>(newLength, 2) + 2]);
+  std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[d.size() / 2 * std::max<std::size_t>(newLength, 2) + 2]);
   double best = 0;
   for (int i = 0; i < 3; ++i) {
     const double start = ThreadSeconds();
-    benchmark::DoNotOptimize(MemmemReplace(d.bytes(), d.size, pattern, replacement, out.get()));
+    benchmark::DoNotOptimize(MemmemReplace(d.data(), d.size(), pattern, replacement, out.get()));
     const double s = ThreadSeconds() - start;
     best = i == 0 ? s : std::min(best, s);
   }
@@ -399,6 +483,78 @@ void BM_ReplaceAllShorter(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAllSameLength)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReplaceAllLonger)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_ReplaceAllShorter)->Arg(256 << 20)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The same-length run with its progress box on screen from its first slice to its end: the box's
+// bookkeeping (the count set every 20 ms, the window's messages pumped) against the same run without the
+// box, measured in the same process. The wait before the box is slept away at the first slice, outside
+// the processor time that is counted.
+bool boxWaited = false;
+void WaitForTheBox() {
+  if (boxWaited) return;
+  boxWaited = true;
+  std::this_thread::sleep_for(LongWork::kDelay + std::chrono::milliseconds(20));
+}
+
+void BM_ReplaceAllSameLengthWithTheBox(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  ReplaceData& r = ReplaceFile(size);
+  ProgramFixture& f = *r.fixture;
+  Program& program = f.program;
+  program.search.format = kFormatText;
+  program.search.caseSensitive = false;
+  program.search.promptToReplace = false;
+  program.search.direction = kForward;
+  program.search.scope = kScopeGlobal;
+  program.search.origin = kEntireScope;
+  const Bytes pattern = {'A', 'B'};
+  const Bytes replacement = {'x', 'y'};
+  // One run; false when it did not take every hit.
+  auto run = [&](bool box, double& seconds) {
+    if (!LoadDocument(program, f.filePath)) return false;
+    ClearHistory(program);
+    program.view.cursorOffset = 0;
+    f.host.progressBoxes.clear();
+    boxWaited = false;
+    LongWork::SetSliceHook(box ? &WaitForTheBox : nullptr);
+    const double start = ThreadSeconds();
+    BeginSearch(program, SearchMode::Replace, pattern, replacement);
+    seconds = ThreadSeconds() - start;
+    LongWork::SetSliceHook(nullptr);
+    return program.document.size == size && f.host.messages.empty() &&
+           (!box || (f.host.progressBoxes.size() == 1 && f.host.progressBoxes[0]->texts.size() > 2));
+  };
+  double plain = 0;
+  for (int i = 0; i < 3; ++i) {
+    double s = 0;
+    if (!run(false, s)) {
+      state.SkipWithError("the run without the box did not take every hit");
+      return;
+    }
+    plain = i == 0 ? s : std::min(plain, s);
+  }
+  double seconds = 0;
+  std::size_t texts = 0;
+  for (auto _ : state) {
+    double s = 0;
+    if (!run(true, s)) {
+      state.SkipWithError("the run with the box did not take every hit or showed no box");
+      return;
+    }
+    texts = f.host.progressBoxes[0]->texts.size();
+    state.SetIterationTime(s);
+    seconds += s;
+  }
+  const double perRun = seconds / static_cast<double>(state.iterations());
+  state.counters["hits"] = static_cast<double>(r.hits);
+  state.counters["box_texts"] = static_cast<double>(texts);
+  state.counters["plain_ms"] = plain * 1000;
+  state.counters["vs_plain"] = perRun / plain;
+}
+BENCHMARK(BM_ReplaceAllSameLengthWithTheBox)
+    ->Arg(256 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 // The same runs taken back and made again: an undo rebuilds the document from the run's hit list in
 // one pass, a redo makes the run again from it, also in one pass. Each pair is set beside the run

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "document/document.h"
+#include "document/spans.h"
 #include "output/text_dump.h"
 #include "state/program.h"
 #include "support/test_host.h"
@@ -17,15 +20,12 @@ void BM_PrintToFile16MiB(benchmark::State& state) {
   tabulon::testing::TestHost host;
   tabulon::Program program(host);
   program.settings.currentBase = static_cast<int>(state.range(0));
-  program.document.block = tabulon::ByteBlock::Allocate(kSize, false);
-  if (!program.document.block.valid()) {
+  std::vector<std::uint8_t> bytes(kSize);
+  for (std::uint32_t i = 0; i < kSize; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
+  if (!tabulon::HoldBytes(program, bytes)) {
     state.SkipWithError("no memory for the document");
     return;
   }
-  for (std::uint32_t i = 0; i < kSize; ++i)
-    program.document.block.data()[i] = static_cast<std::uint8_t>(i * 31 + (i >> 9));
-  program.document.size = kSize;
-  program.document.capacity = kSize;
   const std::string path = host.Path("dump.txt");
 
   for (auto _ : state) {

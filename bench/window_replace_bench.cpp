@@ -22,6 +22,7 @@
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
 #include "search/engine.h"
+#include "shell/load_file.h"
 #include "shell/main_window.h"
 #include "state/program.h"
 

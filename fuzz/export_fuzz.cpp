@@ -10,6 +10,7 @@
 #include "document/files.h"
 #include "fuzz_support.h"
 #include "output/ascii_export.h"
+#include "shell/load_file.h"
 #include "text/format.h"
 #include "values/value_format.h"
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "document/pieces.h"
 #include "state/program.h"
 #include "support/fixture.h"
 #include "support/process_folder.h"
@@ -47,7 +48,7 @@ class Failures {
 };
 
 // What must hold after anything the user did: the cursor inside the document and on its line and
-// column, the window's lines, the block's capacity.
+// column, the window's lines, the pieces' length.
 inline void CheckProgramState(const Program& p) {
   const std::uint32_t size = p.document.size;
   const int perLine = p.layout().bytesPerLine;
@@ -62,9 +63,7 @@ inline void CheckProgramState(const Program& p) {
   EXPECT_GE(p.view.topLine, 0);
   EXPECT_LE(p.view.topLine, p.view.cursorRow);
   EXPECT_EQ(p.view.lineCount, static_cast<std::int32_t>(LineCount(size, p.layout())));
-  EXPECT_LE(size, p.document.capacity);
-  EXPECT_EQ(p.document.capacity % 1024, 0u);
-  EXPECT_TRUE(size == 0 || p.document.bytes() != nullptr);
+  EXPECT_EQ(TotalOf(p.document.pieces), size);
 }
 
 // The test host works in a folder of a random name, and the program's paths, titles and messages

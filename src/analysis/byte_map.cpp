@@ -77,7 +77,7 @@ class ByteMapWindow final : public ByteMapProcedure {
 
   void Refresh() {
     const Document& document = program_.document;
-    const ByteRange range = SelectionOrFile(program_);
+    const ScopeRange range = SelectionOrFile(program_);
     if (document.revision != revision_ || !started_) {
       started_ = true;
       revision_ = document.revision;
@@ -223,7 +223,7 @@ class ByteMapWindow final : public ByteMapProcedure {
   int width_ = 0;
   bool started_ = false;
   std::uint64_t revision_ = 0;
-  ByteRange range_;
+  ScopeRange range_;
 
   // The strip being computed.
   bool stripPending_ = false;

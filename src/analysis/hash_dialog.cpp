@@ -28,7 +28,7 @@ HashesProcedure::Answer AnswerExpected(const HashValues& values, const std::stri
 }
 
 void HashesCommand(Program& program) {
-  const ByteRange range = SelectionOrFile(program);
+  const ScopeRange range = SelectionOrFile(program);
   program.host.SetWaitCursor(true);
   const HashValues values = HashAll(program.document, range.offset, range.length);
   program.host.SetWaitCursor(false);

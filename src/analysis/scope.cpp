@@ -8,7 +8,7 @@
 
 namespace tabulon {
 
-ByteRange SelectionOrFile(const Program& program) {
+ScopeRange SelectionOrFile(const Program& program) {
   const std::uint64_t size = program.document.size;
   const Selection& s = program.selection;
   if (!s.NonEmpty() || s.start >= size) return {0, size, true};
@@ -16,7 +16,7 @@ ByteRange SelectionOrFile(const Program& program) {
   return {s.start, last - s.start + 1, false};
 }
 
-std::string DescribeRange(const ByteRange& range) {
+std::string DescribeRange(const ScopeRange& range) {
   const auto length = static_cast<std::uint32_t>(range.length);
   const char* unit = length == 1 ? "byte" : "bytes";
   if (range.wholeFile) return text::Format("Whole file (%lu %s)", {length, unit});

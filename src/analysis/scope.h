@@ -9,17 +9,17 @@ namespace tabulon {
 
 struct Program;
 
-struct ByteRange {
+struct ScopeRange {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
   bool wholeFile = true;
-  friend bool operator==(const ByteRange&, const ByteRange&) = default;
+  friend bool operator==(const ScopeRange&, const ScopeRange&) = default;
 };
 
 // The selection as it is shown (its end greater than its start), cut at the document's end; else the
 // whole file, as after New.
-ByteRange SelectionOrFile(const Program& program);
+ScopeRange SelectionOrFile(const Program& program);
 // "Selection 0x00000010-0x000000FF (240 bytes)" or "Whole file (1024 bytes)".
-std::string DescribeRange(const ByteRange& range);
+std::string DescribeRange(const ScopeRange& range);
 
 }  // namespace tabulon

@@ -482,10 +482,11 @@ class DifferencesProcedure : public DialogProcedure {
                                      std::min<std::uint64_t>({kShownBytes, run.length, compare.file.size - run.offset}))
                                : 0;
       if (theirs > 0 && !ReadAt(fd_, other, theirs, run.offset)) theirs = 0;
+      std::uint8_t ours[kShownBytes];
+      ReadBytes(document, run.offset, {ours, mine});
       rows_.push_back(Padded(OffsetText(program_, run.offset), offsetWidth) + "  " +
                       Padded(Decimal(run.length), kLengthWidth, true) + "  " +
-                      Padded(HexBytes(mine > 0 ? document.bytes() + run.offset : nullptr, mine), kBytesWidth) + "  " +
-                      HexBytes(other, theirs));
+                      Padded(HexBytes(mine > 0 ? ours : nullptr, mine), kBytesWidth) + "  " + HexBytes(other, theirs));
     }
     dialog.FillList(ids::differences::kList, rows_);
   }

@@ -1,28 +1,72 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "document/file_source.h"
 #include "document/history.h"
+#include "document/pieces.h"
+#include "document/spans.h"
 #include "platform/checks.h"
 #include "state/program.h"
 
 namespace tabulon {
 namespace {
 
-constexpr std::uint32_t kNewDocumentCapacity = 2048;
-constexpr std::uint32_t kNewDocumentSize = 1024;
+constexpr Offset kNewDocumentSize = 1024;
+// Between two edits of one rebuild, a gap at most this long is copied into the new stretch with them,
+// so that a run of many close hits becomes a few pieces; a longer one stays the pieces it was.
+constexpr Offset kCopiedGap = 4096;
 
 constexpr const char* kOutside = "the range must lie within the document";
 
-bool WithinDocument(const Document& d, std::uint64_t at, std::uint64_t count) {
+std::atomic<std::uint64_t> stamps{0};
+
+bool WithinDocument(const Document& d, Offset at, Offset count) {
   return at <= d.size && count <= d.size - at;
 }
 
+}  // namespace
+
 void UpdateLineCount(Program& program) {
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
+  // The view counts its lines in 32 bits: a longer document shows as many as that holds.
+  program.view.lineCount =
+      static_cast<std::int32_t>(std::min<std::uint64_t>(LineCount(program.document.size, program.layout()), INT32_MAX));
 }
+
+namespace {
+
+PieceTree Leaf(const Piece& piece) {
+  return MakeTree({&piece, 1});
+}
+
+ByteStore& StoreOf(Document& d) {
+  if (!d.store) d.store = std::make_shared<ByteStore>();
+  return *d.store;
+}
+
+}  // namespace
+
+void AddOverwritten(std::vector<ByteRange>& ranges, Offset at, Offset count) {
+  Offset end = at + count;
+  auto first = std::lower_bound(ranges.begin(), ranges.end(), at,
+                                [](const ByteRange& r, Offset value) { return r.at + r.count < value; });
+  auto last = first;
+  while (last != ranges.end() && last->at <= end) {
+    at = std::min(at, last->at);
+    end = std::max(end, last->at + last->count);
+    ++last;
+  }
+  first = ranges.erase(first, last);
+  ranges.insert(first, ByteRange{at, end - at});
+}
+
+namespace {
 
 // Where every change of the bytes ends, once it is made. A change marks the document changed, but
 // for an undo or redo replaying a step: that sets the mark from the history's saved state.
@@ -30,309 +74,302 @@ void Changed(Program& program, const ByteChange& change) {
   ++program.document.revision;
   if (change.removed != change.inserted) UpdateLineCount(program);
   if (change.removed == 0 && change.inserted == 0) return;
+  if (change.removed != change.inserted)
+    program.document.overwritten.reset();
+  else if (program.document.overwritten)
+    AddOverwritten(*program.document.overwritten, change.offset, change.removed);
   if (!program.history.suspended) program.document.modified = true;
   if (program.document.onChange) program.document.onChange(change);
 }
 
-}  // namespace
-
-ByteBlock ByteBlock::Allocate(std::size_t length, bool zeroed) {
-  ByteBlock block;
-  // Never ask for zero bytes: a null answer would read as "out of memory".
-  std::size_t asked = length == 0 ? 1 : length;
-  void* memory = zeroed ? std::calloc(asked, 1) : std::malloc(asked);
-  if (memory) {
-    block.data_ = static_cast<std::uint8_t*>(memory);
-    block.length_ = length;
-  }
-  return block;
+// The pieces of the old document for [at, at+count).
+PieceTree Slice(const PieceTree& tree, Offset at, Offset count) {
+  return SplitTree(SplitTree(tree, at).second, count).first;
 }
 
-bool ByteBlock::Resize(std::size_t length) {
-  void* memory = reallocate(data_, length == 0 ? 1 : length);
-  if (!memory) return false;
-  data_ = static_cast<std::uint8_t*>(memory);
-  length_ = length;
+// The document with the edits made (sorted and apart, in its current offsets): the gaps between close
+// edits and the edits' own bytes written once into the added bytes, the long gaps and the ends kept as
+// the pieces they were. False when the memory cannot be had.
+// `edit(k)` gives the k-th of `count` edits, so that a run of millions of hits needs no list of them.
+template <typename EditAt>
+bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& result, std::uint64_t& added) {
+  Offset need = 0;
+  Offset end = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const ByteEdit e = edit(k);
+    need += e.inserted;
+    if (k > 0 && e.at - end <= kCopiedGap) need += e.at - end;
+    end = e.at + e.removed;
+  }
+  Piece stretch;
+  std::uint8_t* out = nullptr;
+  if (need > 0 && !AddedSpace(StoreOf(d), static_cast<std::size_t>(need), stretch, out)) return false;
+  const Offset first = edit(0).at;
+  PieceTree tree = Slice(d.pieces, 0, first);
+  Offset used = 0;
+  Offset pending = 0;  // where the part of the stretch not yet in the tree begins
+  auto emit = [&] {
+    if (used > pending)
+      tree = ReplaceInTree(tree, TotalOf(tree), 0, Leaf({stretch.source, stretch.from + pending, used - pending}));
+    pending = used;
+  };
+  // The old bytes of the short gaps, copied from the span they stand in.
+  std::span<const std::uint8_t> span;
+  Offset spanAt = 0;
+  auto copyOld = [&](Offset at, Offset length) {
+    while (length > 0) {
+      if (at < spanAt || at - spanAt >= span.size()) {
+        span = SpanAt(d, at, kSpanBytes);
+        spanAt = at;
+      }
+      const Offset part = std::min<Offset>(length, span.size() - (at - spanAt));
+      std::memcpy(out + used, span.data() + (at - spanAt), static_cast<std::size_t>(part));
+      used += part;
+      at += part;
+      length -= part;
+    }
+  };
+  end = first;
+  for (std::size_t k = 0; k < count; ++k) {
+    const ByteEdit e = edit(k);
+    const Offset gap = e.at - end;
+    if (gap <= kCopiedGap) {
+      copyOld(end, gap);
+    } else {
+      emit();
+      tree = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, gap));
+    }
+    if (e.inserted > 0) std::memcpy(out + used, e.bytes, static_cast<std::size_t>(e.inserted));
+    used += e.inserted;
+    end = e.at + e.removed;
+  }
+  emit();
+  result = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, d.size - end));
+  added = need;
   return true;
 }
 
-bool NewDocument(Program& program) {
-  ByteBlock block = ByteBlock::Allocate(kNewDocumentCapacity, true);
-  if (!block.valid()) {
-    program.host.Beep(BeepKind::Warning);
-    program.host.MessageBox("Not enough memory available!", "Tabulon New File",
-                            {MessageIcon::Warning, MessageButtons::Ok, true});
-    return false;
+// Whether the hits of a run stand apart in the document it left: each after the replacement of the one
+// before (forward) or wholly below it (backward), so that they are edits of the old document.
+bool HitsApart(const ReplaceRun& run) {
+  const Offset n = run.pattern.size();
+  const Offset m = run.replacement.size();
+  for (std::size_t k = 1; k < run.hits.size(); ++k) {
+    const Offset h = run.hits[k];
+    const Offset before = run.hits[k - 1];
+    if (run.backward ? h + n > before : h < before + m) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void SetPieces(Document& document, PieceTree pieces) {
+  document.size = TotalOf(pieces);
+  document.pieces = std::move(pieces);
+  document.stamp = ++stamps;
+}
+
+bool NewDocument(Program& program) {
+  const std::uint8_t zero = 0;
+  std::shared_ptr<PatternSource> zeros = PatternSource::Make({&zero, 1}, kNewDocumentSize);
+  if (!zeros) return false;
   Document& d = program.document;
-  d.block = std::move(block);
-  d.capacity = kNewDocumentCapacity;
-  d.size = kNewDocumentSize;
+  d.store = std::make_shared<ByteStore>();
+  SetPieces(d, Leaf({zeros, 0, kNewDocumentSize}));
+  d.overwritten.reset();
   ++d.revision;
   UpdateLineCount(program);
   return true;
 }
 
-bool EnsureCapacity(Program& program, std::uint32_t required) {
+bool HoldBytes(Program& program, std::span<const std::uint8_t> bytes) {
+  Piece piece;
+  std::uint8_t* out = nullptr;
+  if (!OwnChunk(bytes.size(), piece, out)) return false;
+  if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
   Document& d = program.document;
-  if (required <= d.capacity && d.block.valid()) return true;
-  const std::uint64_t wanted = CapacityFor(required);
-  if (wanted > UINT32_MAX) return false;
-  if (!d.block.valid()) {
-    ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(wanted), true);
-    if (!block.valid()) return false;
-    d.block = std::move(block);
-  } else if (!d.block.Resize(static_cast<std::size_t>(wanted))) {
-    return false;
-  }
-  d.capacity = static_cast<std::uint32_t>(wanted);
+  d.store = std::make_shared<ByteStore>();
+  SetPieces(d, bytes.empty() ? nullptr : Leaf(piece));
+  d.overwritten.reset();
+  d.modified = false;
+  ++d.revision;
+  UpdateLineCount(program);
   return true;
 }
 
-void WriteBytes(Program& program, std::uint32_t at, std::span<const std::uint8_t> bytes) {
+bool WriteBytes(Program& program, Offset at, std::span<const std::uint8_t> bytes) {
   TABULON_ASSERT(WithinDocument(program.document, at, bytes.size()), kOutside);
-  if (bytes.empty()) return;
-  const auto count = static_cast<std::uint32_t>(bytes.size());
-  StepScope step(program);
-  RecordReplace(program, at, count, bytes);
-  std::memcpy(program.document.block.data() + at, bytes.data(), count);
-  Changed(program, {at, count, count});
+  if (bytes.empty()) return true;
+  return ReplaceBytes(program, at, bytes.size(), bytes);
 }
 
-bool ReplaceBytes(Program& program, std::uint32_t at, std::uint32_t removed, std::span<const std::uint8_t> bytes) {
+bool ReplaceBytes(Program& program, Offset at, Offset removed, std::span<const std::uint8_t> bytes) {
   Document& d = program.document;
   TABULON_ASSERT(WithinDocument(d, at, removed), kOutside);
   if (!WithinDocument(d, at, removed)) return false;
-  if (bytes.size() > UINT32_MAX - (d.size - removed)) return false;
-  const auto inserted = static_cast<std::uint32_t>(bytes.size());
+  const Offset inserted = bytes.size();
   if (removed == 0 && inserted == 0) return true;
-  const std::uint32_t newSize = d.size - removed + inserted;
-  // Growing first: a block that cannot grow leaves the document as it was.
-  if (inserted > removed && !EnsureCapacity(program, newSize)) return false;
+  Piece piece;
+  if (inserted > 0 && !AddBytes(StoreOf(d), bytes, piece)) return false;
   StepScope step(program);
-  RecordReplace(program, at, removed, bytes);
-  std::uint8_t* data = d.block.data();
-  std::memmove(data + at + inserted, data + at + removed, d.size - at - removed);
-  if (inserted > 0) std::memcpy(data + at, bytes.data(), inserted);
-  d.size = newSize;
+  RecordChange(program, {at, removed, inserted}, inserted);
+  SetPieces(d, ReplaceInTree(d.pieces, at, removed, inserted > 0 ? Leaf(piece) : nullptr));
   Changed(program, {at, removed, inserted});
   return true;
 }
 
-bool InsertBytes(Program& program, std::uint32_t at, std::uint32_t count, const std::uint8_t* source) {
-  return ReplaceBytes(program, at, 0, {source, count});
+bool InsertBytes(Program& program, Offset at, Offset count, const std::uint8_t* source) {
+  return ReplaceBytes(program, at, 0, {source, static_cast<std::size_t>(count)});
 }
 
-void DeleteBytes(Program& program, std::uint32_t at, std::uint32_t count) {
+void DeleteBytes(Program& program, Offset at, Offset count) {
   ReplaceBytes(program, at, count, {});
 }
 
-void InvertBytes(Program& program, std::uint32_t at, std::uint32_t count) {
-  TABULON_ASSERT(WithinDocument(program.document, at, count), kOutside);
-  if (count == 0) return;
+void InvertBytes(Program& program, Offset at, Offset count) {
+  Document& d = program.document;
+  TABULON_ASSERT(WithinDocument(d, at, count), kOutside);
+  if (count == 0 || !WithinDocument(d, at, count)) return;
+  std::vector<Piece> flipped;
+  VisitPieces(d.pieces.get(), at, count, [&](const Piece& piece, Offset from, Offset length) {
+    flipped.push_back({piece.source, piece.from + from, length, !piece.inverted});
+  });
   StepScope step(program);
-  RecordInvert(program, at, count);
-  std::uint8_t* data = program.document.block.data() + at;
-  for (std::uint32_t k = 0; k < count; ++k) data[k] = static_cast<std::uint8_t>(~data[k]);
+  RecordChange(program, {at, count, count}, 0);
+  SetPieces(d, ReplaceInTree(d.pieces, at, count, MakeTree(flipped)));
   Changed(program, {at, count, count});
 }
 
-void FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, std::uint32_t at,
-                 std::uint32_t repeat) {
+bool FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, Offset at, Offset repeat) {
   Document& d = program.document;
-  TABULON_ASSERT(WithinDocument(d, at, std::uint64_t{length} * repeat), kOutside);
-  if (length > 0 && repeat > 0 && d.block.valid()) {
-    StepScope step(program);
-    RecordFill(program, at, {pattern, length}, repeat);
-    std::uint8_t* out = d.block.data() + at;
-    for (std::uint32_t k = 0; k < repeat; ++k, out += length) std::memcpy(out, pattern, length);
-    const std::uint32_t count = length * repeat;
-    Changed(program, {at, count, count});
-  }
+  TABULON_ASSERT(WithinDocument(d, at, Offset{length} * repeat), kOutside);
+  if (length == 0 || repeat == 0 || !WithinDocument(d, at, Offset{length} * repeat)) return true;
+  const Offset count = Offset{length} * repeat;
+  std::shared_ptr<PatternSource> source = PatternSource::Make({pattern, length}, count);
+  if (!source) return false;
+  StepScope step(program);
+  RecordChange(program, {at, count, count}, source->tileLength());
+  SetPieces(d, ReplaceInTree(d.pieces, at, count, Leaf({source, 0, count})));
+  Changed(program, {at, count, count});
+  return true;
 }
-
-namespace {
-
-// The forward run written into `out` from `in` (the same block when the run does not lengthen the
-// document: what is written then never overtakes what is still to be read). The document of the
-// moment is out[0, len) followed by in[from, size).
-std::uint32_t BuildForward(const ReplaceRun& run, const std::uint8_t* in, std::uint32_t size, std::uint8_t* out) {
-  const auto n = static_cast<std::uint32_t>(run.pattern.size());
-  const auto m = static_cast<std::uint32_t>(run.replacement.size());
-  std::uint64_t len = 0;
-  std::uint64_t from = 0;
-  for (const std::uint32_t h : run.hits) {
-    if (h >= len) {
-      // The window lies in what is still to be read: the run before it goes over first.
-      const std::uint64_t gap = h - len;
-      if (out + len != in + from) std::memmove(out + len, in + from, gap);
-      from += gap + n;
-      len = h + m;
-    } else if (h + n >= len) {
-      // It begins in what was written and ends in what is still to be read.
-      from += h + n - len;
-      len = h + m;
-    } else {
-      // It lies inside what was written (only a longer replacement can hold a hit): the rest stays.
-      const std::uint64_t rest = len - h - n;
-      std::memmove(out + h + m, out + h + n, rest);
-      len = h + m + rest;
-    }
-    if (m > 0) std::memcpy(out + h, run.replacement.data(), m);
-  }
-  if (out + len != in + from) std::memmove(out + len, in + from, size - from);
-  return static_cast<std::uint32_t>(len + (size - from));
-}
-
-// The backward run: what stands above the hit met last is built downward from `end` in `out`, while
-// below it the document is still the old one, in[0, below). The two are joined at the end.
-std::uint32_t BuildBackward(const ReplaceRun& run, const std::uint8_t* in, std::uint32_t size, std::uint8_t* out,
-                            std::uint64_t end) {
-  const auto n = static_cast<std::uint32_t>(run.pattern.size());
-  const auto m = static_cast<std::uint32_t>(run.replacement.size());
-  std::uint64_t below = size;
-  std::uint64_t top = end;  // out[top, end) is built
-  for (const std::uint32_t h : run.hits) {
-    if (h + n <= below) {
-      const std::uint64_t gap = below - h - n;
-      top -= gap;
-      std::memmove(out + top, in + h + n, gap);
-    } else {
-      top += h + n - below;  // the window took the first bytes of what was built
-    }
-    top -= m;
-    if (m > 0) std::memcpy(out + top, run.replacement.data(), m);
-    below = h;
-  }
-  if (out != in) std::memcpy(out, in, below);
-  if (top != below) std::memmove(out + below, out + top, end - top);
-  return static_cast<std::uint32_t>(below + (end - top));
-}
-
-}  // namespace
 
 bool ReplaceHits(Program& program, const ReplaceRun& run) {
   Document& d = program.document;
   if (run.hits.empty()) return true;
-  const std::uint64_t n = run.pattern.size();
-  const std::uint64_t m = run.replacement.size();
-  if (n == 0 || !d.block.valid()) return false;
-  std::uint64_t size = d.size;
-  std::uint64_t highest = 0;  // the end of the highest window, for a run that keeps the length
+  const Offset n = run.pattern.size();
+  const Offset m = run.replacement.size();
+  if (n == 0) return false;
+  Offset size = d.size;
+  Offset highest = 0;  // the end of the highest window, for a run that keeps the length
   for (std::size_t k = 0; k < run.hits.size(); ++k) {
-    const std::uint64_t h = run.hits[k];
+    const Offset h = run.hits[k];
     if (k > 0 && (run.backward ? h >= run.hits[k - 1] : h <= run.hits[k - 1])) return false;
-    if (h + n > size) return false;
+    if (h > size || n > size - h) return false;
     size = size - n + m;
     highest = std::max(highest, h + n);
   }
-  if (size > UINT32_MAX) return false;
-  const auto oldSize = d.size;
-  const auto newSize = static_cast<std::uint32_t>(size);
-
-  if (m <= n) {
-    std::uint8_t* bytes = d.block.data();
-    if (run.backward)
-      BuildBackward(run, bytes, oldSize, bytes, oldSize);
-    else
-      BuildForward(run, bytes, oldSize, bytes);
+  const Offset oldSize = d.size;
+  PieceTree result;
+  std::uint64_t added = 0;
+  if (HitsApart(run)) {
+    // Edits of the old document, in its offsets: a backward hit was never moved by the ones before it
+    // (they lie above it); a forward one was moved by each before it.
+    const std::int64_t delta = static_cast<std::int64_t>(m) - static_cast<std::int64_t>(n);
+    const std::size_t count = run.hits.size();
+    const std::uint8_t* replacement = run.replacement.data();
+    auto edit = [&](std::size_t k) {
+      if (run.backward) return ByteEdit{run.hits[count - 1 - k], n, replacement, m};
+      return ByteEdit{
+          static_cast<Offset>(static_cast<std::int64_t>(run.hits[k]) - delta * static_cast<std::int64_t>(k)), n,
+          replacement, m};
+    };
+    if (!BuildEdited(d, count, edit, result, added)) return false;
   } else {
-    std::uint64_t capacity = d.capacity;
-    if (newSize > capacity) capacity = CapacityFor(newSize);
-    if (capacity > UINT32_MAX) return false;
-    // Taken as a growth from nothing, so that it fails where any growth of the block fails.
-    ByteBlock block;
-    if (!block.Resize(static_cast<std::size_t>(capacity))) return false;
-    if (run.backward)
-      BuildBackward(run, d.block.data(), oldSize, block.data(), newSize);
-    else
-      BuildForward(run, d.block.data(), oldSize, block.data());
-    d.block = std::move(block);
-    d.capacity = static_cast<std::uint32_t>(capacity);
+    // Hits within what earlier ones wrote: each made in turn, all reading one copy of the replacement.
+    Piece piece;
+    if (m > 0 && !AddBytes(StoreOf(d), run.replacement, piece)) return false;
+    const PieceTree replacement = m > 0 ? Leaf(piece) : nullptr;
+    result = d.pieces;
+    for (const Offset h : run.hits) result = ReplaceInTree(result, h, n, replacement);
+    added = m;
   }
   StepScope step(program);
-  RecordRun(program, run);  // from the hit list alone: the old bytes were the pattern or run.removed
-  d.size = newSize;
-  const std::uint32_t offset = run.backward ? run.hits.back() : run.hits.front();
-  if (m == n)
-    Changed(program,
-            {offset, static_cast<std::uint32_t>(highest - offset), static_cast<std::uint32_t>(highest - offset), &run});
-  else
-    Changed(program, {offset, oldSize - offset, newSize - offset, &run});
+  const Offset offset = run.backward ? run.hits.back() : run.hits.front();
+  const ByteChange change = m == n ? ByteChange{offset, highest - offset, highest - offset, &run}
+                                   : ByteChange{offset, oldSize - offset, size - offset, &run};
+  RecordChange(program, change, added + run.hits.size() * sizeof(Offset));
+  SetPieces(d, std::move(result));
+  Changed(program, change);
   return true;
 }
 
 bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
   Document& d = program.document;
   std::int64_t delta = 0;
-  bool grows = false;
-  bool shrinks = false;
-  std::uint64_t end = 0;
+  Offset end = 0;
   for (const ByteEdit& e : edits) {
     TABULON_ASSERT(e.at >= end && WithinDocument(d, e.at, e.removed),
                    "the edits must lie within the document, sorted and apart");
     if (e.at < end || !WithinDocument(d, e.at, e.removed)) return false;
-    end = std::uint64_t{e.at} + e.removed;
-    delta += std::int64_t{e.inserted} - std::int64_t{e.removed};
-    grows = grows || e.inserted > e.removed;
-    shrinks = shrinks || e.inserted < e.removed;
+    end = e.at + e.removed;
+    delta += static_cast<std::int64_t>(e.inserted) - static_cast<std::int64_t>(e.removed);
   }
-  if (edits.empty()) return true;
-  const std::int64_t newSize = std::int64_t{d.size} + delta;
-  if (newSize > std::int64_t{UINT32_MAX}) return false;
-  const auto size = static_cast<std::uint32_t>(newSize);
-  if (size > d.size && !EnsureCapacity(program, size)) return false;
-  // Edits that both grow and shrink are built anew beside the old bytes.
-  ByteBlock fresh;
-  if (grows && shrinks) {
-    fresh = ByteBlock::Allocate(d.capacity, false);
-    if (!fresh.valid()) return false;
-  }
-
-  StepScope step(program);
-  // Recorded last edit first: each then stands at its own offset when the step is replayed in order.
-  if (!program.history.suspended) {
-    for (std::size_t k = edits.size(); k-- > 0;)
-      RecordReplace(program, edits[k].at, edits[k].removed, {edits[k].bytes, edits[k].inserted});
-  }
-
-  std::uint8_t* data = d.block.data();
+  if (std::all_of(edits.begin(), edits.end(), [](const ByteEdit& e) { return e.removed == 0 && e.inserted == 0; }))
+    return true;
+  PieceTree result;
+  std::uint64_t added = 0;
+  if (!BuildEdited(
+          d, edits.size(), [&](std::size_t k) { return edits[k]; }, result, added))
+    return false;
   const ByteEdit& first = edits.front();
-  const ByteEdit& last = edits.back();
-  const std::uint32_t spanRemoved = last.at + last.removed - first.at;
-  if (grows && !shrinks) {
-    // Nothing moves left: one sweep from the back.
-    std::uint32_t read = d.size;
-    std::uint32_t write = size;
-    for (std::size_t k = edits.size(); k-- > 0;) {
-      const ByteEdit& e = edits[k];
-      const std::uint32_t gap = read - (e.at + e.removed);
-      write -= gap;
-      std::memmove(data + write, data + e.at + e.removed, gap);
-      write -= e.inserted;
-      if (e.inserted > 0) std::memcpy(data + write, e.bytes, e.inserted);
-      read = e.at;
-    }
-  } else {
-    // One sweep from the front: in place when nothing moves right (the write position never ahead of
-    // the read, and on it while nothing moves at all), else into the fresh block.
-    std::uint8_t* out = grows ? fresh.data() : data;
-    if (out != data) std::memcpy(out, data, first.at);
-    std::uint32_t read = first.at;
-    std::uint32_t write = first.at;
-    for (const ByteEdit& e : edits) {
-      if (out + write != data + read) std::memmove(out + write, data + read, e.at - read);
-      write += e.at - read;
-      if (e.inserted > 0) std::memcpy(out + write, e.bytes, e.inserted);
-      write += e.inserted;
-      read = e.at + e.removed;
-    }
-    if (out + write != data + read) std::memmove(out + write, data + read, d.size - read);
-    if (out != data) d.block = std::move(fresh);
-  }
-  d.size = size;
-  Changed(program, {first.at, spanRemoved, static_cast<std::uint32_t>(std::int64_t{spanRemoved} + delta)});
+  const Offset spanRemoved = end - first.at;
+  const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};
+  StepScope step(program);
+  RecordChange(program, change, added);
+  SetPieces(d, std::move(result));
+  Changed(program, change);
   return true;
+}
+
+std::optional<std::vector<ByteRange>> OverwrittenRanges(const Document& document) {
+  return document.overwritten;
+}
+
+void KeepOldFileBytes(Document& document, std::span<const ByteRange> ranges) {
+  struct stat info {};
+  if (!document.store || ranges.empty() || ::stat(document.path.c_str(), &info) != 0) return;
+  for (const std::shared_ptr<FileSource>& file : LiveFiles(*document.store))
+    if (file->SameFile(info.st_dev, info.st_ino)) file->Preserve(ranges);
+}
+
+void ReadFromSavedFile(Document& document, int fd) {
+  ReadFromSavedFile(document, fd, document.path);
+}
+
+void ReadFromSavedFile(Document& document, int fd, const std::string& path) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return;
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return;
+  ByteStore& store = StoreOf(document);
+  for (const std::shared_ptr<FileSource>& file : LiveFiles(store)) {
+    // What the history still reads stays as it is; only our own write changed the file under it.
+    if (file->SameFile(info.st_dev, info.st_ino)) file->AcceptCurrentState();
+    file->SetWatched(false);
+  }
+  const Offset size = document.size;
+  Piece whole;
+  if (ReadsWhole(size) && size > 0 && ReadWholeFile(own, size, whole)) {
+    ::close(own);
+  } else {
+    auto source = std::make_shared<FileSource>(own, path, size, document.store);
+    AddFile(store, source);
+    whole = {source, 0, size, false};
+  }
+  SetPieces(document, size > 0 ? Leaf(whole) : nullptr);
+  document.overwritten.emplace();
 }
 
 }  // namespace tabulon

@@ -8,19 +8,24 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "document/document.h"
+#include "document/file_source.h"
 #include "document/history.h"
+#include "document/pieces.h"
 #include "document/safe_file.h"
+#include "document/spans.h"
 #include "state/program.h"
 #include "text/format.h"
 
 namespace tabulon {
 namespace {
 
-constexpr const char* kLoadCaption = "Tabulon Load File";
-// The largest file whose size and reserve still fit the document's 32-bit fields.
-constexpr std::uint64_t kLargestFile = UINT32_MAX - kBlockUnit;
+// A save of at most this many bytes gathers them for one write.
+constexpr Offset kOneWrite = Offset{64} << 20;
+// A pipe or device is read in slices of this size, the progress told between them.
+constexpr std::size_t kReadWholeSlice = std::size_t{1} << 20;
 
 // A file that cannot be opened, read or written: the plain beep and a free-standing error box, the
 // system's reason (when there is one) on a second line.
@@ -43,25 +48,11 @@ class FileCloser {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  void Release() { fd_ = -1; }
 
  private:
   int fd_;
 };
-
-// False on failure, errno then holding the reason (0 for a file that ended early).
-bool ReadAll(int fd, std::uint8_t* out, std::uint64_t count) {
-  while (count > 0) {
-    // One call per at most 1 GiB: the kernel caps a single read below 2 GiB anyway.
-    std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, 1u << 30));
-    ssize_t got = ::read(fd, out, piece);
-    if (got < 0 && errno == EINTR) continue;
-    if (got == 0) errno = 0;
-    if (got <= 0) return false;
-    out += got;
-    count -= static_cast<std::uint64_t>(got);
-  }
-  return true;
-}
 
 // What became of the old bytes a killed save of the file at path left aside, when there is something to say.
 void TellRecovery(Program& program, const std::string& path, const Recovery& recovery, const std::string& caption) {
@@ -82,13 +73,50 @@ void TellRecovery(Program& program, const std::string& path, const Recovery& rec
   if (!text.empty()) program.host.MessageBox(text, caption, {MessageIcon::Warning, MessageButtons::Ok, false});
 }
 
-bool SaveBytes(Program& program, const std::string& path, const std::uint8_t* data, std::uint64_t count,
-               const std::string& caption) {
+// Writes the document's bytes [at, at+count) over the file at path through the spans of the read point.
+// When the document (or its history) reads the file it writes and the write goes in place, the old
+// bytes are kept in memory first. After a write of the whole document, the document reads the new file.
+bool SaveBytes(Program& program, const std::string& path, Offset at, Offset count, const std::string& caption,
+               bool ours) {
+  Document& d = program.document;
+  // A write of the document's own file that fails may leave it anyhow: nothing is known to match it.
+  if (ours) d.overwritten.reset();
   SafeFile file;
-  const bool written = file.Open(path, count) && file.Write(data, static_cast<std::size_t>(count)) && file.Commit();
+  bool written = file.Open(path, count);
+  if (written && file.inPlace()) {
+    struct stat info {};
+    if (::stat(file.target().c_str(), &info) == 0 && d.store) {
+      const ByteRange all{0, static_cast<Offset>(info.st_size)};
+      for (const std::shared_ptr<FileSource>& source : LiveFiles(*d.store))
+        if (source->SameFile(info.st_dev, info.st_ino)) source->Preserve({&all, 1});
+    }
+  }
+  // Bytes that stand in one span, or fit in memory, go in one write, which a write in place takes without
+  // gathering them first; only longer ones are streamed.
+  const std::span<const std::uint8_t> whole = SpanAt(d, at, count);
+  if (whole.size() == count) {
+    written = written && file.Write(whole.data(), whole.size());
+  } else if (count <= kOneWrite) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    ReadBytes(d, at, bytes);
+    written = written && file.Write(bytes.data(), bytes.size());
+  } else
+    written = written && ForEachSpan(d, at, count, [&](std::span<const std::uint8_t> span) {
+                return file.Write(span.data(), span.size());
+              });
+  written = written && file.Commit();
   // The file's new bytes replace what a killed save had put back; only a copy kept elsewhere is told of.
   if (file.recovery().kind != Recovery::Restored) TellRecovery(program, path, file.recovery(), caption);
-  if (written) return true;
+  if (written) {
+    if (ours) {
+      const int fd = ::open(file.target().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      struct stat info {};
+      if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<Offset>(info.st_size) == d.size)
+        ReadFromSavedFile(d, fd, path);
+      if (fd >= 0) ::close(fd);
+    }
+    return true;
+  }
   const WriteFailure& failure = file.failure();
   FileError(program, failure.stage == WriteFailure::Open ? "Unable to open %s!" : "Unable to write %s!", path, caption,
             failure.error);
@@ -117,64 +145,112 @@ std::string NameOf(const std::string& path) {
 
 }  // namespace
 
-bool LoadDocument(Program& program, const std::string& path) {
-  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+LoadResult ReadDocumentFile(Program& program, const std::string& path, const ProgressHook& progress) {
+  LoadResult result;
   // A write in place that was killed half way left the old bytes aside: they go back first, unless the
   // file was changed since.
-  TellRecovery(program, path, RecoverInterruptedSave(path), kLoadCaption);
+  result.recovery = RecoverInterruptedSave(path);
+  // Without blocking: opening a named pipe would otherwise wait for a writer forever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, errno);
-    return false;
+    result.kind = LoadResult::OpenFailed;
+    result.error = errno;
+    return result;
   }
   FileCloser closer(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, errno);
-    return false;
+    result.kind = LoadResult::OpenFailed;
+    result.error = errno;
+    return result;
   }
-  // Only a plain file can be opened as a document: a folder, pipe or device is not one. For a folder
-  // the system has a reason to give; for the others none says why.
-  if (!S_ISREG(info.st_mode)) {
-    FileError(program, "Unable to open %s!", path, kLoadCaption, S_ISDIR(info.st_mode) ? EISDIR : 0);
-    return false;
+  // A folder cannot be opened as a document, nor a block device or a socket; for a folder the system
+  // has a reason to give, for the others none says why.
+  const bool plain = S_ISREG(info.st_mode);
+  if (!plain && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    result.kind = LoadResult::OpenFailed;
+    result.error = S_ISDIR(info.st_mode) ? EISDIR : 0;
+    return result;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  auto n = static_cast<std::uint64_t>(info.st_size);
-  if (n > kLargestFile) {
-    FileError(program, "File %s is too large to edit (4 GiB or more)!", path, kLoadCaption, 0);
-    return false;
-  }
-  const std::uint64_t capacity = CapacityFor(n);
 
-  // Always a fresh block: a read that fails half way must leave the current document untouched.
-  ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(capacity), false);
-  if (!block.valid()) {
-    program.host.Beep(BeepKind::Warning);
-    program.host.MessageBox(text::Format("Not enough memory to open %s!", {path}), "Tabulon Open File",
-                            {MessageIcon::Warning, MessageButtons::Ok, true});
-    return false;
+  auto store = std::make_shared<ByteStore>();
+  PieceTree pieces;
+  if (plain && info.st_size > 0 && ReadsWhole(static_cast<Offset>(info.st_size))) {
+    Piece whole;
+    if (!ReadWholeFile(fd, static_cast<Offset>(info.st_size), whole)) {
+      result.kind = errno == ENOMEM ? LoadResult::NoMemory : LoadResult::ReadFailed;
+      result.error = errno == ENOMEM ? 0 : errno;
+      return result;
+    }
+    pieces = MakeTree({&whole, 1});
+  } else if (plain && info.st_size > 0) {
+    // Read on demand: nothing of the file is read until it is shown or scanned.
+    auto source = std::make_shared<FileSource>(fd, path, static_cast<Offset>(info.st_size), store);
+    closer.Release();
+    AddFile(*store, source);
+    const Piece whole{source, 0, static_cast<Offset>(info.st_size), false};
+    pieces = MakeTree({&whole, 1});
+  } else {
+    // A pipe, a device or a file that tells no size (as those of /proc) is read to its end, whole.
+    std::vector<Piece> read;
+    Offset total = 0;
+    for (;;) {
+      Piece piece;
+      std::uint8_t* out = nullptr;
+      if (!AddedSpace(*store, kReadWholeSlice, piece, out)) {
+        result.kind = LoadResult::NoMemory;
+        return result;
+      }
+      std::size_t got = 0;
+      bool ended = false;
+      while (got < kReadWholeSlice) {
+        const ssize_t n = ::read(fd, out + got, kReadWholeSlice - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          result.kind = LoadResult::ReadFailed;
+          result.error = errno;
+          return result;
+        }
+        if (n == 0) {
+          ended = true;
+          break;
+        }
+        got += static_cast<std::size_t>(n);
+      }
+      // The slice's unused tail goes back to the chunk for the next one.
+      store->chunk->used -= kReadWholeSlice - got;
+      piece.length = got;
+      read.push_back(piece);
+      total += got;
+      if (ended) break;
+      if (progress && !progress(total)) {
+        result.kind = LoadResult::Cancelled;
+        return result;
+      }
+    }
+    pieces = MakeTree(read);
   }
-  if (!ReadAll(fd, block.data(), n)) {
-    FileError(program, "Unable to read %s!", path, kLoadCaption, errno);
-    return false;
-  }
-  closer.Close();
 
   Document& d = program.document;
-  d.block = std::move(block);
-  d.size = static_cast<std::uint32_t>(n);
-  d.capacity = static_cast<std::uint32_t>(capacity);
+  d.store = std::move(store);
+  SetPieces(d, std::move(pieces));
   ++d.revision;
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(d.size, program.layout()));
+  UpdateLineCount(program);
   d.modified = false;
+  d.overwritten.emplace();
   program.documentFile = IdentityOf(info);
-  return true;
+  result.kind = LoadResult::Loaded;
+  return result;
+}
+
+bool DocumentChangedOnDisk(Document& document) {
+  return document.store && document.store->changedOnDisk.exchange(false);
 }
 
 bool WriteDocument(Program& program, const std::string& path, const std::string& caption) {
-  const Document& d = program.document;
-  return SaveBytes(program, path, d.bytes(), d.size, caption);
+  // Only the document's own file is read from then on: a copy written elsewhere stays apart.
+  return SaveBytes(program, path, 0, program.document.size, caption, path == program.document.path);
 }
 
 SaveOutcome SaveDocument(Program& program) {
@@ -217,8 +293,7 @@ bool WriteSelection(Program& program, const std::string& path) {
   std::uint64_t start = program.selection.start;
   std::uint64_t end = std::min<std::uint64_t>(static_cast<std::uint64_t>(program.selection.end) + 1, d.size);
   std::uint64_t count = end > start ? end - start : 0;
-  const std::uint8_t* data = count > 0 ? d.bytes() + start : d.bytes();
-  return SaveBytes(program, path, data, count, "Tabulon Save Selection");
+  return SaveBytes(program, path, start, count, "Tabulon Save Selection", false);
 }
 
 bool ChooseOpenFile(Program& program, std::string& path, std::string& name) {

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "document/safe_file.h"
+#include "platform/long_work.h"
 #include "platform/types.h"
+#include "state/document_state.h"
 #include "state/file_state.h"
 
 namespace tabulon {
@@ -14,7 +17,18 @@ struct Program;
 
 enum class SaveOutcome { Written, Failed, Declined };
 
-bool LoadDocument(Program& program, const std::string& path);
+// What a load came to; the command above tells the user (document/ shows nothing).
+struct LoadResult {
+  enum Kind { Loaded, OpenFailed, ReadFailed, NoMemory, Cancelled } kind = OpenFailed;
+  int error = 0;      // the system's reason, 0 when it has none
+  Recovery recovery;  // what became of the bytes a killed save left aside
+};
+// The file at path as the document: a plain file with a size is read on demand, anything else (a pipe,
+// a device, a file of /proc) is read whole, `progress` told between its slices. Anything but Loaded
+// leaves the document as it was.
+LoadResult ReadDocumentFile(Program& program, const std::string& path, const ProgressHook& progress);
+// Whether a read found the document's file changed by another program since this was last asked.
+bool DocumentChangedOnDisk(Document& document);
 // Writes the whole document over the file at path. `caption` names the operation in a failure message.
 bool WriteDocument(Program& program, const std::string& path, const std::string& caption = "Tabulon Save File");
 // Writes the document to its own path. A file changed there by another program since the load or the

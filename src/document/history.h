@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The undo history: what each user command changed in the document's bytes, recorded at the change
-// point as the old and new bytes of the spans it touched or a replace run's hit list (the records are
-// state/history_state.h). Undoing and redoing the steps is editing/undo.h.
+// point as the document's pieces before and after each step (the records are state/history_state.h). Undoing and
+// redoing the steps is editing/undo.h.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,8 @@ class StepScope {
 // whether to run it unrecorded. Yes clears the history and leaves the running command unrecorded;
 // No (false) means the command must leave everything as it was.
 bool AllowUnrecordableChange(Program& program, std::uint64_t recordedBytes);
-// What a change of `removed` old bytes to `inserted` new ones records.
+// What a change of `removed` old bytes to `inserted` new ones records: the new ones only, since the old
+// ones stay in the pieces of the state before it.
 std::uint64_t RecordedSize(std::uint64_t removed, std::uint64_t inserted);
 
 // The running command took back everything it changed: it leaves no step.
@@ -50,16 +51,13 @@ void MarkSaved(Program& program);
 void ShowUndoState(Program& program);
 
 // Takes the last done step back (undo) or makes the next one again (redo): the bytes, the size and
-// the Mod mark; the cursor and selection are the caller's to set from the step's marks. A run of
-// replacements is undone and redone in one pass over the bytes. False, with nothing changed, when
-// the block cannot grow.
+// the Mod mark; the cursor and selection are the caller's to set from the step's marks. The pieces of
+// the step's other side come back whole, whatever its size; the change point hears its changes again.
+// False when there is no such step.
 bool TravelBytes(Program& program, bool undo);
 
-// Called by the document's primitives before they change the bytes (the old bytes are still there).
-void RecordReplace(Program& program, std::uint32_t at, std::uint32_t removed, std::span<const std::uint8_t> inserted);
-// A whole replace run, kept as its hit list and patterns.
-void RecordRun(Program& program, const ReplaceRun& run);
-void RecordInvert(Program& program, std::uint32_t at, std::uint32_t count);
-void RecordFill(Program& program, std::uint32_t at, std::span<const std::uint8_t> pattern, std::uint32_t repeat);
+// Called by the document's primitives before they change the bytes: the change as it will be told,
+// and the bytes it adds to the document's memory, which the step keeps.
+void RecordChange(Program& program, const ByteChange& change, std::uint64_t added);
 
 }  // namespace tabulon

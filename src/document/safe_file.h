@@ -82,6 +82,8 @@ class SafeFile {
 
   const WriteFailure& failure() const { return failure_; }
   const Recovery& recovery() const { return recovery_; }
+  // After Open: the file is written in place (no temporary could replace it).
+  bool inPlace() const { return mode_ == Mode::InPlace; }
   // The file that is really written (the final target of a link).
   const std::string& target() const { return target_; }
 

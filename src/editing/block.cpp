@@ -86,9 +86,12 @@ void BlockFillCommand(Program& program) {
   BlockFillProcedure procedure(program);
   if (RunRangeDialog(program, resources::BlockFillDialog(), procedure)) {
     const auto length = static_cast<std::uint32_t>(procedure.pattern.size());
-    const std::uint32_t repeat = program.blockFill.count;
-    if (AllowUnrecordableChange(program, RecordedSize(std::uint64_t{length} * repeat, length)))
-      FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, repeat);
+    // A fill costs its pattern, whatever its length, and so does its undo: nothing to ask.
+    if (!FillPattern(program, procedure.pattern.data(), length, program.blockFill.offset, program.blockFill.count)) {
+      program.host.Beep(BeepKind::Warning);
+      program.host.MessageBox("Not enough memory available!", "Tabulon Block Fill",
+                              {MessageIcon::Warning, MessageButtons::Ok, true});
+    }
   }
   Reposition(program, Move::To, program.view.cursorOffset);
 }
@@ -96,8 +99,8 @@ void BlockFillCommand(Program& program) {
 void BlockDeleteCommand(Program& program) {
   if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
   BlockDeleteProcedure procedure(program);
-  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure) &&
-      AllowUnrecordableChange(program, RecordedSize(program.blockDelete.count, 0)))
+  // The deleted bytes stay in the pieces the history keeps: any length can be undone.
+  if (RunRangeDialog(program, resources::BlockDeleteDialog(), procedure))
     DeleteBytes(program, program.blockDelete.offset, program.blockDelete.count);
   ClampSelection(program);
   ClampCursor(program);
@@ -178,7 +181,7 @@ void BooleanNotCommand(Program& program) {
   Document& document = program.document;
   if (selection.start > selection.end || selection.start >= document.size) return;
   // A selection left reaching past the end (a deletion shortened the document) inverts what is there.
-  const std::uint32_t last = std::min(selection.end, document.size - 1);
+  const Offset last = std::min<Offset>(selection.end, document.size - 1);
   InvertBytes(program, selection.start, last - selection.start + 1);
   RepaintWindow(program);
 }

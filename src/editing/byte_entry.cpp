@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/document.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "navigation/edit_support.h"
 #include "state/program.h"
@@ -130,7 +131,7 @@ void TypeCharacter(Program& program, int character) {
   if (c == '+' || c == '-') {
     if (!HasCursorByte(program)) return;
     ResetPendingDigits(pending, layout);
-    const std::uint8_t old = program.document.At(program.view.cursorOffset);
+    const std::uint8_t old = ByteAt(program.document, program.view.cursorOffset);
     WriteCursorByte(program, static_cast<std::uint8_t>(c == '+' ? old + 1 : old - 1));
   }
   // Anything else is ignored and the typed digits stay.

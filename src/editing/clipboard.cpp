@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "navigation/edit_support.h"
 #include "state/program.h"
 #include "text/codepage.h"
@@ -39,8 +40,7 @@ std::optional<Span> SelectedSpan(const Program& program) {
 bool PutOnClipboard(Program& program, const Span& span) {
   Bytes record(4 + static_cast<std::size_t>(span.count));
   for (int k = 0; k < 4; ++k) record[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(span.count >> (8 * k));
-  const std::uint8_t* from = program.document.bytes() + span.start;
-  std::copy(from, from + span.count, record.begin() + 4);
+  ReadBytes(program.document, span.start, {record.data() + 4, static_cast<std::size_t>(span.count)});
   return program.host.SetClipboardData(program.clipboardFormat, record);
 }
 
@@ -70,7 +70,6 @@ void CutCommand(Program& program) {
     return;
   }
   if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
-  if (!AllowUnrecordableChange(program, RecordedSize(span->count, 0))) return;
   // Bytes that did not reach the clipboard are not deleted.
   if (!PutOnClipboard(program, *span)) return;
   DeleteBytes(program, span->start, span->count);
@@ -87,8 +86,8 @@ void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count)
   // Only as many bytes as are selected keep the length.
   if (!(selected && selected->count == count) && FixedLengthRefuses(program, LengthChange::Deletion)) return;
 
-  const std::uint32_t replaced = selected ? selected->count : 0;
-  if (!AllowUnrecordableChange(program, RecordedSize(count, 0) + RecordedSize(replaced, 0))) return;
+  // The pasted bytes are what the step keeps: the bytes they replace stay in the pieces before it.
+  if (!AllowUnrecordableChange(program, RecordedSize(0, count))) return;
   if (selected && selected->count == count) {
     // As many bytes as are selected: they replace the selection in place and the block need not grow.
     WriteBytes(program, selected->start, {data, count});
@@ -230,7 +229,8 @@ void CopyHexTextCommand(Program& program) {
   }
   std::string text;
   text.reserve(static_cast<std::size_t>(span->count) * (cells[0].size() + 1));
-  const std::uint8_t* bytes = program.document.bytes() + span->start;
+  Bytes bytes(span->count);
+  ReadBytes(program.document, span->start, bytes);
   for (std::uint32_t i = 0; i < span->count; ++i) {
     if (i > 0) text += ' ';
     text += cells[bytes[i]];
@@ -241,7 +241,9 @@ void CopyHexTextCommand(Program& program) {
 void CopyTextCommand(Program& program) {
   const std::optional<Span> span = SpanToCopy(program);
   if (!span) return;
-  std::string text(program.document.bytes() + span->start, program.document.bytes() + span->start + span->count);
+  std::string text(span->count, '\0');
+  ReadBytes(program.document, span->start,
+            {reinterpret_cast<std::uint8_t*>(text.data()), static_cast<std::size_t>(span->count)});
   // Control bytes and the bytes code page 1252 leaves undefined become dots, as in the ANSI dump.
   for (char& c : text)
     if (text::Cp1252ToUnicode(static_cast<std::uint8_t>(c)) == U'.') c = '.';

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "state/program.h"
 #include "view/inspector.h"
@@ -43,7 +44,9 @@ void CommitInspectorField(Program& program) {
       // is there already is no change.
       const std::uint32_t count =
           cursor < document.size ? static_cast<std::uint32_t>(std::min<std::uint64_t>(8, document.size - cursor)) : 0;
-      if (count > 0 && std::memcmp(document.bytes() + cursor, bytes, count) != 0) {
+      std::uint8_t old[8] = {};
+      ReadBytes(document, cursor, {old, count});
+      if (count > 0 && std::memcmp(old, bytes, count) != 0) {
         WriteBytes(program, static_cast<std::uint32_t>(cursor), {bytes, count});
       }
     }

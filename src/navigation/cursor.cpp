@@ -277,7 +277,7 @@ std::uint32_t DragTarget(const Program& program, int x, int y) {
   else
     line = std::int64_t{view.topLine} + std::min(geometry.RowAt(y), view.visibleLines);
   line = std::clamp<std::int64_t>(line, 0, std::max<std::int64_t>(view.lineCount - 1, 0));
-  const std::int64_t last = std::int64_t{program.document.size} - 1;
+  const std::int64_t last = static_cast<std::int64_t>(program.document.size) - 1;
   return static_cast<std::uint32_t>(std::min(line * bytesPerLine + column, last));
 }
 
@@ -314,7 +314,7 @@ bool HandleMouseDrag(Program& program, int x, int y) {
   if (target != view.cursorOffset) CursorOnto(program, target);
   gesture.dragging = true;
   // An edit by a key during the drag may have shortened the document under the pressed byte.
-  const std::uint32_t from = std::min(*gesture.pressed, program.document.size - 1);
+  const std::uint32_t from = static_cast<std::uint32_t>(std::min<Offset>(*gesture.pressed, program.document.size - 1));
   const std::uint32_t to = view.cursorOffset;
   Selection next{std::min(from, to), std::max(from, to)};
   if (next.start != program.selection.start || next.end != program.selection.end) {

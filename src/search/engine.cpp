@@ -4,14 +4,20 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "document/document.h"
 #include "document/history.h"
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "navigation/edit_support.h"
+#include "platform/long_work.h"
 #include "search/finder.h"
+#include "search/scanner.h"
 #include "state/program.h"
+#include "view/inspector.h"
 
 namespace tabulon {
 namespace {
@@ -20,23 +26,29 @@ bool Folds(const Program& program) {
   return program.search.format == kFormatText && !program.search.caseSensitive;
 }
 
+std::int64_t Signed(Offset offset) {
+  return static_cast<std::int64_t>(offset);
+}
+
 // One scan: the windows from one step past `position` up to the bound. Returns the hit, or -1.
 // `position` ends on the last window tested, also when that window lay outside the document and so
-// was not compared.
-std::int64_t Scan(Program& program, const Finder& finder) {
+// was not compared; a scan the user cancelled leaves it where it was.
+std::int64_t Scan(Program& program, SpanScanner& scanner) {
   SearchPattern& p = program.pattern;
   const auto n = static_cast<std::int64_t>(p.pattern.size());
-  const std::int64_t size = program.document.size;
-  const std::uint8_t* bytes = program.document.bytes();
+  const std::int64_t size = Signed(program.document.size);
 
   if (p.step > 0) {
     const std::int64_t first = p.position + 1;
     const std::int64_t last = p.bound - n + 1;  // the last window that still ends within the bound
     if (first > last) return -1;
     // Only windows wholly inside the document are compared.
-    if (bytes != nullptr) {
-      const std::int64_t hit = finder.Forward(bytes, std::max<std::int64_t>(first, 0), std::min(last, size - n));
-      if (hit >= 0) return p.position = hit;
+    const std::int64_t low = std::max<std::int64_t>(first, 0);
+    const std::int64_t high = std::min(last, size - n);
+    if (low <= high) {
+      const std::optional<Offset> hit = scanner.Forward(static_cast<Offset>(low), static_cast<Offset>(high));
+      if (scanner.cancelled()) return -1;
+      if (hit) return p.position = Signed(*hit);
     }
     p.position = last;
     return -1;
@@ -45,12 +57,26 @@ std::int64_t Scan(Program& program, const Finder& finder) {
   const std::int64_t first = p.position - 1;
   const std::int64_t last = p.bound;  // the first offset a window may cover
   if (first < last) return -1;
-  if (bytes != nullptr) {
-    const std::int64_t hit = finder.Backward(bytes, std::min(first, size - n), std::max<std::int64_t>(last, 0));
-    if (hit >= 0) return p.position = hit;
+  const std::int64_t high = std::min(first, size - n);
+  const std::int64_t low = std::max<std::int64_t>(last, 0);
+  if (high >= low) {
+    const std::optional<Offset> hit = scanner.Backward(static_cast<Offset>(high), static_cast<Offset>(low));
+    if (scanner.cancelled()) return -1;
+    if (hit) return p.position = Signed(*hit);
   }
   p.position = last;
   return -1;
+}
+
+// The windows a scan from `position` to the bound may test within the document: what its progress
+// counts up to.
+std::uint64_t ScanLength(const Program& program) {
+  const SearchPattern& p = program.pattern;
+  const auto n = static_cast<std::int64_t>(p.pattern.size());
+  const std::int64_t size = Signed(program.document.size);
+  const std::int64_t low = p.step > 0 ? std::max<std::int64_t>(p.position + 1, 0) : std::max<std::int64_t>(p.bound, 0);
+  const std::int64_t high = p.step > 0 ? std::min(p.bound - n + 1, size - n) : std::min(p.position - 1, size - n);
+  return high >= low ? static_cast<std::uint64_t>(high - low + 1) : 0;
 }
 
 void ShowNotFound(Program& program) {
@@ -65,15 +91,15 @@ void ShowNotEnoughMemory(Program& program) {
 
 // A replacement the per-hit run made, kept so that the run can be taken back.
 struct Made {
-  std::uint32_t at;
+  Offset at;
   Bytes removed;
 };
 
 // Replaces the hit at h. False when the document could not grow: then nothing has changed.
-bool Replace(Program& program, std::uint32_t h) {
+bool Replace(Program& program, Offset h) {
   const SearchPattern& p = program.pattern;
-  const auto n = static_cast<std::uint32_t>(p.pattern.size());
-  const auto m = static_cast<std::uint32_t>(p.replacement.size());
+  const auto n = static_cast<Offset>(p.pattern.size());
+  const auto m = static_cast<Offset>(p.replacement.size());
   // A block that cannot grow leaves the hit as it was.
   if (!ReplaceBytes(program, h, n, p.replacement)) return false;
   program.host.Invalidate(true);
@@ -86,24 +112,44 @@ bool Replace(Program& program, std::uint32_t h) {
   return true;
 }
 
-// Takes back the replacements of a run, the last first. The document was as long before each of them,
-// and a block never shrinks, so this needs no memory.
+// Takes back the replacements of a run, the last first: each puts back the few bytes it removed.
 void TakeBack(Program& program, const std::vector<Made>& made) {
-  const auto m = static_cast<std::uint32_t>(program.pattern.replacement.size());
+  const auto m = static_cast<Offset>(program.pattern.replacement.size());
   for (auto it = made.rbegin(); it != made.rend(); ++it) ReplaceBytes(program, it->at, m, it->removed);
 }
+
+// The cursor, the window and the selection as a command found them, put back when it is cancelled.
+struct ViewBefore {
+  explicit ViewBefore(const Program& program) : view(program.view), selection(program.selection) {}
+  void Restore(Program& program) const {
+    program.selection = selection;
+    program.view.cursorOffset = view.cursorOffset;
+    program.view.cursorColumn = view.cursorColumn;
+    program.view.cursorRow = view.cursorRow;
+    program.view.topLine = view.topLine;
+    SetThumb(program);
+    RefreshInspector(program);
+    RepaintWindow(program);
+  }
+  ViewState view;
+  Selection selection;
+};
+
+// How the hits of a run without a prompt were gathered: all of them, or the run must be made hit by
+// hit, or the user cancelled.
+enum class Gathered { All, PerHit, Cancelled };
 
 // The hits of a forward run without a prompt, found over the document as it stands, with each
 // replacement made only in thought: what has been passed is out[0, len) (of which only the last
 // replacement, from the last hit on, can still be looked at), followed by the old bytes from `in`.
-// False when a window lies wholly inside a replacement and matches: such a run goes on inside its own
+// PerHit when a window lies wholly inside a replacement and matches: such a run goes on inside its own
 // output, which only the per-hit run follows.
-bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& run, std::int64_t& position) {
+Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScanner& scanner, ReplaceRun& run,
+                         std::int64_t& position) {
   const SearchPattern& p = program.pattern;
   const auto n = static_cast<std::int64_t>(p.pattern.size());
   const auto m = static_cast<std::int64_t>(p.replacement.size());
-  const std::uint8_t* old = program.document.bytes();
-  const std::int64_t size = program.document.size;
+  const std::int64_t size = Signed(program.document.size);
   const std::uint8_t* replacement = p.replacement.data();
   const bool keepRemoved = Folds(program);
   const std::int64_t lastWindow = p.bound - n + 1;
@@ -115,37 +161,39 @@ bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& r
   for (;;) {
     if (c > lastWindow) {
       position = c - 1;
-      return true;
+      return Gathered::All;
     }
     std::int64_t hit = -1;
-    const std::uint8_t* hitBytes = nullptr;
+    const std::uint8_t* hitBytes = window;
     if (c < len) {
       // A window that begins inside the replacement made last.
       if (c + n <= len) {
-        if (finder.Matches(replacement + (c - lastHit))) return false;
+        if (finder.Matches(replacement + (c - lastHit))) return Gathered::PerHit;
       } else if (c + n <= len + size - in) {
         const std::int64_t k = len - c;
         std::memcpy(window, replacement + (c - lastHit), static_cast<std::size_t>(k));
-        std::memcpy(window + k, old + in, static_cast<std::size_t>(n - k));
-        if (finder.Matches(window)) {
-          hit = c;
-          hitBytes = window;
-        }
+        scanner.Read(static_cast<Offset>(in), std::span<std::uint8_t>(window + k, static_cast<std::size_t>(n - k)));
+        if (finder.Matches(window)) hit = c;
       }
       if (hit < 0) {
         ++c;
         continue;
       }
     } else {
-      const std::int64_t found = finder.Forward(old, in + (c - len), std::min(in + (lastWindow - len), size - n));
-      if (found < 0) {
+      const std::int64_t from = in + (c - len);
+      const std::int64_t to = std::min(in + (lastWindow - len), size - n);
+      const std::optional<Offset> found =
+          from <= to ? scanner.Forward(static_cast<Offset>(from), static_cast<Offset>(to)) : std::nullopt;
+      if (scanner.cancelled()) return Gathered::Cancelled;
+      if (!found) {
         position = lastWindow;
-        return true;
+        return Gathered::All;
       }
-      hit = len + (found - in);
-      hitBytes = old + found;
+      const Offset at = found.value_or(0);
+      hit = len + (Signed(at) - in);
+      hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
-    run.hits.push_back(static_cast<std::uint32_t>(hit));
+    run.hits.push_back(static_cast<Offset>(hit));
     if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
     in += hit + n - len;
     len = hit + m;
@@ -155,53 +203,57 @@ bool FindForwardHits(const Program& program, const Finder& finder, ReplaceRun& r
 }
 
 // The same for a backward run: below the last hit the document is still the old one, old[0, below);
-// above it stand `built` bytes that begin with the last replacement. False when a window reaches past
+// above it stand `built` bytes that begin with the last replacement. PerHit when a window reaches past
 // that replacement and matches as far as it goes: only the per-hit run follows where it leads.
-bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& run, std::int64_t& position) {
+Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScanner& scanner, ReplaceRun& run,
+                          std::int64_t& position) {
   const SearchPattern& p = program.pattern;
   const auto n = static_cast<std::int64_t>(p.pattern.size());
   const auto m = static_cast<std::int64_t>(p.replacement.size());
-  const std::uint8_t* old = program.document.bytes();
   const std::uint8_t* replacement = p.replacement.data();
   const bool keepRemoved = Folds(program);
   const std::int64_t lowest = p.bound;
   std::uint8_t window[2 * kSearchPatternLimit];
-  std::int64_t below = program.document.size;
+  std::int64_t below = Signed(program.document.size);
   std::int64_t built = 0;
   std::int64_t start = p.position - 1;
   for (;;) {
     if (start < lowest) {
       position = start + 1;
-      return true;
+      return Gathered::All;
     }
     std::int64_t c = std::min(start, below + built - n);
     std::int64_t hit = -1;
-    const std::uint8_t* hitBytes = nullptr;
+    const std::uint8_t* hitBytes = window;
     // Windows that end inside what has been built.
     for (; c >= lowest && c + n > below; --c) {
       const std::int64_t k = c + n - below;
       const std::int64_t own = below - c;
-      std::memcpy(window, old + c, static_cast<std::size_t>(own));
+      scanner.Read(static_cast<Offset>(c), std::span<std::uint8_t>(window, static_cast<std::size_t>(own)));
       if (m > 0) std::memcpy(window + own, replacement, static_cast<std::size_t>(std::min(k, m)));
       if (k <= m) {
         if (finder.Matches(window)) {
           hit = c;
-          hitBytes = window;
           break;
         }
       } else if (finder.MatchesStart(window, static_cast<std::uint32_t>(own + m))) {
-        return false;
+        return Gathered::PerHit;
       }
     }
     if (hit < 0) {
-      hit = c < lowest ? -1 : finder.Backward(old, c, std::max<std::int64_t>(lowest, 0));
-      if (hit < 0) {
+      const std::optional<Offset> found =
+          c < lowest ? std::nullopt
+                     : scanner.Backward(static_cast<Offset>(c), static_cast<Offset>(std::max<std::int64_t>(lowest, 0)));
+      if (scanner.cancelled()) return Gathered::Cancelled;
+      if (!found) {
         position = lowest;
-        return true;
+        return Gathered::All;
       }
-      hitBytes = old + hit;
+      const Offset at = found.value_or(0);
+      hit = Signed(at);
+      hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
-    run.hits.push_back(static_cast<std::uint32_t>(hit));
+    run.hits.push_back(static_cast<Offset>(hit));
     if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
     built += m - n + (below - hit);
     below = hit;
@@ -211,8 +263,9 @@ bool FindBackwardHits(const Program& program, const Finder& finder, ReplaceRun& 
 
 // A run without a prompt shows nothing between two hits, so it is made as one change: every hit found
 // first, then the document rebuilt once, the cursor put once where the per-hit run would leave it and
-// the window drawn once. False when the run is left to the per-hit loop.
-bool ReplaceAllAtOnce(Program& program) {
+// the window drawn once. False when the run is left to the per-hit loop. Cancelled while its hits are
+// gathered, it has changed nothing and says nothing.
+bool ReplaceAllAtOnce(Program& program, LongWork& work) {
   SearchPattern& p = program.pattern;
   Host& host = program.host;
   const auto n = static_cast<std::uint32_t>(p.pattern.size());
@@ -221,21 +274,21 @@ bool ReplaceAllAtOnce(Program& program) {
   ReplaceRun run;
   run.backward = p.step < 0;
   std::int64_t position = p.position;
-  bool found = true;
+  Gathered gathered = Gathered::All;
   bool memoryShort = false;
   host.SetWaitCursor(true);
   try {
     run.pattern = p.pattern;
     run.replacement = p.replacement;
-    if (program.document.bytes() != nullptr)
-      found = run.backward ? FindBackwardHits(program, finder, run, position)
-                           : FindForwardHits(program, finder, run, position);
+    SpanScanner scanner(program.document, finder, [&](std::uint64_t) { return work.Advance(run.hits.size()); });
+    gathered = run.backward ? FindBackwardHits(program, finder, scanner, run, position)
+                            : FindForwardHits(program, finder, scanner, run, position);
   } catch (const std::bad_alloc&) {
     memoryShort = true;
   }
-  if (!found) {
+  if (gathered != Gathered::All) {
     host.SetWaitCursor(false);
-    return false;
+    return gathered == Gathered::Cancelled;
   }
   if (!memoryShort && run.hits.empty()) {
     host.SetWaitCursor(false);
@@ -270,10 +323,10 @@ void BeginSearch(Program& program, SearchMode mode, Bytes pattern, Bytes replace
   p.replacement = std::move(replacement);
 
   const SearchOptions& o = program.search;
-  const std::int64_t size = program.document.size;
-  const std::int64_t cursor = program.view.cursorOffset;
-  const std::int64_t start = program.selection.start;
-  const std::int64_t end = program.selection.end;
+  const std::int64_t size = Signed(program.document.size);
+  const std::int64_t cursor = Signed(program.view.cursorOffset);
+  const std::int64_t start = Signed(program.selection.start);
+  const std::int64_t end = Signed(program.selection.end);
   const bool selected = o.scope == kScopeSelected;
   const bool fromCursor = o.origin == kFromCursor;
   std::int64_t s = 0;
@@ -310,54 +363,89 @@ void SearchNext(Program& program) {
   // Every replacement of one run, made at once or hit by hit, is one step of the undo history.
   StepScope step(program);
   const bool replaceMode = p.mode == SearchMode::Replace;
-  if (replaceMode && !program.search.promptToReplace && ReplaceAllAtOnce(program)) return;
+  const bool prompting = replaceMode && program.search.promptToReplace;
+  // A run without a prompt is one piece of work that counts its hits; a search, and each scan between
+  // two prompts (the user's wait at a prompt is not work), count the bytes they have searched.
+  std::optional<LongWork> work;
+  if (replaceMode && !prompting) {
+    work.emplace(host, "Search & Replace", "Replacing", 0, "hits");
+    if (ReplaceAllAtOnce(program, *work)) return;
+  }
 
   const Finder finder(p.pattern.data(), static_cast<std::uint32_t>(p.pattern.size()), Folds(program));
   const std::int64_t startPosition = p.position;
   const bool wasModified = program.document.modified;
+  const ViewBefore viewBefore(program);
   std::vector<Made> made;
-  std::uint32_t firstHit = 0;
-  int hits = 0;
+  Offset firstHit = 0;
+  std::uint64_t hits = 0;
   bool replace = true;
   bool firstScan = true;
+  // A run without a prompt is taken back whole when cancelled: it is one step, so nothing half-done stays.
+  auto takeBackAll = [&] {
+    TakeBack(program, made);
+    ForgetOpenStep(program);
+    program.document.modified = wasModified;
+    p.position = startPosition;
+  };
   for (;;) {
+    if (!work || prompting)
+      work.emplace(host, replaceMode ? "Search & Replace" : "Search", "Searching", ScanLength(program));
+    const std::int64_t scanFrom = p.position;
+    SpanScanner scanner(program.document, finder,
+                        [&](std::uint64_t tested) { return work->Advance(prompting || !replaceMode ? tested : hits); });
     if (firstScan) host.SetWaitCursor(true);
-    const std::int64_t hit = Scan(program, finder);
+    const std::int64_t hit = Scan(program, scanner);
     if (firstScan) host.SetWaitCursor(false);
     firstScan = false;
+    if (prompting) work.reset();  // its box goes before the prompt shows
 
+    if (scanner.cancelled()) {
+      if (replaceMode && !prompting) {
+        takeBackAll();
+        viewBefore.Restore(program);
+      } else {
+        // A search stays where it stood; a run with prompts stops as at the prompt's Cancel, keeping
+        // what the user agreed to, and Search Next scans this stretch again.
+        p.position = scanFrom;
+      }
+      return;
+    }
     if (hit < 0) {
       if (hits == 0) ShowNotFound(program);
       return;
     }
-    const auto h = static_cast<std::uint32_t>(hit);
+    const auto h = static_cast<Offset>(hit);
     Reposition(program, Move::To, h);
     if (!replaceMode) return;
 
     if (hits++ == 0) firstHit = h;
     bool cancelled = false;
-    if (program.search.promptToReplace) {
+    if (prompting) {
       const int answer =
           host.MessageBox("Replace?", "Search & Replace", {MessageIcon::Question, MessageButtons::YesNoCancel, true});
       replace = answer == kAnswerYes;
       cancelled = answer != kAnswerYes && answer != kAnswerNo;
     }
     if (replace) {
-      const std::uint8_t* at = program.document.bytes() + h;
-      made.push_back({h, Bytes(at, at + p.pattern.size())});
+      Made record{h, Bytes(p.pattern.size())};
+      ReadBytes(program.document, h, record.removed);
+      made.push_back(std::move(record));
       if (!Replace(program, h)) {
         // A run that cannot be finished is taken back whole.
         made.pop_back();
-        TakeBack(program, made);
-        ForgetOpenStep(program);
-        program.document.modified = wasModified;
-        p.position = startPosition;
+        takeBackAll();
         Reposition(program, Move::To, firstHit);
         ShowNotEnoughMemory(program);
         return;
       }
     }
     if (cancelled) return;
+    if (!prompting && !work->Advance(hits)) {
+      takeBackAll();
+      viewBefore.Restore(program);
+      return;
+    }
   }
 }
 

@@ -13,7 +13,11 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
+#include "document/document.h"
+#include "document/file_source.h"
+#include "document/pieces.h"
 #include "output/text_dump.h"
 #include "platform/host.h"
 #include "shell/settings.h"
@@ -255,35 +259,50 @@ void PrintFileError(std::FILE* err, const std::string& name, const std::string& 
   std::fprintf(err, "tabulon: %s: %s\n", name.c_str(), reason.c_str());
 }
 
-// Reads all of `fd` into the document: a plain file in one read of its size, anything else (a pipe, a
-// terminal, a device, a file of /proc whose size says 0) in growing pieces to its end. Empty when done,
-// else the reason it could not be read.
+// Reads `fd` as the document: a plain file with a size on demand, as a window opens it; anything else (a
+// pipe, a terminal, a device, a file of /proc whose size says 0) whole, in slices to its end. Empty when
+// done, else the reason it could not be read.
 std::string ReadInput(int fd, Document& document) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return std::strerror(errno);
   if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   const std::uint64_t known = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   if (known > kLargestInput) return "too large (4 GiB or more)";
-  // One byte more than the size: the read that finds the end then needs no larger block.
-  ByteBlock block = ByteBlock::Allocate(static_cast<std::size_t>(known > 0 ? known + 1 : kFirstPiece), false);
-  if (!block.valid()) return "not enough memory";
-  std::uint64_t size = 0;
-  for (;;) {
-    if (size == block.length()) {
+  auto store = std::make_shared<ByteStore>();
+  std::vector<Piece> pieces;
+  if (known > 0) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return std::strerror(errno);
+    auto source = std::make_shared<FileSource>(own, std::string(), known, store);
+    source->SetWatched(false);
+    AddFile(*store, source);
+    pieces.push_back({source, 0, known, false});
+  } else {
+    std::uint64_t size = 0;
+    for (bool ended = false; !ended;) {
+      Piece piece;
+      std::uint8_t* out = nullptr;
+      if (!AddedSpace(*store, kFirstPiece, piece, out)) return "not enough memory";
+      std::size_t got = 0;
+      while (got < kFirstPiece) {
+        const ssize_t n = ::read(fd, out + got, kFirstPiece - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::strerror(errno);
+        if (n == 0) {
+          ended = true;
+          break;
+        }
+        got += static_cast<std::size_t>(n);
+      }
+      store->chunk->used -= kFirstPiece - got;
+      piece.length = got;
+      pieces.push_back(piece);
+      size += got;
       if (size > kLargestInput) return "too large (4 GiB or more)";
-      if (!block.Resize(static_cast<std::size_t>(std::min(2 * size, kLargestInput + 1)))) return "not enough memory";
     }
-    // One call per at most 1 GiB: the kernel caps a single read below 2 GiB anyway.
-    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(block.length() - size, 1u << 30));
-    const ssize_t got = ::read(fd, block.data() + size, piece);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::strerror(errno);
-    if (got == 0) break;
-    size += static_cast<std::uint64_t>(got);
   }
-  document.capacity = static_cast<std::uint32_t>(block.length());
-  document.block = std::move(block);
-  document.size = static_cast<std::uint32_t>(size);
+  document.store = std::move(store);
+  SetPieces(document, MakeTree(pieces));
   document.modified = false;
   return {};
 }

@@ -8,6 +8,7 @@
 #include "document/files.h"
 #include "document/history.h"
 #include "navigation/cursor.h"
+#include "shell/load_file.h"
 #include "shell/recent_files.h"
 #include "state/program.h"
 #include "text/format.h"
@@ -45,6 +46,9 @@ void NewCommand(Program& program) {
   const std::string oldName = document.name;
   if (SavePrompt(program, "Tabulon File New", false) == kAnswerCancel) return;
   if (!NewDocument(program)) {
+    program.host.Beep(BeepKind::Warning);
+    program.host.MessageBox("Not enough memory available!", "Tabulon New File",
+                            {MessageIcon::Warning, MessageButtons::Ok, true});
     document.path = oldPath;
     document.name = oldName;
     RepaintWindow(program);  // the question may have saved the document that stays

@@ -13,6 +13,7 @@
 #include "resources/accelerators.h"
 #include "shell/commands.h"
 #include "shell/file_commands.h"
+#include "shell/load_file.h"
 #include "shell/recent_files.h"
 #include "shell/settings.h"
 #include "state/program.h"
@@ -119,6 +120,7 @@ void MainWindow::OnChar(int character) {
   }
   // What a long change left to compare again is compared now, with the progress box.
   SettleCompare(program_);
+  TellChangedOnDisk(program_);
   RefreshByteMap(program_);
 }
 
@@ -126,6 +128,8 @@ void MainWindow::OnCommand(Command command) {
   DispatchCommand(program_, command);
   // What a long change left to compare again is compared now, with the progress box.
   SettleCompare(program_);
+  // A read of the file during the command may have found it changed by another program.
+  TellChangedOnDisk(program_);
   RefreshByteMap(program_);
 }
 
@@ -133,6 +137,7 @@ void MainWindow::OnVScroll(int code, int thumb) {
   // The thumb travels in 16 bits of the message and is read back as a signed number.
   EndShiftSelection(program_);
   ScrollView(program_, code, static_cast<std::int16_t>(thumb));
+  TellChangedOnDisk(program_);
   RefreshByteMap(program_);
 }
 
@@ -140,6 +145,7 @@ void MainWindow::OnMouseDown(MouseButton button, int x, int y, bool ctrl) {
   EndShiftSelection(program_);
   ResetPendingDigits(program_.pending, program_.layout());
   HandleMouseDown(program_, button, x, y, ctrl);
+  TellChangedOnDisk(program_);
   RefreshByteMap(program_);
 }
 
@@ -179,9 +185,9 @@ void MainWindow::OnEndSession() {
 void MainWindow::OnDestroy() {
   CloseByteMap(program_);
   Document& d = program_.document;
-  d.block = ByteBlock();
+  d.pieces.reset();
+  d.store.reset();
   d.size = 0;
-  d.capacity = 0;
   program_.host.PostQuit(0);
 }
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The edited file in memory: its one block of bytes, its name and its flags.
+// The edited file in memory: its bytes as pieces, its name and its flags.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,44 +18,24 @@ namespace tabulon {
 // A position in, or a count of bytes of, the document: 64 bits, so that a file of any size has one.
 using Offset = std::uint64_t;
 
-// One growable block of bytes. Growth goes through realloc so the allocator can extend in place.
-class ByteBlock {
- public:
-  ByteBlock() = default;
-  ByteBlock(const ByteBlock&) = delete;
-  ByteBlock& operator=(const ByteBlock&) = delete;
-  ByteBlock(ByteBlock&& other) noexcept : data_(other.data_), length_(other.length_) {
-    other.data_ = nullptr;
-    other.length_ = 0;
-  }
-  ByteBlock& operator=(ByteBlock&& other) noexcept {
-    if (this != &other) {
-      std::free(data_);
-      data_ = other.data_;
-      length_ = other.length_;
-      other.data_ = nullptr;
-      other.length_ = 0;
-    }
-    return *this;
-  }
-  ~ByteBlock() { std::free(data_); }
-
-  // A new block of `length` bytes, zero-filled when asked; an empty block when memory is short.
-  static ByteBlock Allocate(std::size_t length, bool zeroed);
-  // Resizes keeping the contents; false (and unchanged) when memory is short.
-  bool Resize(std::size_t length);
-  // What Resize grows through: realloc, or in a test one that fails, to reach the out-of-memory paths.
-  static inline void* (*reallocate)(void*, std::size_t) = std::realloc;
-
-  bool valid() const { return data_ != nullptr; }
-  std::uint8_t* data() { return data_; }
-  const std::uint8_t* data() const { return data_; }
-  std::size_t length() const { return length_; }
-
- private:
-  std::uint8_t* data_ = nullptr;
-  std::size_t length_ = 0;
+// A stretch of the document's bytes: `count` bytes from `at`.
+struct ByteRange {
+  Offset at = 0;
+  Offset count = 0;
+  friend bool operator==(const ByteRange&, const ByteRange&) = default;
 };
+
+// What the document's own memory (the added bytes, a pattern's tile) is allocated with: malloc, or in a
+// test one that fails, to reach the out-of-memory paths.
+struct ByteMemory {
+  static inline void* (*allocate)(std::size_t) = std::malloc;
+};
+
+// The document's pieces and what they read (document/pieces.h): a persistent tree whose nodes never
+// change once made, so that a state of the bytes is kept by keeping its root.
+struct PieceNode;
+using PieceTree = std::shared_ptr<const PieceNode>;
+struct ByteStore;
 
 // A replace run as one change: at each hit in turn, the pattern's bytes there gave way to the
 // replacement. A hit is an offset of the document as the hits before it had left it (where the cursor
@@ -61,7 +43,7 @@ class ByteBlock {
 // its moment. So the run can be taken back in one pass from the hits alone: every hit removed
 // pattern.size() bytes (the pattern itself unless `removed` holds them) and put the replacement in.
 struct ReplaceRun {
-  std::vector<std::uint32_t> hits;
+  std::vector<Offset> hits;
   std::vector<std::uint8_t> pattern;
   std::vector<std::uint8_t> replacement;
   bool backward = false;
@@ -75,9 +57,9 @@ struct ReplaceRun {
 // removed == inserted. A replace run is told once, as the span from its lowest hit that it changed,
 // with `run` naming its hits; every other change has no run.
 struct ByteChange {
-  std::uint32_t offset = 0;
-  std::uint32_t removed = 0;
-  std::uint32_t inserted = 0;
+  Offset offset = 0;
+  Offset removed = 0;
+  Offset inserted = 0;
   const ReplaceRun* run = nullptr;
   friend bool operator==(const ByteChange&, const ByteChange&) = default;
 };
@@ -87,27 +69,25 @@ struct ByteChange {
 enum class InsertMode { FixedLength, Inserting };
 
 struct Document {
-  ByteBlock block;  // capacity bytes; offsets 0..size-1 are the file
-  std::uint32_t size = 0;
-  std::uint32_t capacity = 0;  // a multiple of 1024, never below size
-  std::string path;            // the file Save writes
-  std::string name;            // its file name without directory
+  PieceTree pieces;  // the bytes, offsets 0..size-1, read through document/spans.h
+  std::shared_ptr<ByteStore> store;
+  Offset size = 0;
+  // Unique in the process to each state of `pieces`, so that a reader's memory of where it read last
+  // is never taken for another state's.
+  std::uint64_t stamp = 0;
+  std::string path;  // the file Save writes
+  std::string name;  // its file name without directory
   bool modified = false;
   InsertMode insertMode = InsertMode::FixedLength;
-  // Told of every change the primitives below make, right after it is made (the undo history has
-  // already taken the old bytes); changes of nothing are not told. Loading or making a new document replaces the block
-  // and is not a change of bytes.
+  // Told of every change the primitives below make, right after it is made; changes of nothing are
+  // not told. Loading or making a new document replaces the pieces and is not a change of bytes.
   std::function<void(const ByteChange&)> onChange;
   // Grows with every change of the bytes and every load or new document, so that a view computed from
   // the bytes can tell it is out of date.
   std::uint64_t revision = 0;
-
-  // Read-only: the bytes change only through the primitives below.
-  const std::uint8_t* bytes() const { return block.data(); }
-  std::uint8_t At(std::uint32_t offset) const {
-    TABULON_ASSERT(offset < size, "the offset must lie within the document");
-    return block.data()[offset];
-  }
+  // The ranges written in place since the last load or save of the document's file, sorted and
+  // apart; none once the size changed or when there is no file. What a save may write in place.
+  std::optional<std::vector<ByteRange>> overwritten;
 };
 
 }  // namespace tabulon

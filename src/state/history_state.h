@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The undo history's records: what each user command changed in the document's bytes (never a copy
-// of the document) and the cursor and selection on either side of it. The history's procedures are
-// in document/history.h.
+// The undo history's records: what each user command changed in the document's bytes (the pieces on
+// either side of it, never a copy of its bytes) and the cursor and selection on either side of it. The history's
+// procedures are in document/history.h.
 #pragma once
 
 #include <cstdint>
@@ -15,25 +15,6 @@
 
 namespace tabulon {
 
-// One primitive change as the history keeps it: at `offset`, `removed` bytes gave way to `inserted`.
-// The bytes lie in the step's pool; a run of changes that removed or inserted the same bytes shares
-// one copy of them, so a replace run costs its hit list and the two patterns.
-struct RecordedChange {
-  enum Kind : std::uint8_t {
-    kBytes,   // old bytes at oldAt, new bytes at newAt
-    kInvert,  // every bit flipped: nothing kept, flipping again undoes it
-    kFill,    // old bytes at oldAt, the pattern (patternLength bytes, repeated) at newAt
-    kRun,     // a replace run, kept whole as its hit list: runs[oldAt] of the step
-  };
-  std::uint32_t offset = 0;
-  std::uint32_t removed = 0;
-  std::uint32_t inserted = 0;
-  std::uint32_t oldAt = 0;
-  std::uint32_t newAt = 0;
-  std::uint16_t patternLength = 0;
-  Kind kind = kBytes;
-};
-
 // Where the cursor, the window and the selection stood.
 struct ViewMark {
   std::uint32_t cursorOffset = 0;
@@ -41,19 +22,20 @@ struct ViewMark {
   Selection selection;
 };
 
-// What one user command changed, in the order it changed it.
+// What one user command changed: the document's pieces on either side of it (which share all but
+// what the command changed), and the changes as the change point told them, to tell them again.
 struct UndoStep {
-  std::vector<RecordedChange> changes;
-  Bytes pool;
-  std::vector<ReplaceRun> runs;
-  std::uint64_t runBytes = 0;  // what the runs hold
+  std::vector<ByteChange> changes;  // in the order they were made, without their runs
+  PieceTree piecesBefore;
+  PieceTree piecesAfter;
+  std::uint64_t added = 0;  // the bytes the step added to the document's memory, which it keeps
   ViewMark before;
   ViewMark after;
-  std::uint32_t sizeBefore = 0;
-  std::uint32_t sizeAfter = 0;
+  Offset sizeBefore = 0;
+  Offset sizeAfter = 0;
 
   // The memory the step holds for its record.
-  std::uint64_t Cost() const { return pool.size() + changes.size() * sizeof(RecordedChange) + runBytes; }
+  std::uint64_t Cost() const { return added + changes.size() * sizeof(ByteChange); }
 };
 
 struct UndoHistory {

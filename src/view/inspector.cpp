@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/spans.h"
 #include "state/program.h"
 
 namespace tabulon {
@@ -14,12 +15,9 @@ ByteOrder ValueByteOrder(const Program& program) {
 }
 
 void ReadValueBytes(const Document& document, std::uint64_t offset, std::uint8_t (&bytes)[8]) {
-  if (offset + 8 <= document.size) {
-    std::memcpy(bytes, document.bytes() + offset, 8);
-    return;
-  }
-  for (std::uint64_t k = 0; k < 8; ++k)
-    bytes[k] = offset + k < document.size ? document.At(static_cast<std::uint32_t>(offset + k)) : 0;
+  // Past the document's end the bytes read as zeros.
+  std::memset(bytes, 0, 8);
+  ReadBytes(document, offset, bytes);
 }
 
 void RefreshInspector(Program& program) {

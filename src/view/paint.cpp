@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "document/spans.h"
 #include "state/program.h"
 #include "text/format.h"
 #include "view/base_layout.h"
@@ -66,7 +67,7 @@ void DrawByteCells(Program& program, DrawingContext& dc, std::uint32_t position,
   std::string cell;
   std::string character;
   if (position < program.document.size) {
-    const std::uint8_t byte = program.document.At(position);
+    const std::uint8_t byte = ByteAt(program.document, position);
     cell = FormatCell(layout, program.settings.currentBase, byte);
     character = std::string(1, static_cast<char>(ShownCharacter(program, byte)));
   } else {
@@ -118,7 +119,7 @@ std::string SizeText(const Program& program) {
   // Unsigned: a document may hold 2 GiB and more, which a signed conversion would show as negative.
   const char* sizeFormat =
       program.document.insertMode == InsertMode::FixedLength ? "Size:%-8lu FIXED" : "Size:%-8lu      ";
-  return text::Format(sizeFormat, {program.document.size});
+  return text::Format(sizeFormat, {static_cast<std::uint32_t>(program.document.size)});
 }
 
 std::string DiffText(std::size_t run, std::size_t runs) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/spans.h"
 #include "platform/dialog.h"
 
 namespace tabulon::conformance {
@@ -61,6 +62,13 @@ KeyPress CtrlKey(int virtualKey) {
 }
 
 namespace {
+
+// The document's bytes as they stand.
+Bytes DocumentBytes(const Program& program) {
+  Bytes bytes(static_cast<std::size_t>(program.document.size));
+  ReadBytes(program.document, 0, bytes);
+  return bytes;
+}
 
 constexpr int kS8 = 300, kU8 = 304, kFp64 = 328;
 
@@ -237,7 +245,7 @@ TEST_P(HostConformance, KeysInTheDumpGoToTheTableFirstThenTypeACharacter) {
     driver->Press(Key(kKeyRight));
     for (const KeyPress& key : c.keys) driver->Press(key);
     bytes[1] = c.byte1;
-    EXPECT_EQ(Bytes(program.document.bytes(), program.document.bytes() + program.document.size), bytes);
+    EXPECT_EQ(DocumentBytes(program), bytes);
     EXPECT_EQ(program.view.cursorOffset, c.cursor);
     EXPECT_EQ(driver->host().GetFocus(), (Focus{Focus::Dump, 0}));
   }
@@ -253,7 +261,7 @@ TEST_P(HostConformance, TabSelectsAFieldsTextSoTypingReplacesItAndEnterWritesIt)
   driver->Press(Typed('1'));
   EXPECT_EQ(host.GetFieldText(kS8), "-1") << "the selected value was replaced";
   driver->Press(Key(kKeyEnter));
-  EXPECT_EQ(driver->program().document.At(0), 0xFF);
+  EXPECT_EQ(ByteAt(driver->program().document, 0), 0xFF);
   EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump, 0}));
   EXPECT_EQ(host.GetFieldText(kU8), "255");
 
@@ -291,9 +299,9 @@ TEST_P(HostConformance, EditingKeysStayInTheField) {
     EXPECT_EQ(host.GetFocus(), (Focus{Focus::Field, kS8}));
     EXPECT_EQ(driver->program().view.cursorOffset, 0u) << "the dump's cursor stays";
   }
-  EXPECT_EQ(driver->program().document.At(0), 0x41) << "nothing written before Enter";
+  EXPECT_EQ(ByteAt(driver->program().document, 0), 0x41) << "nothing written before Enter";
   driver->Press(Key(kKeyEnter));
-  EXPECT_EQ(driver->program().document.At(0), 25);
+  EXPECT_EQ(ByteAt(driver->program().document, 0), 25);
 }
 
 // Ctrl with the keys the accelerator table leaves to a field: word moves and word deletions from the
@@ -359,7 +367,7 @@ TEST_P(HostConformance, CtrlKeysInAFieldMoveAndDeleteByWords) {
     }
     driver->Press(Typed('|'));
     EXPECT_EQ(host.GetFieldText(kS8), c.thenTyped);
-    EXPECT_EQ(program.document.At(0), 65) << "nothing written";
+    EXPECT_EQ(ByteAt(program.document, 0), 65) << "nothing written";
   }
 }
 
@@ -389,7 +397,7 @@ TEST_P(HostConformance, OtherKeysInAFieldActAsInTheDumpAndAbandonTheEdit) {
     EXPECT_EQ(program.view.cursorOffset, c.cursor);
     EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump, 0}));
     EXPECT_EQ(host.GetFieldText(kS8), std::to_string(c.cursor)) << "the field shows the byte at the cursor again";
-    EXPECT_EQ(Bytes(program.document.bytes(), program.document.bytes() + program.document.size), Counting(64));
+    EXPECT_EQ(DocumentBytes(program), Counting(64));
     EXPECT_FALSE(program.document.modified);
     EXPECT_EQ(program.settings.currentBase, c.base);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "document/spans.h"
 #include "navigation/cursor.h"
 #include "resources/dialog_ids.h"
 #include "search/search.h"
@@ -62,8 +63,9 @@ TEST_P(ChangePointTest, TheHookIsToldEveryChangeOfTheBytes) {
     ++told;
     const auto at = replayed.begin() + change.offset;
     replayed.erase(at, at + change.removed);
-    const std::uint8_t* now = f.program.document.bytes() + change.offset;
-    replayed.insert(replayed.begin() + change.offset, now, now + change.inserted);
+    Bytes now(change.inserted);
+    ReadBytes(f.program.document, change.offset, now);
+    replayed.insert(replayed.begin() + change.offset, now.begin(), now.end());
   };
 
   c.edit(f);

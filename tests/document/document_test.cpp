@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "document/files.h"
+#include "document/spans.h"
+#include "support/faults.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -24,29 +26,8 @@ TEST_F(DocumentBuffer, NewDocumentHoldsKilobyteOfZeros) {
   ASSERT_TRUE(NewDocument(program));
   const Document& d = program.document;
   EXPECT_EQ(d.size, 1024u);
-  EXPECT_EQ(d.capacity, 2048u);
   EXPECT_EQ(Contents(), Bytes(1024, 0));
   EXPECT_EQ(program.view.lineCount, 64);
-}
-
-TEST_F(DocumentBuffer, CapacityGrowsToTheNextKilobyteStrictlyAboveTheNeed) {
-  struct Case {
-    std::uint32_t required, capacity;
-  } cases[] = {{100, 2048}, {2048, 2048}, {3000, 3072}, {3072, 4096}, {3073, 4096}, {1u << 20, (1u << 20) + 1024}};
-  for (const Case& c : cases) {
-    ASSERT_TRUE(NewDocument(program));
-    program.document.block.data()[1023] = 0x5A;  // past the size: no byte of the file
-    ASSERT_TRUE(EnsureCapacity(program, c.required));
-    EXPECT_EQ(program.document.capacity, c.capacity) << "required " << c.required;
-    EXPECT_EQ(program.document.size, 1024u) << "required " << c.required;
-    EXPECT_EQ(program.document.At(1023), 0x5A) << "growth must keep the bytes";
-  }
-}
-
-TEST_F(DocumentBuffer, CapacityThatWouldPassFourGibibytesIsRefused) {
-  ASSERT_TRUE(NewDocument(program));
-  EXPECT_FALSE(EnsureCapacity(program, UINT32_MAX));
-  EXPECT_EQ(program.document.capacity, 2048u);
 }
 
 TEST_F(DocumentBuffer, InsertOpensAGapAndCopiesTheSource) {
@@ -66,39 +47,7 @@ TEST_F(DocumentBuffer, InsertOpensAGapAndCopiesTheSource) {
   }
 }
 
-TEST_F(DocumentBuffer, InsertGrowsOnlyWhenTheBlockIsFull) {
-  // 1023 bytes in a 1024-byte block: one more still fits.
-  Hold(Bytes(1023, 7));
-  const std::uint8_t one = 9;
-  ASSERT_TRUE(InsertBytes(program, 1023, 1, &one));
-  EXPECT_EQ(program.document.size, 1024u);
-  EXPECT_EQ(program.document.capacity, 1024u);
-
-  // A full 2048-byte block grows by one kilobyte.
-  ASSERT_TRUE(NewDocument(program));
-  const Bytes more(1024, 0xEE);
-  ASSERT_TRUE(InsertBytes(program, 0, 1024, more.data()));
-  EXPECT_EQ(program.document.capacity, 2048u);
-  ASSERT_TRUE(InsertBytes(program, 2048, 1, &one));
-  EXPECT_EQ(program.document.size, 2049u);
-  EXPECT_EQ(program.document.capacity, 3072u);
-  Bytes expected(1024, 0xEE);
-  expected.resize(2048, 0);
-  expected.push_back(9);
-  EXPECT_EQ(Contents(), expected);
-  EXPECT_EQ(program.view.lineCount, 129);
-}
-
-TEST_F(DocumentBuffer, InsertThatWouldPassFourGibibytesChangesNothing) {
-  Hold({1, 2, 3});
-  const std::uint8_t one = 0;
-  EXPECT_FALSE(InsertBytes(program, 0, UINT32_MAX - 1, &one));
-  EXPECT_EQ(Contents(), (Bytes{1, 2, 3}));
-  EXPECT_EQ(program.document.capacity, 1024u);
-  EXPECT_EQ(program.view.lineCount, 1);
-}
-
-TEST_F(DocumentBuffer, DeleteClosesTheGapAndKeepsTheCapacity) {
+TEST_F(DocumentBuffer, DeleteClosesTheGap) {
   Hold({0x01, 0x02, 0x03, 0x04});
   DeleteBytes(program, 1, 2);
   EXPECT_EQ(Contents(), (Bytes{0x01, 0x04}));
@@ -109,7 +58,6 @@ TEST_F(DocumentBuffer, DeleteClosesTheGapAndKeepsTheCapacity) {
   DeleteBytes(program, 0, 3000);
   EXPECT_EQ(program.document.size, 0u);
   EXPECT_EQ(program.view.lineCount, 0);
-  EXPECT_EQ(program.document.capacity, 3072u);
 }
 
 TEST_F(DocumentBuffer, InsertAndDeleteMatchTheByteByByteResultOnALongTail) {
@@ -183,25 +131,39 @@ TEST_F(DocumentBuffer, EachPrimitiveReportsTheOneChangeItMadeAndMarksTheDocument
   }
 }
 
-TEST_F(DocumentBuffer, ReplacementGrowsTheBlockOnlyForWhatItAddsAndChangesNothingWhenItCannot) {
-  // 1020 bytes in a 1024-byte block: four bytes giving way to eight still fit.
-  Hold(Bytes(1020, 1));
-  const Bytes eight(8, 2);
-  ASSERT_TRUE(ReplaceBytes(program, 0, 4, eight));
-  EXPECT_EQ(program.document.size, 1024u);
-  EXPECT_EQ(program.document.capacity, 1024u);
-  ASSERT_TRUE(ReplaceBytes(program, 0, 1, eight));
-  EXPECT_EQ(program.document.size, 1031u);
-  EXPECT_EQ(program.document.capacity, 2048u);
-
-  Hold({1, 2, 3});
-  int told = 0;
-  program.document.onChange = [&](const ByteChange&) { ++told; };
-  const std::uint8_t one = 0;
-  EXPECT_FALSE(ReplaceBytes(program, 1, 1, {&one, UINT32_MAX - 1}));
-  EXPECT_EQ(Contents(), (Bytes{1, 2, 3}));
-  EXPECT_EQ(program.document.capacity, 1024u);
-  EXPECT_EQ(told, 0);
+// Every primitive that adds bytes needs memory for them: without it, it changes and tells nothing.
+TEST_F(DocumentBuffer, APrimitiveWhoseMemoryCannotBeHadChangesNothing) {
+  const Bytes xyz = BytesOf("xyz");
+  const std::uint8_t pattern[2] = {7, 8};
+  ReplaceRun run;
+  run.hits = {1, 5};
+  run.pattern = BytesOf("1");
+  run.replacement = xyz;
+  const ByteEdit edits[] = {{2, 1, xyz.data(), 3}};
+  struct Case {
+    const char* name;
+    std::function<bool(Program&)> change;
+  } cases[] = {
+      {"Write", [&](Program& p) { return WriteBytes(p, 2, xyz); }},
+      {"Insert", [&](Program& p) { return InsertBytes(p, 10, 3, xyz.data()); }},
+      {"Replace", [&](Program& p) { return ReplaceBytes(p, 1, 1, xyz); }},
+      {"Fill", [&](Program& p) { return FillPattern(p, pattern, 2, 3, 2); }},
+      {"Run", [&](Program& p) { return ReplaceHits(p, run); }},
+      {"Rebuild", [&](Program& p) { return RebuildBytes(p, edits); }},
+  };
+  for (const Case& c : cases) {
+    Hold(BytesOf("0123456789"));
+    int told = 0;
+    program.document.onChange = [&](const ByteChange&) { ++told; };
+    {
+      FailingGrowth failing;
+      EXPECT_FALSE(c.change(program)) << c.name;
+    }
+    EXPECT_EQ(Contents(), BytesOf("0123456789")) << c.name;
+    EXPECT_EQ(told, 0) << c.name;
+    EXPECT_FALSE(program.document.modified) << c.name;
+    EXPECT_TRUE(c.change(program)) << c.name << ", with memory";
+  }
 }
 
 // Each way the bytes can move in one rebuild: not at all, only to the left, only to the right, and both
@@ -263,7 +225,7 @@ TEST_F(DocumentBuffer, APrimitiveGivenARangeOutsideTheDocumentStopsAtTheCall) {
       {"invert", [](Program& p) { InvertBytes(p, 3, 1); }, "the range must lie within the document"},
       {"fill", [&](Program& p) { FillPattern(p, two, 2, 1, 2); }, "the range must lie within the document"},
       {"rebuild", [&](Program& p) { RebuildBytes(p, beyond); }, "the edits must lie within the document"},
-      {"read", [](Program& p) { p.document.At(3); }, "the offset must lie within the document"},
+      {"read", [](Program& p) { ByteAt(p.document, 3); }, "the offset must lie within the document"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

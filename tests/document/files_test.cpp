@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "document/document.h"
+#include "shell/load_file.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -29,12 +30,11 @@ class DocumentFiles : public LoadedDocument {
   }
 };
 
-TEST_F(DocumentFiles, LoadReadsTheWholeFileWithAReserveAbove) {
+TEST_F(DocumentFiles, LoadHoldsTheFileWithItsLineCount) {
   struct Case {
     std::size_t size;
-    std::uint32_t capacity;
     int lines;
-  } cases[] = {{0, 1024, 0}, {1023, 1024, 64}, {1024, 2048, 64}, {70000, 70656, 4375}};
+  } cases[] = {{0, 0}, {1023, 64}, {1024, 64}, {70000, 4375}};
   for (const Case& c : cases) {
     Bytes bytes(c.size);
     for (std::size_t i = 0; i < c.size; ++i) bytes[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
@@ -43,7 +43,6 @@ TEST_F(DocumentFiles, LoadReadsTheWholeFileWithAReserveAbove) {
     program.document.modified = true;
     ASSERT_TRUE(LoadDocument(program, path)) << c.size;
     EXPECT_EQ(Contents(), bytes) << c.size;
-    EXPECT_EQ(program.document.capacity, c.capacity) << c.size;
     EXPECT_EQ(program.view.lineCount, c.lines) << c.size;
     EXPECT_FALSE(program.document.modified) << c.size;
   }
@@ -51,23 +50,13 @@ TEST_F(DocumentFiles, LoadReadsTheWholeFileWithAReserveAbove) {
 }
 
 TEST_F(DocumentFiles, LoadFailuresAreToldAndKeepThePreviousDocument) {
-  std::string tooLarge = host.Path("huge.bin");
-  {
-    // A sparse file of 4 GiB takes no room on the disk.
-    WriteFileBytes(tooLarge, {});
-    ASSERT_EQ(truncate(tooLarge.c_str(), 1ll << 32), 0);
-  }
   fs::create_directory(host.Path("folder"));
-  ASSERT_EQ(mkfifo(host.Path("pipe").c_str(), 0600), 0);
   struct Case {
     std::string path, text;
   } cases[] = {
       {host.Path("missing.bin"), "Unable to open " + host.Path("missing.bin") + "!\nNo such file or directory"},
-      // Neither a folder nor a pipe is a file that can be opened as a document; the pipe must not
-      // wait for a writer. Only for the folder has the system a reason.
+      // A folder is not a file that can be opened as a document.
       {host.Path("folder"), "Unable to open " + host.Path("folder") + "!\nIs a directory"},
-      {host.Path("pipe"), "Unable to open " + host.Path("pipe") + "!"},
-      {tooLarge, "File " + tooLarge + " is too large to edit (4 GiB or more)!"},
   };
   for (const Case& c : cases) {
     Hold({1, 2, 3});

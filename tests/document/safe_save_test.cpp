@@ -20,6 +20,7 @@
 #include "document/document.h"
 #include "document/files.h"
 #include "shell/file_commands.h"
+#include "shell/load_file.h"
 #include "support/faults.h"
 #include "support/fixture.h"
 

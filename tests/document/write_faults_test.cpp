@@ -18,6 +18,7 @@
 #include "output/text_dump.h"
 #include "resources/dialog_ids.h"
 #include "shell/file_commands.h"
+#include "shell/load_file.h"
 #include "shell/settings.h"
 #include "support/faults.h"
 #include "support/fixture.h"
@@ -77,7 +78,7 @@ const WritePath kPaths[] = {
     {"SaveInPlace", "out/test.bin", true, true, EditDocument, [](ProgramFixture& f) { SaveCommand(f.program); }},
     {"SaveSelection", "out/part.bin", false, true, EditDocument,
      [](ProgramFixture& f) {
-       f.program.selection = {5, f.program.document.size - 5};
+       f.program.selection = {5, static_cast<std::uint32_t>(f.program.document.size - 5)};
        f.host.saveChoices.push_back(FileChoice{f.host.Path("out/part.bin"), "part.bin"});
        SaveSelectionCommand(f.program);
      }},

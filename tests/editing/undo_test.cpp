@@ -427,37 +427,45 @@ TEST(UndoTest, FixedLengthRefusesUndoAndRedoThatChangeTheSizeAndKeepsTheStep) {
   EXPECT_EQ(f.host.messages.size(), 2u);
 }
 
-TEST(UndoTest, AChangeTooLargeToUndoIsAskedForFirst) {
+// Only what a step adds to memory counts against the bound: a delete, cut, fill or Not of any length
+// keeps the bytes it removed in the pieces before it and is undone without a question; a paste keeps
+// its bytes and is asked about when they alone pass the bound.
+TEST(UndoTest, OnlyAChangeThatAddsTooMuchIsAskedForFirst) {
   ProgramFixture f;
   f.Start(RandomDocument(3, 600), kInsertModeOn);
-  f.program.history.floor = 1000;  // the document is smaller: the bound is 1000 bytes of record
+  f.program.history.floor = 200;  // the document is larger: the bound is its 600 bytes
   f.host.TypeText("41");
   const State start = StateOf(f);
 
   Delete(f, "0", "590");
-  EXPECT_EQ(f.host.messages.size(), 0u);  // 590 bytes of record fit
-  f.host.Command(Command::Undo);
+  Fill(f, "7", "0", "10");
+  Select(f, 0, 9);
+  f.host.Command(Command::BooleanNot);
+  EXPECT_TRUE(f.host.messages.empty());
+  for (int k = 0; k < 3; ++k) f.host.Command(Command::Undo);
   ASSERT_EQ(StateOf(f), start);
 
-  f.program.history.floor = 500;
+  Select(f, 0, 589);
+  f.host.Command(Command::Cut);  // 590 bytes on the clipboard, none asked for
+  EXPECT_TRUE(f.host.messages.empty());
+  const State cut = StateOf(f);
+  EXPECT_EQ(cut.bytes.size(), 10u);
+
+  // Ten bytes left: the bound is the floor, which the pasted 590 bytes pass.
   f.host.answers = {kAnswerNo};
-  Delete(f, "0", "590");
+  f.host.Command(Command::Paste);
   ASSERT_EQ(f.host.messages.size(), 1u);
   EXPECT_EQ(f.host.messages[0].text, kTooLarge);
   EXPECT_EQ(f.host.messages[0].caption, "Tabulon Undo");
   EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Question);
   EXPECT_EQ(f.host.messages[0].style.buttons, MessageButtons::YesNo);
-  EXPECT_EQ(StateOf(f), start);
-  EXPECT_TRUE(f.host.MenuEnabled(Command::Undo));
+  EXPECT_EQ(StateOf(f), cut);
+  ASSERT_TRUE(f.host.MenuEnabled(Command::Undo));
 
   f.host.answers = {kAnswerYes};
-  Select(f, 0, 589);
-  f.host.Command(Command::BooleanNot);  // Boolean Not records no bytes: no question
-  f.host.Command(Command::Cut);         // Cut of 590 bytes
-  EXPECT_EQ(f.Contents().size(), 10u);
+  f.host.Command(Command::Paste);  // over the ten bytes still selected
+  EXPECT_EQ(f.Contents().size(), 590u);
   EXPECT_FALSE(f.host.MenuEnabled(Command::Undo));
-  f.host.Command(Command::Undo);
-  EXPECT_EQ(f.Contents().size(), 10u);
 }
 
 TEST(UndoTest, AReplaceRunThatOutgrowsTheBoundClearsTheHistoryWithoutAsking) {

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/spans.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
 #include "qt/qt_support.h"
@@ -167,7 +168,7 @@ int RunWindowPeer(int argc, char** argv) {
   };
   auto report = [&] {
     std::printf("done ");
-    for (std::uint32_t i = 0; i < program.document.size; ++i) std::printf("%02x", program.document.bytes()[i]);
+    for (std::uint32_t i = 0; i < program.document.size; ++i) std::printf("%02x", ByteAt(program.document, i));
     std::printf("\n");
     std::fflush(stdout);
   };

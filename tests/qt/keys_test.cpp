@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "document/spans.h"
 #include "qt/qt_program.h"
 #include "qt/qt_support.h"
 #include "view/base_layout.h"
@@ -55,7 +56,11 @@ class QtHands : public QtProgram {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  Bytes Shown() const { return Bytes(program.document.bytes(), program.document.bytes() + program.document.size); }
+  Bytes Shown() const {
+    Bytes bytes(static_cast<std::size_t>(program.document.size));
+    ReadBytes(program.document, 0, bytes);
+    return bytes;
+  }
   QWidget* Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : dump(); }
   // The pixel at the middle of a byte's digit cell, in the dump's coordinates.
   QPoint ByteAt(int byte, int row) const {
@@ -91,7 +96,7 @@ TEST_F(QtHands, TheDesktopsCtrlKeysRunTheirCommandsInEveryModeAndFromAField) {
   QTest::keyClicks(dump(), QStringLiteral("7"));
   QTest::keyClick(dump(), Qt::Key_7);
   Settle();
-  ASSERT_EQ(program.document.At(0), 0x77);
+  ASSERT_EQ(tabulon::ByteAt(program.document, 0), 0x77);
   ASSERT_TRUE(program.document.modified);
   for (bool ascii : {false, true}) {
     if (ascii != (program.settings.asciiMode != 0)) QTest::keyClick(Focused(), Qt::Key_M, Qt::AltModifier);
@@ -145,7 +150,7 @@ TEST_F(QtHands, CtrlSSavesAndDoesNothingWhileSaveIsGreyed) {
   ASSERT_TRUE(program.document.modified);
   EXPECT_EQ(CaptionOfKey(dump(), Qt::Key_S, Qt::ControlModifier), QString()) << "nothing opens";
   EXPECT_TRUE(program.document.modified);
-  EXPECT_EQ(program.document.At(1), 0) << "Ctrl+S typed no byte either";
+  EXPECT_EQ(tabulon::ByteAt(program.document, 1), 0) << "Ctrl+S typed no byte either";
   EXPECT_FALSE(QFile::exists(QStringLiteral("untitled.hex")));
 }
 
@@ -158,7 +163,7 @@ TEST_F(QtHands, CtrlASelectsEverythingInTheDumpAndTheTextInAField) {
     Settle();
     EXPECT_EQ(program.selection.start, 0u);
     EXPECT_EQ(program.selection.end, 63u);
-    EXPECT_EQ(program.document.At(0), 0) << "no byte typed";
+    EXPECT_EQ(tabulon::ByteAt(program.document, 0), 0) << "no byte typed";
     EXPECT_TRUE(ShownSelected(5, 0));
     EXPECT_TRUE(ShownSelected(15, 3));
     QTest::keyClick(dump(), Qt::Key_M, Qt::AltModifier);
@@ -277,10 +282,10 @@ TEST_F(QtHands, ADragSelectsAndScrollsWhileTheMouseRestsBelowTheDump) {
   const std::uint32_t end = program.selection.end;
   Item(QStringLiteral("Boolean &Not of Selection"))->trigger();
   Settle();
-  EXPECT_EQ(program.document.At(17), 17);
-  EXPECT_EQ(program.document.At(18), static_cast<std::uint8_t>(~18));
-  EXPECT_EQ(program.document.At(end), static_cast<std::uint8_t>(~end));
-  EXPECT_EQ(program.document.At(end + 1), static_cast<std::uint8_t>(end + 1));
+  EXPECT_EQ(tabulon::ByteAt(program.document, 17), 17);
+  EXPECT_EQ(tabulon::ByteAt(program.document, 18), static_cast<std::uint8_t>(~18));
+  EXPECT_EQ(tabulon::ByteAt(program.document, end), static_cast<std::uint8_t>(~end));
+  EXPECT_EQ(tabulon::ByteAt(program.document, end + 1), static_cast<std::uint8_t>(end + 1));
 }
 
 }  // namespace

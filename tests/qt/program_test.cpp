@@ -40,6 +40,7 @@
 #include <map>
 
 #include "compare/compare.h"
+#include "document/spans.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
 #include "qt/qt_program.h"
@@ -85,7 +86,7 @@ TEST_F(QtProgram, CancelToTheClosePromptKeepsTheWindowAndWritesNothing) {
   // Two hex digits typed into the dump change the byte under the cursor.
   QTest::keyClicks(dump(), "41");
   Settle();
-  ASSERT_EQ(program.document.block.data()[0], 0x41);
+  ASSERT_EQ(tabulon::ByteAt(program.document, 0), 0x41);
   QString text;
   WhenModalShows<QMessageBox>([&](QMessageBox* box) {
     text = box->text();
@@ -135,7 +136,7 @@ TEST_F(QtProgram, CloseRequestsWhileTheExitQuestionIsOpenAreIgnored) {
   EXPECT_TRUE(frame()->windowHandle()->isVisible()) << "and its window on the screen";
   EXPECT_FALSE(host.QuitPosted());
   EXPECT_FALSE(QFile::exists(QString::fromStdString(config + "/Tabulon.ini"))) << "and writes nothing";
-  EXPECT_EQ(program.document.At(0), 0x41) << "the edit is still there";
+  EXPECT_EQ(tabulon::ByteAt(program.document, 0), 0x41) << "the edit is still there";
 
   // Exit again, No: the window goes, the settings are written and the loop ends with 0.
   WhenModalShows<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
@@ -540,7 +541,7 @@ TEST_F(QtProgram, TabIntoAFieldTypingAValueAndEnterWritesIt) {
   QTest::keyClicks(frame()->Field(300), QStringLiteral("-1"));
   QTest::keyClick(frame()->Field(300), Qt::Key_Return);
   Settle();
-  EXPECT_EQ(program.document.At(0), 0xFF) << "the typed value replaced the shown 0";
+  EXPECT_EQ(tabulon::ByteAt(program.document, 0), 0xFF) << "the typed value replaced the shown 0";
   EXPECT_TRUE(program.document.modified);
   EXPECT_EQ(host.GetFocus(), (Focus{Focus::Dump}));
 }
@@ -557,12 +558,12 @@ TEST_F(QtProgram, UndoAndRedoKeysInAsciiModeAndTheirGreyedItems) {
   QTest::keyClick(dump(), Qt::Key_Z, Qt::ControlModifier);
   QTest::keyClick(dump(), Qt::Key_Y, Qt::ControlModifier);
   Settle();
-  EXPECT_EQ(program.document.At(0), 0) << "nothing was typed";
+  EXPECT_EQ(tabulon::ByteAt(program.document, 0), 0) << "nothing was typed";
   EXPECT_FALSE(program.document.modified);
 
   QTest::keyClicks(dump(), QStringLiteral("Q"));
   Settle();
-  ASSERT_EQ(program.document.At(0), 'Q');
+  ASSERT_EQ(tabulon::ByteAt(program.document, 0), 'Q');
   EXPECT_TRUE(Item(QStringLiteral("&Undo"))->isEnabled());
   const struct {
     Qt::Key key;
@@ -575,11 +576,11 @@ TEST_F(QtProgram, UndoAndRedoKeysInAsciiModeAndTheirGreyedItems) {
   for (const auto& k : keys) {
     QTest::keyClick(dump(), k.key, k.modifiers);
     Settle();
-    EXPECT_EQ(program.document.At(0), k.byte);
+    EXPECT_EQ(tabulon::ByteAt(program.document, 0), k.byte);
     EXPECT_EQ(program.view.cursorOffset, k.byte == 0 ? 0u : 1u);
     EXPECT_EQ(Item(QStringLiteral("&Redo"))->isEnabled(), k.byte == 0);
   }
-  EXPECT_EQ(program.document.At(1), 0);
+  EXPECT_EQ(tabulon::ByteAt(program.document, 1), 0);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
@@ -592,7 +593,7 @@ TEST_F(QtProgram, CharactersComposedByTheInputMethodAreTyped) {
   composed.setCommitString(QStringLiteral("\u00E9"));
   QCoreApplication::sendEvent(dump(), &composed);
   Settle();
-  EXPECT_EQ(program.document.At(0), 0xE9);
+  EXPECT_EQ(tabulon::ByteAt(program.document, 0), 0xE9);
   EXPECT_EQ(program.view.cursorOffset, 1u);
   EXPECT_TRUE(dump()->inputMethodQuery(Qt::ImEnabled).toBool()) << "the input method serves the dump";
 }

@@ -12,6 +12,7 @@
 #include "search/engine.h"
 #include "support/faults.h"
 #include "support/fixture.h"
+#include "support/short_spans.h"
 
 namespace tabulon {
 namespace {
@@ -179,6 +180,43 @@ TEST(ReplaceAll, EveryRunEqualsThePerHitDefinition) {
   }
 }
 
+// The same over a document seen in short spans (down to one byte each), so that hits, the windows
+// that begin inside a replacement and those that end inside what a backward run has built all meet
+// span boundaries.
+TEST(ReplaceAll, EveryRunOverShortSpansEqualsThePerHitDefinition) {
+  std::mt19937 random(18021);
+  auto below = [&](int limit) { return static_cast<int>(random() % static_cast<unsigned>(limit)); };
+  const char letters[] = {'a', 'b', 'A', 'B', 'a'};
+  auto text = [&](int length) {
+    Bytes bytes(static_cast<std::size_t>(length));
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(letters[below(5)]);
+    return bytes;
+  };
+  ProgramFixture f;
+  f.Start({}, kInsertModeOn);
+  for (int i = 0; i < 6000; ++i) {
+    ReplaceCase r;
+    r.document = text(i % 10 == 0 ? below(300) : below(40));
+    r.pattern = text(1 + below(i % 4 == 0 ? 9 : 3));
+    r.replacement = text(below(5));
+    r.fold = below(2) == 0;
+    r.direction = below(2) ? kForward : kBackward;
+    r.origin = below(2) ? kEntireScope : kFromCursor;
+    r.scope = below(3) ? kScopeGlobal : kScopeSelected;
+    const int size = static_cast<int>(r.document.size());
+    r.cursor = static_cast<std::uint32_t>(size > 0 ? below(size) : 0);
+    r.selectionStart = static_cast<std::uint32_t>(below(size + 2));
+    r.selectionEnd = static_cast<std::uint32_t>(below(size + 2));
+    testing::ShortSpans spans(static_cast<std::uint32_t>(1 + below(6)), static_cast<std::uint32_t>(random()));
+    const Outcome expected = Model(r);
+    const Outcome got = Engine(f, r);
+    ASSERT_EQ(got, expected) << "case " << i << ": " << Show(r.document) << " / " << Show(r.pattern) << " -> "
+                             << Show(r.replacement) << (r.fold ? " case off" : "")
+                             << (r.direction == kBackward ? " backward" : "") << " cursor " << got.cursor << " vs "
+                             << expected.cursor << ", position " << got.position << " vs " << expected.position;
+  }
+}
+
 // Sets up a replace run over the program's document as the Replace dialog would, and starts it.
 void Begin(Program& program, const std::string& pattern, const std::string& replacement, bool prompt,
            bool fold = false) {
@@ -214,8 +252,8 @@ TEST(ReplaceAll, ARunThatCannotGrowTheBlockChangesNothing) {
     Bytes bytes(c.size, 'x');
     for (std::uint32_t at : c.at) bytes[at] = 'A';
     f.Start(bytes, kInsertModeOn);
-    // The failed run, its message and the next run.
-    if (c.prompt) f.host.answers.assign(2 * c.at.size() + 1, kAnswerYes);
+    // The failed run (its first hit needs memory for the replacement already), its message and the next run.
+    if (c.prompt) f.host.answers.assign(c.at.size() + 2, kAnswerYes);
     {
       testing::FailingGrowth failing;
       Begin(f.program, "A", c.replacement, c.prompt);
@@ -271,34 +309,12 @@ TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
     Begin(f.program, c.pattern, c.replacement, false, c.fold);
     ASSERT_EQ(changes.size(), 1u);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].hits, c.hits);
+    EXPECT_EQ(runs[0].hits, std::vector<Offset>(c.hits.begin(), c.hits.end()));
     EXPECT_EQ(runs[0].pattern, testing::BytesOf(c.pattern));
     EXPECT_EQ(runs[0].replacement, testing::BytesOf(c.replacement));
     EXPECT_EQ(runs[0].removed, testing::BytesOf(c.removed));
     changes[0].run = nullptr;
     EXPECT_EQ(changes[0], c.span);
-  }
-}
-
-TEST(ReplaceAll, TheNewBlockIsAMultipleOf1024AndNeverSmallerThanTheOld) {
-  struct Case {
-    std::uint32_t size, hits, deletedFirst;
-    std::uint32_t capacity;
-  };
-  const Case cases[] = {
-      {1000, 24, 0, 1024},  // 1024 bytes still fit
-      {1000, 25, 0, 2048},
-      {4000, 10, 3000, 4096},  // 1010 bytes in a block of 4096 that stays
-  };
-  for (const Case& c : cases) {
-    ProgramFixture f;
-    Bytes bytes(c.size, 'x');
-    for (std::uint32_t k = 0; k < c.hits; ++k) bytes[k * 2] = 'A';
-    f.Start(bytes, kInsertModeOn);
-    DeleteBytes(f.program, c.size - c.deletedFirst, c.deletedFirst);
-    Begin(f.program, "A", "AQ", false);
-    EXPECT_EQ(f.program.document.size, c.size - c.deletedFirst + c.hits);
-    EXPECT_EQ(f.program.document.capacity, c.capacity) << c.size;
   }
 }
 

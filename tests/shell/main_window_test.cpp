@@ -228,7 +228,8 @@ TEST(ShellWindow, NoClosesWithoutSavingAndYesSavesThenBothWriteTheSettings) {
     EXPECT_FALSE(f.host.helpOpen) << "the help is closed with the program";
     EXPECT_EQ(ReadFileBytes(f.filePath), c.file);
     EXPECT_TRUE(fs::exists(f.host.SettingsPath()));
-    EXPECT_EQ(f.program.document.capacity, 0u) << "the buffer is released with the window";
+    EXPECT_EQ(f.program.document.pieces, nullptr) << "the bytes are released with the window";
+    EXPECT_EQ(f.program.document.size, 0u);
   }
 }
 

@@ -88,9 +88,7 @@ class Session {
     EXPECT_EQ(p.view.cursorRow, static_cast<std::int32_t>(p.view.cursorOffset / perLine));
     EXPECT_GE(p.view.topLine, 0);
     EXPECT_EQ(p.view.lineCount, static_cast<std::int32_t>(LineCount(size, p.layout())));
-    EXPECT_LE(size, p.document.capacity);
-    EXPECT_EQ(p.document.capacity % 1024, 0u);
-    EXPECT_TRUE(size == 0 || p.document.bytes() != nullptr);
+    EXPECT_TRUE(size == 0 || p.document.pieces != nullptr);
     EXPECT_TRUE(f.host.answers.empty());
   }
 

@@ -34,18 +34,19 @@ class InjectedFault {
   InjectedFault& operator=(const InjectedFault&) = delete;
 };
 
-// While it lives, the document's block cannot grow: each growth fails as when memory runs out.
+// While it lives, the document's memory cannot grow: each allocation of added bytes or of a pattern
+// fails as when memory runs out.
 class FailingGrowth {
  public:
-  FailingGrowth() : saved_(ByteBlock::reallocate) {
-    ByteBlock::reallocate = [](void*, std::size_t) -> void* { return nullptr; };
+  FailingGrowth() : saved_(ByteMemory::allocate) {
+    ByteMemory::allocate = [](std::size_t) -> void* { return nullptr; };
   }
-  ~FailingGrowth() { ByteBlock::reallocate = saved_; }
+  ~FailingGrowth() { ByteMemory::allocate = saved_; }
   FailingGrowth(const FailingGrowth&) = delete;
   FailingGrowth& operator=(const FailingGrowth&) = delete;
 
  private:
-  void* (*saved_)(void*, std::size_t);
+  void* (*saved_)(std::size_t);
 };
 
 }  // namespace tabulon::testing

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "document/files.h"
+#include "document/spans.h"
+#include "shell/load_file.h"
 
 namespace tabulon::testing {
 
@@ -53,7 +55,9 @@ void ProgramFixture::Start(const Bytes& bytes, const std::string& settings, cons
 
 Bytes DocumentBytes(const Program& program) {
   const Document& d = program.document;
-  return d.size == 0 ? Bytes() : Bytes(d.bytes(), d.bytes() + d.size);
+  Bytes bytes(static_cast<std::size_t>(d.size));
+  ReadBytes(d, 0, bytes);
+  return bytes;
 }
 
 void LoadedDocument::Hold(const Bytes& bytes) {

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The opened file as a source of pieces: read on demand with pread through one cache of its pages
+// for the whole process, bounded (64 pages of 1 MiB: 64 MiB), never mapped, since a mapped file that
+// another program shortens kills the reader. A fill that finds the file changed (its size or time, or
+// another file now at its path) says so once per change through the document's ByteStore; bytes past
+// a file's new end read as zeros.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/pieces.h"
+
+namespace tabulon {
+
+class FileSource final : public ByteSource {
+ public:
+  // Reads the `size` bytes of the file open at fd, which it takes; `path` is where the file was
+  // found, to tell when another file takes its place (only while `watched`).
+  FileSource(int fd, std::string path, Offset size, std::shared_ptr<ByteStore> store);
+  ~FileSource() override;
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+
+  std::span<const std::uint8_t> Span(Offset at, Offset length) const override;
+
+  int fd() const { return fd_; }
+  Offset size() const { return size_; }
+  // The file's device and inode.
+  bool SameFile(dev_t device, ino_t inode) const { return device_ == device && inode_ == inode; }
+  // The old bytes of these ranges kept in memory, before they are written over in place.
+  void Preserve(std::span<const ByteRange> ranges);
+  // The file was just written by the program itself: what it is now is what it is expected to be.
+  void AcceptCurrentState();
+  void SetWatched(bool watched);
+
+  struct State;
+
+ private:
+  int fd_;
+  std::uint64_t id_;
+  Offset size_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  std::unique_ptr<State> state_;
+};
+
+// The files the store's pieces read (the document's and its history's) that are still alive.
+std::vector<std::shared_ptr<FileSource>> LiveFiles(ByteStore& store);
+void AddFile(ByteStore& store, const std::shared_ptr<FileSource>& file);
+
+// The cache's geometry, for the tests that need small pages: the page size and the number of pages
+// kept. Every page is dropped.
+struct FileCacheGeometry {
+  std::size_t pageBytes;
+  std::size_t pages;
+};
+inline constexpr FileCacheGeometry kFileCacheGeometry{std::size_t{1} << 20, 64};
+void SetFileCacheGeometry(FileCacheGeometry geometry);
+// A plain file no longer than one page is read whole when it is opened, as a pipe is: it costs no more
+// than its page would, and another program changing it afterwards changes nothing of the document.
+// False when it could not be read or the memory not be had.
+bool ReadWholeFile(int fd, Offset size, Piece& piece);
+bool ReadsWhole(Offset size);
+// The bytes the cache holds now.
+std::uint64_t CachedFileBytes();
+
+}  // namespace tabulon
