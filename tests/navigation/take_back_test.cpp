@@ -20,7 +20,7 @@ struct Seen {
   Bytes bytes;
   bool modified;
   std::uint64_t cursor, start, end;
-  std::int32_t topLine;
+  decltype(ViewState::topLine) topLine;
   bool canUndo, canRedo;
   friend bool operator==(const Seen&, const Seen&) = default;
 };

@@ -45,7 +45,7 @@ struct State {
   Bytes bytes;
   bool modified;
   std::uint64_t cursor;
-  std::int32_t topLine;
+  decltype(ViewState::topLine) topLine;
   std::uint64_t selectionStart, selectionEnd;
   std::size_t steps, applied;
   std::map<std::string, Bytes> files;  // the host's folder: names and contents
