@@ -2,6 +2,8 @@
 #include "editing/block.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "document/document.h"
@@ -10,6 +12,7 @@
 #include "navigation/cursor.h"
 #include "navigation/edit_support.h"
 #include "navigation/range_entry.h"
+#include "platform/long_work.h"
 #include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
@@ -21,11 +24,6 @@
 
 namespace tabulon {
 namespace {
-
-// The byte at an offset, 0 past the document's end.
-std::uint32_t ByteOrZero(const Program& program, std::uint64_t offset) {
-  return offset < program.document.size ? ByteAt(program.document, offset) : 0u;
-}
 
 class BlockFillProcedure : public RangeDialogProcedure {
  public:
@@ -108,26 +106,73 @@ void BlockDeleteCommand(Program& program) {
   ClampCursor(program);
 }
 
-Checksums ComputeChecksums(const Program& program, std::uint32_t start, std::uint32_t end) {
+std::optional<Checksums> ComputeChecksums(const Program& program, Offset start, Offset end,
+                                          const ProgressHook& progress) {
   Checksums sums;
   if (end < start) return sums;
-  // Words that begin past the document's end hold only zeros and add nothing.
-  const std::uint64_t stop = std::min<std::uint64_t>(end, std::uint64_t{program.document.size});
-  for (std::uint64_t at = start; at <= stop; at += 4) {
-    sums.sum32 += ByteOrZero(program, at) | ByteOrZero(program, at + 1) << 8 | ByteOrZero(program, at + 2) << 16 |
-                  ByteOrZero(program, at + 3) << 24;
+  const Document& document = program.document;
+  // Every sum is a sum of bytes, each shifted by its place in its word: the bytes are summed in four
+  // lanes by their place from start, and the lanes make the three sums at the end.
+  const Offset count = end - start + 1;  // the bytes of the 8-bit sum
+  std::uint64_t lanes[4] = {};
+  Offset done = 0;
+  const bool whole = ForEachSpan(document, start, count, [&](std::span<const std::uint8_t> span) {
+    const std::uint8_t* p = span.data();
+    const std::size_t length = span.size();
+    std::size_t i = 0;
+    for (; i < length && (done + i) % 4 != 0; ++i) lanes[(done + i) % 4] += p[i];
+    std::uint64_t a = 0, b = 0, c = 0, d = 0;
+    for (; i + 4 <= length; i += 4) {
+      a += p[i];
+      b += p[i + 1];
+      c += p[i + 2];
+      d += p[i + 3];
+    }
+    lanes[0] += a;
+    lanes[1] += b;
+    lanes[2] += c;
+    lanes[3] += d;
+    for (; i < length; ++i) lanes[(done + i) % 4] += p[i];
+    done += length;
+    return !progress || progress(done);
+  });
+  if (!whole) return std::nullopt;
+  std::uint64_t sum32 = lanes[0] + (lanes[1] << 8) + (lanes[2] << 16) + (lanes[3] << 24);
+  std::uint64_t sum16 = lanes[0] + lanes[2] + ((lanes[1] + lanes[3]) << 8);
+  // The last words take up to three bytes after the selection; those past the document's end add 0.
+  const Offset words32 = (count + 3) / 4 * 4;
+  const Offset words16 = (count + 1) / 2 * 2;
+  for (Offset k = count; k < words32 && start + k < document.size; ++k) {
+    const std::uint64_t byte = ByteAt(document, start + k);
+    sum32 += byte << (8 * (k % 4));
+    if (k < words16) sum16 += byte << (8 * (k % 2));
   }
-  for (std::uint64_t at = start; at <= stop; at += 2)
-    sums.sum16 = static_cast<std::uint16_t>(sums.sum16 + (ByteOrZero(program, at) | ByteOrZero(program, at + 1) << 8));
-  for (std::uint64_t at = start; at <= stop; ++at)
-    sums.sum8 = static_cast<std::uint8_t>(sums.sum8 + ByteOrZero(program, at));
+  sums.sum32 = static_cast<std::uint32_t>(sum32);
+  sums.sum16 = static_cast<std::uint16_t>(sum16);
+  sums.sum8 = static_cast<std::uint8_t>(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
   return sums;
 }
 
+Checksums ComputeChecksums(const Program& program, Offset start, Offset end) {
+  return *ComputeChecksums(program, start, end, {});
+}
+
 void ChecksumCommand(Program& program) {
-  const Checksums sums = ComputeChecksums(program, program.selection.start, program.selection.end);
+  const Selection& selection = program.selection;
+  const Offset size = program.document.size;
+  // The bytes read: the selection, cut at the document's end.
+  const Offset total = selection.end < selection.start || selection.start >= size
+                           ? 0
+                           : std::min<Offset>(selection.end, size - 1) - selection.start + 1;
+  std::optional<Checksums> sums;
+  {
+    LongWork work(program.host, "Tabulon Checksum", "Calculating the checksums of the selection", total);
+    sums = ComputeChecksums(program, selection.start, selection.end, work.Hook());
+  }
+  // Cancelled: nothing to tell, nothing changed.
+  if (!sums) return;
   const std::string message = text::Format("32 bit Checksum = %lu\n16 bit Checksum = %u\n 8 bit Checksum = %u\n",
-                                           {sums.sum32, std::uint32_t{sums.sum16}, std::uint32_t{sums.sum8}});
+                                           {sums->sum32, std::uint32_t{sums->sum16}, std::uint32_t{sums->sum8}});
   program.host.MessageBox(message, "Tabulon Checksum", MessageBoxStyle{MessageIcon::None, MessageButtons::Ok, true});
 }
 

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/long_work.h"
+#include "state/document_state.h"
 
 namespace tabulon {
 
@@ -21,6 +25,9 @@ struct Checksums {
 
 // The three sums over start..end (nothing when end < start). Words that reach past the document's
 // end count the missing bytes as 0.
-Checksums ComputeChecksums(const Program& program, std::uint32_t start, std::uint32_t end);
+Checksums ComputeChecksums(const Program& program, Offset start, Offset end);
+// The same, telling `progress` the bytes summed after each span; nothing once it said to stop.
+std::optional<Checksums> ComputeChecksums(const Program& program, Offset start, Offset end,
+                                          const ProgressHook& progress);
 
 }  // namespace tabulon

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,11 @@
 #include "document/spans.h"
 #include "navigation/range_entry.h"
 #include "output/save_dialog.h"
+#include "platform/long_work.h"
 #include "resources/dialog_ids.h"
 #include "resources/dialogs.h"
 #include "state/program.h"
+#include "text/codepage.h"
 #include "text/fast_format.h"
 #include "text/format.h"
 #include "values/value_format.h"
@@ -30,6 +34,7 @@ namespace tabulon {
 namespace {
 
 constexpr char kOpenCaption[] = "Tabulon Export Open File";
+constexpr char kWriteCaption[] = "Tabulon Export ASCII";
 // Old lines are taken in pieces of this many characters at most; a longer line counts as several.
 constexpr std::size_t kOldPieceLength = 1023;
 // The text goes to the file in pieces of about this size, so that a long export makes few writes.
@@ -187,10 +192,7 @@ class RowWriter {
     }
     *p++ = ' ';
     std::uint8_t bytes[8];
-    if (std::uint64_t{pos} + sizeof bytes <= document_.size)
-      ReadBytes(document_, pos, bytes);
-    else
-      ReadValueBytes(document_, pos, bytes);
+    ReadValue(pos, bytes);
     if (swap_) SwapValueBytes(bytes, format_);
     // The value left-aligned in 15 characters: it is written over blanks laid down first.
     std::memcpy(p, "                ", 16);
@@ -200,8 +202,30 @@ class RowWriter {
     return p;
   }
 
+  // The span looked up last is not to be read after the window has had its messages: a paint meanwhile
+  // may read other parts of the document, and the span need not outlive that.
+  void Forget() const { window_ = {}; }
+
  private:
+  // The eight bytes from pos, those past the document's end as 0. Most values come out of the span
+  // last looked up, so a run of values does not look up the document's bytes once a value.
+  void ReadValue(std::uint32_t pos, std::uint8_t (&bytes)[8]) const {
+    if (pos < windowAt_ || pos - windowAt_ + sizeof bytes > window_.size()) {
+      windowAt_ = pos;
+      window_ = SpanAt(document_, pos, kSpanBytes);
+    }
+    if (pos - windowAt_ + sizeof bytes <= window_.size()) {
+      std::memcpy(bytes, window_.data() + (pos - windowAt_), sizeof bytes);
+      return;
+    }
+    // The value reaches past the span: the document's end, or the next span.
+    const std::size_t got = ReadBytes(document_, pos, bytes);
+    std::memset(bytes + got, 0, sizeof bytes - got);
+  }
+
   const Document& document_;
+  mutable std::uint64_t windowAt_ = 0;
+  mutable std::span<const std::uint8_t> window_;
   const ExportOptions& options_;
   int format_;
   char* (*write_)(const std::uint8_t* value, char* out);
@@ -229,6 +253,14 @@ void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFor
 }
 
 void WriteExport(Program& program, const std::string& path, int mode) {
+  // Lives on while the file is given up, so that its "Cancelling..." shows until then.
+  LongWork work(program.host, kWriteCaption,
+                text::Utf8ToCp1252(text::Format("Exporting to %s", {std::filesystem::path(path).filename().string()})),
+                program.asciiExport.count, "values");
+  WriteExport(program, path, mode, work.Hook());
+}
+
+bool WriteExport(Program& program, const std::string& path, int mode, const ProgressHook& progress) {
   const RangeEntry& range = program.asciiExport;
   const ExportOptions& options = program.exportOptions;
   const char delimiter = DelimiterOf(options.delimiter);
@@ -242,7 +274,7 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     std::optional<std::string> content = ReadWholeFile(path);
     if (!content) {
       WarnOpen(program, FileMessage("Unable to open %s!", path, errno));
-      return;
+      return false;
     }
     if (mode == kExportSideBySide) {
       oldLines = SplitOldLines(*content);
@@ -262,10 +294,10 @@ void WriteExport(Program& program, const std::string& path, int mode) {
       WarnOpen(program, FileMessage("Unable to open temporary file!", path, failure.error));
     else
       WarnOpen(program, FileMessage("Unable to open %s!", path, failure.error));
-    return;
+    return false;
   }
 
-  PipeWait wait(program, "Tabulon Export ASCII", path);
+  PipeWait wait(program, kWriteCaption, path);
   file.SetWaitHook([&wait] { return wait(); });
   // The text goes to the file in large pieces: a row is written straight into the block, which has
   // room for the longest row (an old line piece, the delimiter and the row) past the flush size.
@@ -291,7 +323,12 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     }
     p = rows.Write(p, k, pos);
     pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
-    if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
+    if (static_cast<std::size_t>(p - begin) >= kFlushSize) {
+      flush();
+      rows.Forget();
+      // A cancelled export leaves the file as it was: the uncommitted write is given up.
+      if (progress && !progress(k + 1)) return false;
+    }
   }
   // Old lines beyond the last value stay in the merged file as they were.
   for (; next < oldLines.size(); ++next) {
@@ -303,8 +340,10 @@ void WriteExport(Program& program, const std::string& path, int mode) {
     if (static_cast<std::size_t>(p - begin) >= kFlushSize) flush();
   }
   flush();
-  if (!(written && file.Commit()) && file.failure().stage != WriteFailure::Cancelled)
-    ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), "Tabulon Export ASCII");
+  if (written && file.Commit()) return true;
+  if (file.failure().stage != WriteFailure::Cancelled)
+    ShowOutputWarning(program, FileMessage("Unable to write %s!", path, file.failure().error), kWriteCaption);
+  return false;
 }
 
 void ExportCommand(Program& program) {

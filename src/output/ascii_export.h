@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/long_work.h"
 #include "state/pattern_format.h"
 
 namespace tabulon {
@@ -23,8 +24,11 @@ int RunExportExistsDialog(Program& program);
 // read as 0.
 void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFormat format, std::string& out);
 
-// Writes the export into the file by the mode.
+// Writes the export into the file by the mode, as long work with the progress box and Cancel.
 void WriteExport(Program& program, const std::string& path, int mode);
+// The same, telling `progress` the values written after each piece of text; it stops, leaving the file
+// as it was, when `progress` says so. False then, or when it failed (and said so).
+bool WriteExport(Program& program, const std::string& path, int mode, const ProgressHook& progress);
 
 void ExportCommand(Program& program);
 

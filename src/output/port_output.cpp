@@ -102,6 +102,8 @@ void SendPortCommand(Program& program) {
   {
     Transfer transfer(program);
     std::unique_ptr<ProgressBox> progress = host.ShowProgress(kCaption, ProgressText(port, 0, total), false);
+    if (progress) progress->SetBar(0, total);
+    std::uint8_t chunk[kPortChunkSize];
     while (pos < end) {
       // Commands run by the pump may have moved or shrunk the bytes: look them up afresh and never read
       // past the current end; a document that shrank below the range ends the transfer at its end.
@@ -109,7 +111,6 @@ void SendPortCommand(Program& program) {
       const std::uint32_t available = pos < document.size ? document.size - pos : 0;
       const std::size_t len = std::min<std::uint64_t>({kPortChunkSize, end - pos, available});
       if (len == 0) break;
-      std::uint8_t chunk[kPortChunkSize];
       ReadBytes(document, pos, {chunk, len});
       const std::optional<std::size_t> written = device->Write(chunk, len);
       if (!written) {
@@ -118,7 +119,10 @@ void SendPortCommand(Program& program) {
       }
       pos += static_cast<std::uint32_t>(*written);
       if (*written > 0) {
-        if (progress) progress->SetText(ProgressText(port, pos - program.sendPort.offset, total));
+        if (progress) {
+          progress->SetText(ProgressText(port, pos - program.sendPort.offset, total));
+          progress->SetBar(pos - program.sendPort.offset, total);
+        }
       } else {
         // The port takes nothing now: sleep until it can, then let the window have its messages.
         device->WaitWritable(kPortWaitMilliseconds);

@@ -7,6 +7,7 @@
 
 #include "output/hex_print_dialog.h"
 #include "output/text_dump.h"
+#include "platform/long_work.h"
 #include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
@@ -59,6 +60,14 @@ void PrintCommand(Program& program) {
   const RangeEntry& range = program.hexPrint;
   const TextDump dump(program, range.offset, range.count, PrintRule(program.settings.fontNumber));
   const std::uint32_t last = dump.LastLine();
+  // The box counts pages: each holds n lines, the last one what is left.
+  const std::uint64_t perPage = std::max(1, (page.height - 2 * y0) / lh - 4);
+  const std::uint64_t lines = std::uint64_t{last} - dump.FirstLine() + 1;
+  LongWork work(program.host, "Tabulon Print",
+                program.document.name.empty()
+                    ? std::string("Printing")
+                    : text::Utf8ToCp1252(text::Format("Printing %s", {program.document.name})),
+                (lines + perPage - 1) / perPage, "pages");
 
   printer->StartDocument("Tabulon Print");
   printer->StartPage();
@@ -80,6 +89,13 @@ void PrintCommand(Program& program) {
       printer->Text(Centred(text, page.width, cw), y + 3 * lh, text);
       printer->EndPage();
       pageOpen = false;
+      if (!work.Advance(pageNumber)) {
+        // Nothing of a cancelled print reaches the printer.
+        printer->AbortDocument();
+        printer.reset();
+        program.host.SetWaitCursor(false);
+        return;
+      }
       ++pageNumber;
       if (l != last) {
         printer->StartPage();

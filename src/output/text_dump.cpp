@@ -17,6 +17,7 @@
 #include "output/hex_print_dialog.h"
 #include "output/save_dialog.h"
 #include "state/program.h"
+#include "text/codepage.h"
 #include "text/format.h"
 #include "view/base_layout.h"
 
@@ -52,7 +53,8 @@ TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint3
       digitsLength_(bytesPerLine_ * cellWidth_ + 2 * (bytesPerLine_ / groupSize_)),
       blankCell_(program.layout().blankCell),
       blankRest_(3 + digitsLength_ + 2 + bytesPerLine_, ' '),
-      hexOffset_(offsetField_.IsEightHexDigits()) {
+      hexOffset_(offsetField_.IsEightHexDigits()),
+      lineBytes_(bytesPerLine_) {
   cells_.fill(' ');
   for (int b = 0; b < 256; ++b) {
     const std::string cell = FormatCell(program.layout(), program.settings.currentBase, static_cast<std::uint8_t>(b));
@@ -84,7 +86,6 @@ std::size_t TextDump::MaxLineLength() const {
 }
 
 char* TextDump::WriteLine(char* out, std::uint32_t line) const {
-  const Document& document = program_.document;
   const std::uint32_t start = line * bytesPerLine_;
   out = offsetField_.WriteWide(out, offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_);
 
@@ -92,12 +93,11 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
   char* digits = out + 3;
   char* characters = digits + digitsLength_ + 2;
   const std::uint64_t end = std::uint64_t{start} + bytesPerLine_;  // past the line's last byte
-  if (start >= first_ && end - 1 <= last_ && end <= document.size) {
+  std::uint8_t* const bytes = lineBytes_.data();
+  const std::size_t got = ReadBytes(program_.document, start, {bytes, bytesPerLine_});
+  if (start >= first_ && end - 1 <= last_ && got == bytesPerLine_) {
     // The whole line in range: the same characters as WriteLines, copied in without its spare room.
     std::memcpy(out, "   ", 3);
-    std::uint8_t line[256];
-    ReadBytes(document, start, {line, bytesPerLine_});
-    const std::uint8_t* bytes = line;
     std::uint32_t inGroup = 0;
     for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
       std::memcpy(digits, Cell(bytes[j]), cellWidth_);
@@ -115,8 +115,8 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
     std::memcpy(out, blankRest_.data(), blankRest_.size());
     for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
       const std::uint32_t p = start + j;
-      if (p < document.size && p >= first_ && p <= last_) {
-        const std::uint8_t byte = ByteAt(document, p);
+      if (j < got && p >= first_ && p <= last_) {
+        const std::uint8_t byte = bytes[j];
         std::memcpy(digits, Cell(byte), cellWidth_);
         characters[j] = characters_[byte];
       } else {
@@ -130,10 +130,10 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
 }
 
 template <std::size_t CellWidth, bool HexOffset>
-char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const {
+char* TextDump::WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
+                                std::uint32_t lastLine) const {
   const std::size_t cellWidth = CellWidth != 0 ? CellWidth : cellWidth_;
   const std::size_t room = MaxLineLength() + kBatchSlack;
-  const std::uint8_t* bytes = BatchBytes(line, lastLine);
   const bool upper = offsetField_.UpperCase();
   for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
     const Offset offset = offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_;
@@ -162,10 +162,10 @@ char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line,
   return out;
 }
 
-char* TextDump::WriteWholeHexLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const {
+char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
+                                   std::uint32_t lastLine) const {
 #if defined(__SSE2__)
   const std::size_t room = MaxLineLength() + kBatchSlack;
-  const std::uint8_t* bytes = BatchBytes(line, lastLine);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i nine = _mm_set1_epi8(9);
   const __m128i zero = _mm_set1_epi8('0');
@@ -198,23 +198,8 @@ char* TextDump::WriteWholeHexLines(char* out, const char* end, std::uint32_t& li
   }
   return out;
 #else
-  return WriteWholeLines<2, true>(out, end, line, lastLine);
+  return WriteWholeLines<2, true>(out, end, bytes, line, lastLine);
 #endif
-}
-
-const std::uint8_t* TextDump::BatchBytes(std::uint32_t line, std::uint32_t& lastLine) const {
-  // At most this many bytes of lines a batch: the loop writes on until lastLine or its room ends.
-  constexpr std::uint64_t kBatchBytes = 64 * 1024;
-  const std::uint64_t lines = std::min<std::uint64_t>(std::uint64_t{lastLine} - line + 1,
-                                                      std::max<std::uint64_t>(1, kBatchBytes / bytesPerLine_));
-  lastLine = static_cast<std::uint32_t>(line + lines - 1);
-  // Lines that stand in one span of the document are read where they are.
-  const std::uint64_t at = std::uint64_t{line} * bytesPerLine_;
-  const std::span<const std::uint8_t> span = SpanAt(program_.document, at, lines * bytesPerLine_);
-  if (span.size() == lines * bytesPerLine_) return span.data();
-  batch_.resize(static_cast<std::size_t>(lines * bytesPerLine_) + 16);
-  ReadBytes(program_.document, std::uint64_t{line} * bytesPerLine_, {batch_.data(), batch_.size() - 16});
-  return batch_.data();
 }
 
 char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const {
@@ -225,25 +210,33 @@ char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint3
   const std::uint64_t wholeEnd = stop / bytesPerLine_;  // past the last whole line
   const std::size_t room = MaxLineLength() + kBatchSlack;
   while (line <= lastLine && static_cast<std::size_t>(end - out) >= room) {
+    // The whole lines that lie in one of the document's spans are written from the span itself; a line
+    // that two spans share goes the way of a line the range cuts.
+    std::span<const std::uint8_t> span;
     if (line >= firstWhole && line < wholeEnd) {
-      const auto lastWhole = static_cast<std::uint32_t>(std::min<std::uint64_t>(wholeEnd - 1, lastLine));
+      const std::uint64_t lines = std::min<std::uint64_t>(wholeEnd - 1, lastLine) - line + 1;
+      span = SpanAt(program_.document, std::uint64_t{line} * bytesPerLine_, lines * bytesPerLine_);
+    }
+    if (span.size() >= bytesPerLine_) {
+      const auto lastWhole = static_cast<std::uint32_t>(line + span.size() / bytesPerLine_ - 1);
+      const std::uint8_t* bytes = span.data();
       // One choice per batch, so that the loop over the lines has the cell width and offset as constants.
       if (vectorHex_) {
-        out = WriteWholeHexLines(out, end, line, lastWhole);
+        out = WriteWholeHexLines(out, end, bytes, line, lastWhole);
         continue;
       }
       switch (cellWidth_ * 2 + (hexOffset_ ? 1 : 0)) {
         case 2 * 2 + 1:
-          out = WriteWholeLines<2, true>(out, end, line, lastWhole);
+          out = WriteWholeLines<2, true>(out, end, bytes, line, lastWhole);
           break;
         case 3 * 2 + 1:
-          out = WriteWholeLines<3, true>(out, end, line, lastWhole);
+          out = WriteWholeLines<3, true>(out, end, bytes, line, lastWhole);
           break;
         case 8 * 2 + 1:
-          out = WriteWholeLines<8, true>(out, end, line, lastWhole);
+          out = WriteWholeLines<8, true>(out, end, bytes, line, lastWhole);
           break;
         default:
-          out = WriteWholeLines<0, false>(out, end, line, lastWhole);
+          out = WriteWholeLines<0, false>(out, end, bytes, line, lastWhole);
           break;
       }
     } else {
@@ -280,27 +273,34 @@ namespace {
 // soon as one could not be written.
 constexpr std::size_t kFlushSize = 1 << 18;
 
+// Between pieces the work tells how many bytes of the range are done, and stops when told to.
 template <typename Put>
-bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
+bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset, std::uint32_t rangeCount,
+                    const ProgressHook& progress) {
   if (rangeCount == 0) return true;
   const TextDump dump(program, rangeOffset, rangeCount, TextFileCharacter);
   const std::uint32_t last = dump.LastLine();
+  const auto width = static_cast<std::uint64_t>(program.layout().bytesPerLine);
   std::string buffer(kFlushSize + dump.MaxLineLength() + TextDump::kBatchSlack, '\0');
   char* const begin = buffer.data();
   char* const end = begin + buffer.size();
   for (std::uint32_t line = dump.FirstLine(); line <= last;) {
     char* p = dump.WriteLines(begin, end, line, last);
     if (!put(begin, static_cast<std::size_t>(p - begin))) return false;
+    if (!progress) continue;
+    const std::uint64_t reached = std::uint64_t{line} * width;  // past the last byte written
+    if (!progress(std::min<std::uint64_t>(reached > rangeOffset ? reached - rangeOffset : 0, rangeCount))) return false;
   }
   return true;
 }
 
 }  // namespace
 
-bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount) {
+bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount,
+                   const ProgressHook& progress) {
   return WriteDumpLines(
       program, [file](const char* piece, std::size_t size) { return std::fwrite(piece, 1, size, file) == size; },
-      rangeOffset, rangeCount);
+      rangeOffset, rangeCount, progress);
 }
 
 void PrintToFileCommand(Program& program) {
@@ -309,6 +309,9 @@ void PrintToFileCommand(Program& program) {
       ChooseOutputFile(program, program.printToFileDialog, "Tabulon Print Save File", true);
   if (!choice) return;
 
+  // Declared before the file, so that its "Cancelling..." stays until the file is given up.
+  LongWork work(program.host, "Tabulon Print to File",
+                text::Utf8ToCp1252(text::Format("Printing to %s", {choice->name})), program.hexPrint.count);
   // The old file, if any, stays whole until the dump is complete; the line ends are written as CR LF.
   SafeFile file;
   const std::string& path = choice->path;
@@ -326,11 +329,12 @@ void PrintToFileCommand(Program& program) {
   program.host.SetWaitCursor(true);
   const bool written = WriteDumpLines(
                            program, [&file](const char* piece, std::size_t size) { return file.Write(piece, size); },
-                           program.hexPrint.offset, program.hexPrint.count) &&
+                           program.hexPrint.offset, program.hexPrint.count, work.Hook()) &&
                        file.Commit();
   program.host.SetWaitCursor(false);
   // The user would otherwise take a truncated dump for a complete one; one they stopped they know of.
-  if (!written && file.failure().stage != WriteFailure::Cancelled)
+  // A cancelled one leaves the old file as it was: the uncommitted write is given up.
+  if (!written && !work.cancelled() && file.failure().stage != WriteFailure::Cancelled)
     ShowOutputWarning(program, FileMessage("Unable to write file %s!", path, file.failure().error),
                       "Tabulon Print to File");
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/long_work.h"
 #include "text/fast_format.h"
 
 namespace tabulon {
@@ -57,11 +58,12 @@ class TextDump {
 
   const char* Cell(std::uint8_t byte) const { return &cells_[static_cast<std::size_t>(byte) * kCellStride]; }
   // The lines from `line` to `lastLine`, all wholly in range, with CR LF, while they fit before `end`.
+  // `bytes` are those of `line` and the lines after it, contiguous.
   template <std::size_t CellWidth, bool HexOffset>
-  char* WriteWholeLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
-  char* WriteWholeHexLines(char* out, const char* end, std::uint32_t& line, std::uint32_t lastLine) const;
-  // The bytes of the lines from `line` on that a batch writes, lastLine lowered to the last of them.
-  const std::uint8_t* BatchBytes(std::uint32_t line, std::uint32_t& lastLine) const;
+  char* WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
+                        std::uint32_t lastLine) const;
+  char* WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
+                           std::uint32_t lastLine) const;
 
   const Program& program_;
   std::uint32_t bytesPerLine_;
@@ -80,15 +82,17 @@ class TextDump {
   bool vectorHex_ = false;
   alignas(16) std::array<char, 256 * kCellStride> cells_{};
   std::array<char, 256> characters_{};
-  mutable std::vector<std::uint8_t> batch_;  // the bytes of the batch being written
+  mutable std::vector<std::uint8_t> lineBytes_;  // the bytes of a line written alone
 };
 
 // The text dump line of index `line` for the range, with the character rule of the caller.
 std::string TextDumpLine(const Program& program, std::uint32_t line, std::uint32_t rangeOffset,
                          std::uint32_t rangeCount, CharacterRule rule);
 
-// Writes the lines of the range, each followed by CR LF. False when a write failed.
-bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount);
+// Writes the lines of the range, each followed by CR LF. False when a write failed or `progress`, told
+// the bytes of the range done after each piece written, said to stop.
+bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount,
+                   const ProgressHook& progress = {});
 
 // Command 506, "Print to File...".
 void PrintToFileCommand(Program& program);

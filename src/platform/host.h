@@ -47,6 +47,10 @@ class PrinterDevice {
   virtual void Text(int x, int y, std::string_view bytes) = 0;  // code page 1252 bytes
   virtual void EndPage() = 0;
   virtual void EndDocument() = 0;
+  // In place of EndDocument, for a print the user cancelled: the job is withdrawn and nothing of it
+  // printed (a file standing in for the printer is removed); a device that cannot withdraw a job ends
+  // it with the pages printed so far.
+  virtual void AbortDocument() = 0;
 };
 
 // A port device opened for raw binary writing.
@@ -60,13 +64,22 @@ class PortDevice {
   virtual void WaitWritable(int milliseconds) = 0;
 };
 
-// A small modeless box owned by the main window that shows how a long operation goes on, with a Stop
-// button. It closes when it is destroyed.
+// The button of a progress box: Stop for work whose done part stays done (bytes sent to a port), Cancel
+// for work that is taken back whole.
+enum class ProgressButton { Stop, Cancel };
+
+// A small modeless box owned by the main window that shows how a long operation goes on, with a bar
+// and its button. It closes when it is destroyed.
 class ProgressBox {
  public:
   virtual ~ProgressBox() = default;
   virtual void SetText(const std::string& text) = 0;
-  // True once the user has pressed Stop or closed the box.
+  // The bar shows `done` of `total`; a total of 0 (not known) leaves it moving without a measure.
+  virtual void SetBar(std::uint64_t done, std::uint64_t total) = 0;
+  // The user's Cancel is being carried out: the box says "Cancelling..." and its button is off until
+  // the box goes.
+  virtual void SetCancelling() = 0;
+  // True once the user has pressed the button or closed the box.
   virtual bool Stopped() const = 0;
 };
 
@@ -174,11 +187,12 @@ class Host {
   virtual std::optional<FileChoice> ChooseOpenFile(const std::string& title) = 0;
   virtual std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) = 0;
   virtual std::unique_ptr<PrinterDevice> ChoosePrinter() = 0;
-  // Shows a progress box with the caption and the text; the program goes on at once. Nothing on a host
-  // without a screen. With `holdsWindow` the main window takes no input while the box is there (the
-  // operation reads the document as it stands); else the window stays usable.
+  // Shows a progress box with the caption, the text and the button; the program goes on at once. Nothing
+  // on a host without a screen. With `holdsWindow` the main window takes no input while the box is there
+  // (the operation reads the document as it stands) but still repaints and moves, and a close request
+  // meanwhile is held until the box has gone; else the window stays usable.
   virtual std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text,
-                                                    bool holdsWindow) = 0;
+                                                    bool holdsWindow, ProgressButton button = ProgressButton::Stop) = 0;
 
   // --- Clipboard ----------------------------------------------------------------------------------
   virtual int RegisterClipboardFormat(const std::string& name) = 0;

@@ -2,11 +2,13 @@
 #include "shell/command_line.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -85,7 +87,10 @@ class ConsoleHost : public Host {
   std::optional<FileChoice> ChooseOpenFile(const std::string&) override { return std::nullopt; }
   std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest&) override { return std::nullopt; }
   std::unique_ptr<PrinterDevice> ChoosePrinter() override { return nullptr; }
-  std::unique_ptr<ProgressBox> ShowProgress(const std::string&, const std::string&, bool) override { return nullptr; }
+  std::unique_ptr<ProgressBox> ShowProgress(const std::string&, const std::string&, bool,
+                                            ProgressButton = ProgressButton::Stop) override {
+    return nullptr;
+  }
   int RegisterClipboardFormat(const std::string&) override { return 0; }
   bool SetClipboardData(int, const Bytes&) override { return false; }
   bool ClipboardHasFormat(int) const override { return false; }
@@ -108,6 +113,43 @@ class ConsoleHost : public Host {
  private:
   std::string settingsPath_;
   std::FILE* err_;
+};
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+  interrupted = 1;
+}
+
+// While the dump writes: SIGINT is noted, to stop between pieces, and a closed pipe fails the write
+// with EPIPE rather than ending the process in the middle of a line. The old actions come back after.
+class SignalStop {
+ public:
+  SignalStop() {
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    // A write under way finishes, so that the output ends with a whole line.
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &oldInterrupt_);
+    // Started with SIGINT ignored (a background job of a script): it stays ignored.
+    if (oldInterrupt_.sa_handler == SIG_IGN) ::sigaction(SIGINT, &oldInterrupt_, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &oldPipe_);
+  }
+  ~SignalStop() {
+    ::sigaction(SIGPIPE, &oldPipe_, nullptr);
+    ::sigaction(SIGINT, &oldInterrupt_, nullptr);
+  }
+  SignalStop(const SignalStop&) = delete;
+  SignalStop& operator=(const SignalStop&) = delete;
+
+ private:
+  struct sigaction oldInterrupt_ {};
+  struct sigaction oldPipe_ {};
 };
 
 bool IsDigits(std::string_view text, bool hex) {
@@ -327,7 +369,8 @@ std::string UsageText() {
          "  --                      ends the options: the next argument is the FILE\n"
          "\n"
          "Exit status: 0 done, 1 the file could not be read or the dump not written, or\n"
-         "no display for the window, 2 a bad option or value.\n";
+         "no display for the window, 2 a bad option or value. A dump stopped by Ctrl+C\n"
+         "or by a reader that went away ends by that signal (130 and 141 in the shell).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -379,13 +422,31 @@ int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FI
   }
   if (size == 0) return 0;
   const std::uint32_t count = std::min(options.count.value_or(size - from), size - from);
-  bool ok = WriteTextDump(program, out, from, count);
-  ok = std::fflush(out) == 0 && ok;
+  bool ok;
+  bool stopped;
+  {
+    const SignalStop stop;
+    ok = WriteTextDump(program, out, from, count, [](std::uint64_t) { return interrupted == 0; });
+    ok = std::fflush(out) == 0 && ok;
+    stopped = interrupted != 0;
+  }
+  if (stopped) return kInterrupted;
+  // The reader has all it wanted: nothing to tell.
+  if (!ok && errno == EPIPE) return kBrokenPipe;
   if (!ok) {
     PrintFileError(err, "standard output", std::strerror(errno));
     return 1;
   }
   return 0;
+}
+
+int EndAs(int code) {
+  const int signal = code == kInterrupted ? SIGINT : code == kBrokenPipe ? SIGPIPE : 0;
+  if (signal == 0) return code;
+  std::fflush(nullptr);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  return code;  // the signal was blocked by whoever started the program
 }
 
 const char* NoDisplayMessage() {

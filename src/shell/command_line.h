@@ -53,7 +53,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // (or `in` for "-") is read to its end, so a pipe or a device gives what it holds. Exit code: 0 done, 1
 // the file could not be read or the output not written, 2 a range outside the file. Each message is one
 // line "tabulon: FILE: reason" on `err`. The settings file is read only with useSettings, never written.
+// While the lines are written, SIGINT stops the dump after the piece being written (so the output ends
+// with a whole line) and a reader that went away (EPIPE) stops it quietly: the codes kInterrupted and
+// kBrokenPipe, which EndAs turns into the death by that signal that shells and scripts expect.
 int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FILE* out, std::FILE* err, int in = 0);
+inline constexpr int kInterrupted = 128 + 2;  // SIGINT
+inline constexpr int kBrokenPipe = 128 + 13;  // SIGPIPE
+// The exit code of RunWithoutWindow: kInterrupted and kBrokenPipe end the process by their signal, with
+// its default action; every other code is returned for main to exit with.
+int EndAs(int code);
 
 // Does what an option asks and returns the exit code; nothing when the program is to open its window.
 // A first argument that looks like an option but names no file is reported here, on the terminal where

@@ -78,6 +78,10 @@ TEST_F(SendPort, SendsTheRangeInChunksOf2048) {
   EXPECT_EQ(box.texts, (std::vector<std::string>{
                            "Sending to LPT1\n0 of 5000 bytes sent", "Sending to LPT1\n2048 of 5000 bytes sent",
                            "Sending to LPT1\n4096 of 5000 bytes sent", "Sending to LPT1\n5000 of 5000 bytes sent"}));
+  using Bar = std::pair<std::uint64_t, std::uint64_t>;
+  EXPECT_EQ(box.bars, (std::vector<Bar>{{0, 5000}, {2048, 5000}, {4096, 5000}, {5000, 5000}}))
+      << "the bar with the count";
+  EXPECT_EQ(box.button, ProgressButton::Stop) << "what was sent stays sent";
   for (const auto& b : f.host.progressBoxes) EXPECT_FALSE(b->open);
 }
 

@@ -13,6 +13,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -22,6 +23,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -788,6 +791,61 @@ TEST_F(QtHostWindow, ProgressBoxIsModelessOverTheWindowAndStopsOnItsButtonOrItsC
     QPointer<QDialog> gone = dialog;
     box.reset();
     EXPECT_TRUE(gone.isNull()) << "the box goes with its owner's handle";
+  }
+}
+
+TEST_F(QtHostWindow, TheCancelBoxBarFollowsCountsOfAnySizeAndSaysCancelling) {
+  auto box =
+      host.ShowProgress("Tabulon Export ASCII", "Exporting to a.txt\n0 of 10 values", true, ProgressButton::Cancel);
+  Settle();
+  auto* dialog = host.frame()->findChild<QDialog*>(QStringLiteral("progressBox"));
+  ASSERT_NE(dialog, nullptr);
+  auto* bar = dialog->findChild<QProgressBar*>();
+  auto* button = dialog->findChild<QPushButton*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("Cancel"));
+  EXPECT_TRUE(host.frame()->held()) << "the window is held while the box is open";
+  // Counts past 32 bits, and a product past 64 bits: the bar still stands at the same share.
+  const std::uint64_t total = std::uint64_t{3} << 60;
+  box->SetBar(total / 2, total);
+  EXPECT_EQ(bar->value() * 2, bar->maximum());
+  box->SetBar(total, total);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  box->SetBar(5, 0);
+  EXPECT_EQ(bar->maximum(), 0) << "an unknown total: a bar without a measure";
+  // Escape presses Cancel; the box stays, saying so, until the work has stopped.
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_TRUE(box->Stopped());
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->findChild<QLabel*>()->text(), QStringLiteral("Cancelling..."));
+  EXPECT_FALSE(button->isEnabled());
+  box->SetText("Exporting to a.txt\n6 of 10 values");
+  EXPECT_EQ(dialog->findChild<QLabel*>()->text(), QStringLiteral("Cancelling...")) << "the count no longer moves";
+  box.reset();
+  EXPECT_FALSE(host.frame()->held());
+}
+
+// A PDF file standing in for the printer: a finished print leaves it, a withdrawn one leaves nothing.
+TEST(QtPrinter, AWithdrawnPrintLeavesNoFileInPlaceOfThePrinter) {
+  QTemporaryDir dir;
+  for (bool withdrawn : {false, true}) {
+    const QString file = dir.filePath(withdrawn ? QStringLiteral("withdrawn.pdf") : QStringLiteral("printed.pdf"));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    QtPrinterDevice device(std::move(printer));
+    device.StartDocument("Tabulon Print");
+    device.StartPage();
+    device.Text(100, 100, "00000000   41424344");
+    device.EndPage();
+    device.StartPage();
+    device.Text(100, 100, "Page 2");
+    if (withdrawn)
+      device.AbortDocument();
+    else
+      device.EndDocument();
+    EXPECT_EQ(QFile::exists(file), !withdrawn) << file.toStdString();
   }
 }
 

@@ -181,8 +181,31 @@ void TestHost::PostQuit(int exitCode) {
   posted_.push_back({Posted::Quit, exitCode});
 }
 
+bool TestHost::WindowHeld() const {
+  return std::any_of(progressBoxes.begin(), progressBoxes.end(),
+                     [](const auto& box) { return box->open && box->holdsWindow; });
+}
+
+bool TestHost::SwallowsInput() {
+  if (!WindowHeld()) return false;
+  ++heldInputs;
+  return true;
+}
+
+void TestHost::BoxClosed() {
+  // The held close goes on as a close does, once the work has stopped.
+  if (closeHeld && !WindowHeld()) {
+    closeHeld = false;
+    PostClose();
+  }
+}
+
 void TestHost::DeliverClose() {
   if (!procedure_ || !windowAlive) return;
+  if (WindowHeld()) {
+    closeHeld = true;
+    return;
+  }
   if (procedure_->OnClose()) {
     windowAlive = false;
     procedure_->OnDestroy();
@@ -250,14 +273,14 @@ void TestHost::SetScrollPosition(int position) {
 }
 
 void TestHost::SendKey(const KeyPress& key) {
-  if (!procedure_) return;
+  if (!procedure_ || SwallowsInput()) return;
   KeyRoute route = RouteKey(*procedure_, key, focus);
   if (!DeliverKey(*procedure_, route) && route.kind == KeyRoute::Field) EditField(fields[focus.fieldId], key);
   Pump();
 }
 
 void TestHost::SendKeys(const std::vector<KeyPress>& keys) {
-  if (!procedure_) return;
+  if (!procedure_ || SwallowsInput()) return;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     keysWaiting_ = keys.size() - 1 - i;
     KeyRoute route = RouteKey(*procedure_, keys[i], focus);
@@ -403,11 +426,13 @@ void TestHost::TypeText(const std::string& cp1252) {
 }
 
 void TestHost::MouseDown(MouseButton button, int x, int y, bool ctrl) {
+  if (SwallowsInput()) return;
   if (procedure_) procedure_->OnMouseDown(button, x, y, ctrl);
   Pump();
 }
 
 void TestHost::MouseDrag(int x, int y, int repeats) {
+  if (SwallowsInput()) return;
   if (procedure_ && procedure_->OnMouseDrag(x, y)) {
     Pump();
     for (int i = 0; i < repeats && procedure_ && procedure_->OnMouseDrag(x, y); ++i) Pump();
@@ -416,16 +441,19 @@ void TestHost::MouseDrag(int x, int y, int repeats) {
 }
 
 void TestHost::MouseUp(MouseButton button, int x, int y) {
+  if (SwallowsInput()) return;
   if (procedure_) procedure_->OnMouseUp(button, x, y);
   Pump();
 }
 
 void TestHost::Scroll(int code, int thumb) {
+  if (SwallowsInput()) return;
   if (procedure_) procedure_->OnVScroll(code, thumb);
   Pump();
 }
 
 void TestHost::Command(tabulon::Command command) {
+  if (SwallowsInput()) return;
   if (procedure_) procedure_->OnCommand(command);
   Pump();
 }
@@ -550,6 +578,7 @@ class TestPrinter : public PrinterDevice {
   }
   void EndPage() override { --job_->openPages; }
   void EndDocument() override { job_->ended = true; }
+  void AbortDocument() override { job_->aborted = true; }
 
  private:
   PrinterSpec spec_;
@@ -578,18 +607,26 @@ class TestPort : public PortDevice {
   std::shared_ptr<PortRecord> record_;
 };
 
+}  // namespace
+
 class TestProgressBox : public ProgressBox {
  public:
-  explicit TestProgressBox(std::shared_ptr<ProgressRecord> record) : record_(std::move(record)) {}
-  ~TestProgressBox() override { record_->open = false; }
+  TestProgressBox(TestHost& host, std::shared_ptr<ProgressRecord> record) : host_(host), record_(std::move(record)) {}
+  ~TestProgressBox() override {
+    record_->open = false;
+    host_.BoxClosed();
+  }
+  TestProgressBox(const TestProgressBox&) = delete;
+  TestProgressBox& operator=(const TestProgressBox&) = delete;
   void SetText(const std::string& text) override { record_->texts.push_back(text); }
+  void SetBar(std::uint64_t done, std::uint64_t total) override { record_->bars.emplace_back(done, total); }
+  void SetCancelling() override { record_->cancelling = true; }
   bool Stopped() const override { return record_->stopped; }
 
  private:
+  TestHost& host_;
   std::shared_ptr<ProgressRecord> record_;
 };
-
-}  // namespace
 
 std::unique_ptr<PrinterDevice> TestHost::ChoosePrinter() {
   if (printers.empty()) {
@@ -605,13 +642,14 @@ std::unique_ptr<PrinterDevice> TestHost::ChoosePrinter() {
 }
 
 std::unique_ptr<ProgressBox> TestHost::ShowProgress(const std::string& caption, const std::string& text,
-                                                    bool holdsWindow) {
+                                                    bool holdsWindow, ProgressButton button) {
   auto record = std::make_shared<ProgressRecord>();
   record->caption = caption;
   record->holdsWindow = holdsWindow;
+  record->button = button;
   record->texts.push_back(text);
   progressBoxes.push_back(record);
-  return std::make_unique<TestProgressBox>(record);
+  return std::make_unique<TestProgressBox>(*this, record);
 }
 
 std::unique_ptr<PortDevice> TestHost::OpenPort(const std::string& name) {

@@ -148,6 +148,7 @@ struct PrintedText {
 struct PrintJob {
   std::string documentName;
   bool started = false, ended = false;
+  bool aborted = false;  // withdrawn: nothing of it printed
   std::vector<std::vector<PrintedText>> pages;
   int openPages = 0;
 };
@@ -172,9 +173,13 @@ struct PortRecord {
 struct ProgressRecord {
   std::string caption;
   std::vector<std::string> texts;  // the first text and every later one
+  // Every position the bar was given, as done and total.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> bars;
   bool open = true;
-  bool stopped = false;  // set by a test as the user's Stop
+  bool stopped = false;     // set by a test as the user's Stop or Cancel (or the box's close box)
+  bool cancelling = false;  // the box said "Cancelling..."
   bool holdsWindow = false;
+  ProgressButton button = ProgressButton::Stop;
 };
 
 struct ClipboardStore {
@@ -205,6 +210,11 @@ class TestHost : public Host {
   std::map<std::string, std::shared_ptr<PortRecord>> ports;  // devices that can be opened
   std::function<void()> onPump;  // runs inside PumpPendingMessages, as if the user acted meanwhile
   std::vector<std::shared_ptr<ProgressRecord>> progressBoxes;
+  // A box that holds the window is open: the user's keys, clicks and commands do nothing, and a close
+  // request waits until the last such box has gone.
+  bool WindowHeld() const;
+  int heldInputs = 0;  // the user's inputs that did nothing meanwhile
+  bool closeHeld = false;
 
   // --- Records --------------------------------------------------------------------------------
   std::vector<MessageRecord> messages;
@@ -329,8 +339,8 @@ class TestHost : public Host {
   std::optional<FileChoice> ChooseOpenFile(const std::string& title) override;
   std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) override;
   std::unique_ptr<PrinterDevice> ChoosePrinter() override;
-  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text,
-                                            bool holdsWindow) override;
+  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text, bool holdsWindow,
+                                            ProgressButton button = ProgressButton::Stop) override;
   int RegisterClipboardFormat(const std::string& name) override;
   bool SetClipboardData(int format, const Bytes& data) override;
   bool ClipboardHasFormat(int format) const override;
@@ -364,6 +374,10 @@ class TestHost : public Host {
     int value;
   };
   void DeliverClose();
+  // Whether the user's input is swallowed now; counts it when it is.
+  bool SwallowsInput();
+  friend class TestProgressBox;
+  void BoxClosed();
   void EditField(Field& field, const KeyPress& key);
   bool EditFieldWithCtrl(Field& field, const KeyPress& key);
 

@@ -8,18 +8,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <optional>
 
 #include "platform/qt/fonts.h"
+#include "platform/qt/main_frame.h"
 #include "shell/settings.h"
 #include "text/codepage.h"
 
@@ -75,6 +80,15 @@ void QtPrinterDevice::Text(int x, int y, std::string_view bytes) {
 
 void QtPrinterDevice::EndDocument() {
   if (painter_.isActive()) painter_.end();
+}
+
+void QtPrinterDevice::AbortDocument() {
+  // Qt's own print engine for CUPS hands its job over when the painter ends and offers no abort: there
+  // the job ends with the pages drawn so far.
+  printer_->abort();
+  if (painter_.isActive()) painter_.end();
+  // A file standing in for the printer: what was drawn of it goes.
+  if (const QString file = printer_->outputFileName(); !file.isEmpty()) QFile::remove(file);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -165,45 +179,149 @@ std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path) {
 
 namespace {
 
+// The bar counts in these steps, whatever the total: QProgressBar takes an int.
+constexpr int kBarSteps = 1000;
+
+// While a box holds the main window, the user's input to the window and to the tool windows it owns
+// is dropped before anything sees it (the program's key filter included); paints, moves and the close
+// request still come.
+class InputHold : public QObject {
+ public:
+  explicit InputHold(MainFrame* frame) : frame_(frame) {
+    // The newest filter sees the events first.
+    qApp->installEventFilter(this);
+    frame_->Hold(true);
+  }
+  ~InputHold() override {
+    qApp->removeEventFilter(this);
+    if (frame_) frame_->Hold(false);
+  }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::Drop:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+        break;
+      default:
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !frame_) return false;
+    // A menu that is open belongs to the frame's menu bar.
+    const QWidget* top = widget->window();
+    while (top && top != frame_ && top->parentWidget() && !qobject_cast<const QDialog*>(top))
+      top = top->parentWidget()->window();
+    return top == frame_;
+  }
+
+ private:
+  QPointer<MainFrame> frame_;
+};
+
+// Escape and the close box press the box's button; the box itself stays until the work has stopped.
+class BoxDialog : public QDialog {
+ public:
+  BoxDialog(QWidget* owner, std::function<void()> pressed) : QDialog(owner), pressed_(std::move(pressed)) {}
+  void reject() override { pressed_(); }
+
+ private:
+  std::function<void()> pressed_;
+};
+
 class QtProgressBox : public ProgressBox {
  public:
-  QtProgressBox(QWidget* owner, const std::string& caption, const std::string& text, bool holdsWindow) {
-    dialog_ = new QDialog(owner);
+  QtProgressBox(MainFrame* owner, const std::string& caption, const std::string& text, bool holdsWindow,
+                ProgressButton button) {
+    const bool cancels = button == ProgressButton::Cancel;
+    auto stopped = stopped_;
+    auto press = [this, stopped, cancels] {
+      *stopped = true;
+      // Said at once, before the work next looks: the user sees the Cancel taken.
+      if (cancels) SetCancelling();
+    };
+    dialog_ = new BoxDialog(owner, press);
     dialog_->setObjectName(QStringLiteral("progressBox"));
     dialog_->setWindowTitle(QString::fromStdString(caption));
-    dialog_->setModal(holdsWindow);
+    dialog_->setModal(false);
     auto* layout = new QVBoxLayout(dialog_);
     label_ = new QLabel(dialog_);
+    label_->setObjectName(QStringLiteral("progressText"));
     layout->addWidget(label_);
-    auto* stop = new QPushButton(QStringLiteral("Stop"), dialog_);
-    layout->addWidget(stop, 0, Qt::AlignHCenter);
-    auto stopped = stopped_;
-    QObject::connect(stop, &QPushButton::clicked, dialog_, [stopped] { *stopped = true; });
-    // The close box and Escape end the box as Stop does.
-    QObject::connect(dialog_, &QDialog::rejected, dialog_, [stopped] { *stopped = true; });
+    bar_ = new QProgressBar(dialog_);
+    bar_->setObjectName(QStringLiteral("progressBar"));
+    bar_->setRange(0, kBarSteps);
+    bar_->setValue(0);
+    bar_->setTextVisible(false);
+    // Wide enough that the bar moves in fine steps and the count does not make the box grow.
+    bar_->setMinimumWidth(320);
+    layout->addWidget(bar_);
+    button_ =
+        new QPushButton(button == ProgressButton::Cancel ? QStringLiteral("Cancel") : QStringLiteral("Stop"), dialog_);
+    button_->setObjectName(QStringLiteral("progressButton"));
+    layout->addWidget(button_, 0, Qt::AlignHCenter);
+    QObject::connect(button_, &QPushButton::clicked, dialog_, press);
     SetText(text);
+    if (holdsWindow && owner) hold_ = std::make_unique<InputHold>(owner);
     dialog_->show();
   }
-  ~QtProgressBox() override { delete dialog_.data(); }
+  ~QtProgressBox() override {
+    hold_.reset();
+    delete dialog_.data();
+  }
   QtProgressBox(const QtProgressBox&) = delete;
   QtProgressBox& operator=(const QtProgressBox&) = delete;
 
   void SetText(const std::string& text) override {
-    if (dialog_) label_->setText(QString::fromStdString(text::Cp1252ToUtf8(text)));
+    if (dialog_ && !cancelling_) label_->setText(QString::fromStdString(text::Cp1252ToUtf8(text)));
+  }
+  void SetBar(std::uint64_t done, std::uint64_t total) override {
+    if (!dialog_) return;
+    if (total == 0) {
+      bar_->setRange(0, 0);  // moving, without a measure
+      return;
+    }
+    bar_->setRange(0, kBarSteps);
+    const std::uint64_t part = std::min(done, total);
+    // In 128-bit arithmetic: the product of two 64-bit counts does not fit 64 bits.
+    bar_->setValue(static_cast<int>(static_cast<unsigned __int128>(part) * kBarSteps / total));
+  }
+  void SetCancelling() override {
+    if (!dialog_ || cancelling_) return;
+    cancelling_ = true;
+    label_->setText(QStringLiteral("Cancelling..."));
+    button_->setEnabled(false);
   }
   bool Stopped() const override { return *stopped_ || !dialog_; }
 
  private:
   QPointer<QDialog> dialog_;
   QLabel* label_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  QPushButton* button_ = nullptr;
+  bool cancelling_ = false;
   std::shared_ptr<bool> stopped_ = std::make_shared<bool>(false);
+  std::unique_ptr<InputHold> hold_;
 };
 
 }  // namespace
 
-std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text,
-                                             bool holdsWindow) {
-  return std::make_unique<QtProgressBox>(owner, caption, text, holdsWindow);
+std::unique_ptr<ProgressBox> ShowProgressBox(MainFrame* owner, const std::string& caption, const std::string& text,
+                                             bool holdsWindow, ProgressButton button) {
+  return std::make_unique<QtProgressBox>(owner, caption, text, holdsWindow, button);
 }
 
 }  // namespace tabulon::qt

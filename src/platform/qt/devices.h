@@ -27,6 +27,7 @@ class QtPrinterDevice : public PrinterDevice {
   void Text(int x, int y, std::string_view bytes) override;
   void EndPage() override {}
   void EndDocument() override;
+  void AbortDocument() override;
 
   QPrinter& printer() { return *printer_; }
 
@@ -45,8 +46,12 @@ std::optional<std::string> PortDevicePath(const std::string& name, const std::st
 // Writes never block: a device that takes nothing now writes 0 bytes.
 std::unique_ptr<PortDevice> OpenPortDevice(const std::string& path);
 
-// A modeless box over the owner (none: a window of its own) with the text and a Stop button.
-std::unique_ptr<ProgressBox> ShowProgressBox(QWidget* owner, const std::string& caption, const std::string& text,
-                                             bool holdsWindow);
+class MainFrame;
+
+// A modeless box over the main window (none: a window of its own) with the text, a bar and its button.
+// With `holdsWindow` the main window takes no input while the box is there: it stays modeless so that
+// the window still repaints and moves and its close request reaches it, to be held (MainFrame::Hold).
+std::unique_ptr<ProgressBox> ShowProgressBox(MainFrame* owner, const std::string& caption, const std::string& text,
+                                             bool holdsWindow, ProgressButton button);
 
 }  // namespace tabulon::qt

@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   // copied once more. Nothing has been written yet, as setvbuf requires.
   if (line.action == tabulon::CommandLine::Action::Dump) std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (std::optional<int> exitCode = tabulon::RunWithoutWindow(line, tabulon::SettingsFilePath(), stdout, stderr))
-    return *exitCode;
+    return tabulon::EndAs(*exitCode);
   // So does a write into a pipe whose reader went away (Print to File, Export). A dump into a closed
-  // pipe still ends quietly, as a filter does.
+  // pipe still ends quietly by the signal, as a filter does.
   std::signal(SIGPIPE, SIG_IGN);
 
   // Qt gets only the program's name; its own settings still come from the environment

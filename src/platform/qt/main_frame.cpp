@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <optional>
@@ -310,8 +311,27 @@ void MainFrame::CloseHelp() {
 }
 
 bool MainFrame::DialogOpen() const {
-  // Every dialog and message box of the program is modal, the close question among them.
-  return closing_ || QApplication::activeModalWidget() != nullptr;
+  // Every dialog and message box of the program is modal, the close question among them; a progress
+  // box that holds the window counts as one.
+  return closing_ || holds_ > 0 || QApplication::activeModalWidget() != nullptr;
+}
+
+void MainFrame::Hold(bool held) {
+  holds_ += held ? 1 : -1;
+  if (holds_ == 0 && closeHeld_)
+    QMetaObject::invokeMethod(
+        this, [this] { RunHeldClose(); }, Qt::QueuedConnection);
+}
+
+void MainFrame::RunHeldClose() {
+  if (!alive() || !closeHeld_ || holds_ > 0) return;
+  // The command may still say how it ended (the checksum's box): the close follows that answer.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, this, [this] { RunHeldClose(); });
+    return;
+  }
+  closeHeld_ = false;
+  RunClose();
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
@@ -323,6 +343,7 @@ void MainFrame::closeEvent(QCloseEvent* event) {
   // further close request unasked, which would take the window away behind the close question. The
   // program's close runs once this request is over; one that comes while a dialog is open is ignored.
   event->ignore();
+  if (holds_ > 0) closeHeld_ = true;
   if (DialogOpen()) return;
   QMetaObject::invokeMethod(
       this, [this] { RunClose(); }, Qt::QueuedConnection);
@@ -330,7 +351,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
 
 void MainFrame::RunClose() {
   // A close request (the close box, the session, a second Exit) while a dialog or the close question is
-  // open is ignored: the open question decides.
+  // open is ignored: the open question decides. One while long work runs waits for its end.
+  if (alive() && holds_ > 0) closeHeld_ = true;
   if (!alive() || DialogOpen()) return;
   closing_ = true;
   bool proceed = procedure_.OnClose();

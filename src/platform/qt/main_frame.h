@@ -44,6 +44,10 @@ class MainFrame : public QMainWindow {
   bool DialogOpen() const;
   // The program's close: its question, then the window goes unless it was cancelled.
   void RunClose();
+  // A progress box holds the window while long work runs: a close request meanwhile asks nothing and
+  // runs once the last hold has ended.
+  void Hold(bool held);
+  bool held() const { return holds_ > 0; }
   bool showing() const { return showing_; }
 
   void BuildMenu(const std::vector<resources::MenuPopup>& menu);
@@ -80,6 +84,8 @@ class MainFrame : public QMainWindow {
   void OnScrollAction(int action);
   void OnScrollReleased();
   void KeepThumb();
+  // The close request held during long work, once the work and its last answer are over.
+  void RunHeldClose();
   void LeaveMenuBar();
   void AddMenuItems(QMenu* menu, const std::vector<resources::MenuItem>& items);
 
@@ -95,6 +101,8 @@ class MainFrame : public QMainWindow {
   bool wasMinimized_ = false;
   bool showing_ = false;
   bool closing_ = false;
+  int holds_ = 0;
+  bool closeHeld_ = false;
   QPointer<QWidget> focusBeforeMenu_;
   QPointer<QWidget> help_;
   QTextBrowser* helpText_ = nullptr;

@@ -603,9 +603,9 @@ std::string QtHost::SettingsPath() const {
   return path;
 }
 
-std::unique_ptr<ProgressBox> QtHost::ShowProgress(const std::string& caption, const std::string& text,
-                                                  bool holdsWindow) {
-  return ShowProgressBox(frame_.get(), caption, text, holdsWindow);
+std::unique_ptr<ProgressBox> QtHost::ShowProgress(const std::string& caption, const std::string& text, bool holdsWindow,
+                                                  ProgressButton button) {
+  return ShowProgressBox(HasMainWindow() ? frame_.get() : nullptr, caption, text, holdsWindow, button);
 }
 
 std::unique_ptr<PortDevice> QtHost::OpenPort(const std::string& name) {

@@ -65,8 +65,8 @@ class QtHost : public Host {
   std::optional<FileChoice> ChooseOpenFile(const std::string& title) override;
   std::optional<FileChoice> ChooseSaveFile(const SaveDialogRequest& request) override;
   std::unique_ptr<PrinterDevice> ChoosePrinter() override;
-  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text,
-                                            bool holdsWindow) override;
+  std::unique_ptr<ProgressBox> ShowProgress(const std::string& caption, const std::string& text, bool holdsWindow,
+                                            ProgressButton button = ProgressButton::Stop) override;
   int RegisterClipboardFormat(const std::string& name) override;
   bool SetClipboardData(int format, const Bytes& data) override;
   bool ClipboardHasFormat(int format) const override;
