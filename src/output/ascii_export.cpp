@@ -187,10 +187,14 @@ class RowWriter {
     }
     *p++ = ' ';
     std::uint8_t bytes[8];
-    if (std::uint64_t{pos} + sizeof bytes <= document_.size)
-      ReadBytes(document_, pos, bytes);
-    else
+    if (std::uint64_t{pos} + sizeof bytes <= document_.size) {
+      if (document_.stamp == 0 || blockStamp_ != document_.stamp || pos < blockAt_ ||
+          std::uint64_t{pos} + sizeof bytes > blockAt_ + blockLength_)
+        Fill(pos);
+      std::memcpy(bytes, block_.data() + (pos - blockAt_), sizeof bytes);
+    } else {
       ReadValueBytes(document_, pos, bytes);
+    }
     if (swap_) SwapValueBytes(bytes, format_);
     // The value left-aligned in 15 characters: it is written over blanks laid down first.
     std::memcpy(p, "                ", 16);
@@ -201,6 +205,22 @@ class RowWriter {
   }
 
  private:
+  // The block from `pos` on, as much of it as the document has.
+  void Fill(std::uint32_t pos) const {
+    block_.resize(kBlockBytes);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, document_.size - pos));
+    blockLength_ = ReadBytes(document_, pos, {block_.data(), wanted});
+    blockAt_ = pos;
+    blockStamp_ = document_.stamp;
+  }
+
+  // The values are read from a copy of the document's bytes a block at a time: a read of its own for
+  // each value of 4 bytes costs more than writing the value's text.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  mutable std::vector<std::uint8_t> block_;
+  mutable std::uint64_t blockAt_ = 0;
+  mutable std::size_t blockLength_ = 0;
+  mutable std::uint64_t blockStamp_ = 0;
   const Document& document_;
   const ExportOptions& options_;
   int format_;
