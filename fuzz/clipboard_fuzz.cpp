@@ -51,9 +51,9 @@ void One(const std::uint8_t* data, std::size_t size) {
   }
   const Bytes pasted(record.begin() + 4, record.begin() + 4 + static_cast<std::ptrdiff_t>(count));
   // The selection as Cut, Copy and Paste count it: end past start, cut at the last byte.
-  const std::uint32_t end = docSize ? std::min(selection.end, docSize - 1) : 0;
+  const Offset end = docSize ? std::min<Offset>(selection.end, docSize - 1) : 0;
   const bool selected = selection.end > selection.start && end > selection.start;
-  const std::uint32_t selectedCount = selected ? end - selection.start + 1 : 0;
+  const Offset selectedCount = selected ? end - selection.start + 1 : 0;
   Bytes expected = before;
   if (p.document.insertMode == InsertMode::FixedLength && (!selected || selectedCount != count)) {
     EXPECT_EQ(f.Contents(), before) << "a FIXED length file keeps its size";

@@ -23,8 +23,8 @@ void One(const std::uint8_t* data, std::size_t size) {
   Program& p = f.program;
 
   for (bool radix : {false, true}) {
-    const std::uint32_t value = in.ConsumeIntegral<std::uint32_t>();
-    std::uint32_t back = ~value;
+    const Offset value = in.ConsumeIntegral<std::uint32_t>();
+    Offset back = ~value;
     ReadRangeNumber(p, ShowRangeNumber(p, value, radix), radix, back);
     EXPECT_EQ(back, value) << ShowRangeNumber(p, value, radix) << (radix ? " in the base" : " in decimal");
   }

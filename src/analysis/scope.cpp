@@ -17,11 +17,12 @@ ScopeRange SelectionOrFile(const Program& program) {
 }
 
 std::string DescribeRange(const ScopeRange& range) {
-  const auto length = static_cast<std::uint32_t>(range.length);
+  // Offsets: all their 64 bits, so that a range past 4 GiB is told as it is.
+  const Offset length = range.length;
   const char* unit = length == 1 ? "byte" : "bytes";
   if (range.wholeFile) return text::Format("Whole file (%lu %s)", {length, unit});
-  const auto first = static_cast<std::uint32_t>(range.offset);
-  const auto last = static_cast<std::uint32_t>(range.offset + range.length - 1);
+  const Offset first = range.offset;
+  const Offset last = range.offset + range.length - 1;
   return text::Format("Selection 0x%08lX-0x%08lX (%lu %s)", {first, last, length, unit});
 }
 

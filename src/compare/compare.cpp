@@ -412,7 +412,7 @@ void GoToDifference(Program& program, bool forward) {
     program.host.Beep(BeepKind::Warning);
     return;
   }
-  Reposition(program, Move::To, static_cast<std::uint32_t>(target->offset));
+  Reposition(program, Move::To, target->offset);
 }
 
 // An offset as the status line writes it; past 4 GiB (only the other file's extra bytes) in the same
@@ -502,7 +502,7 @@ class DifferencesProcedure : public DialogProcedure {
     auto it = std::find(rows_.begin(), rows_.end(), chosen);
     if (it == rows_.end()) return;
     const DiffRun& run = program_.compare.runs[static_cast<std::size_t>(it - rows_.begin())];
-    Reposition(program_, Move::To, static_cast<std::uint32_t>(std::min<std::uint64_t>(run.offset, UINT32_MAX)));
+    Reposition(program_, Move::To, run.offset);
   }
 
  private:

@@ -34,9 +34,7 @@ bool WithinDocument(const Document& d, Offset at, Offset count) {
 }  // namespace
 
 void UpdateLineCount(Program& program) {
-  // The view counts its lines in 32 bits: a longer document shows as many as that holds.
-  program.view.lineCount =
-      static_cast<std::int32_t>(std::min<std::uint64_t>(LineCount(program.document.size, program.layout()), INT32_MAX));
+  program.view.lineCount = static_cast<Line>(LineCount(program.document.size, program.layout()));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "document/history.h"
 #include "document/spans.h"
 #include "navigation/edit_support.h"
+#include "platform/long_work.h"
 #include "state/program.h"
 #include "text/codepage.h"
 #include "text/format.h"
@@ -22,26 +24,60 @@ namespace {
 // The selected bytes as the editor counts them for the clipboard: start..end with end > start, within
 // the document. Nothing when the selection is empty.
 struct Span {
-  std::uint32_t start;
-  std::uint32_t count;
+  Offset start;
+  Offset count;
 };
 
 std::optional<Span> SelectedSpan(const Program& program) {
   const Selection& selection = program.selection;
-  const std::uint32_t size = program.document.size;
+  const Offset size = program.document.size;
   if (selection.end <= selection.start || size == 0) return std::nullopt;
   // A selection left reaching past the end (a deletion shortened the document) ends at the last byte.
-  const std::uint32_t end = std::min(selection.end, size - 1);
+  const Offset end = std::min<Offset>(selection.end, size - 1);
   if (end <= selection.start) return std::nullopt;
   return Span{selection.start, end - selection.start + 1};
 }
 
-// Puts the record (the length, little-endian, then the bytes) on the clipboard.
-bool PutOnClipboard(Program& program, const Span& span) {
-  Bytes record(4 + static_cast<std::size_t>(span.count));
+// Too large for the clipboard: refused before anything changes, with what the limit is.
+// `perByte` is what a byte becomes on the clipboard: one byte, or the characters of its digits and blank.
+bool RefusedAsTooLarge(Program& program, Offset count, Offset perByte, const char* caption) {
+  const Offset most = kClipboardLimit / perByte;
+  if (count <= most) return false;
+  program.host.MessageBox(text::Format("The selection of %lu bytes is too large for the clipboard:\n"
+                                       "at most %lu bytes can be copied.",
+                                       {count, most}),
+                          caption, kWarningOk);
+  return true;
+}
+
+// The record (the length, little-endian, then the bytes) read from the document slice by slice under
+// the progress box; nothing when the user cancelled or memory was short (then said), and nothing is
+// changed then.
+std::optional<Bytes> RecordOf(Program& program, const Span& span, const char* caption) {
+  Bytes record;
+  try {
+    record.resize(4 + static_cast<std::size_t>(span.count));
+  } catch (const std::bad_alloc&) {
+    program.host.MessageBox(text::Format("Not enough memory to copy %lu bytes to the clipboard.", {span.count}),
+                            caption, kWarningOk);
+    return std::nullopt;
+  }
   for (int k = 0; k < 4; ++k) record[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(span.count >> (8 * k));
-  ReadBytes(program.document, span.start, {record.data() + 4, static_cast<std::size_t>(span.count)});
-  return program.host.SetClipboardData(program.clipboardFormat, record);
+  LongWork work(program.host, caption, "Copying the selection to the clipboard", span.count);
+  for (Offset done = 0; done < span.count;) {
+    const Offset slice = std::min<Offset>(span.count - done, kSpanBytes);
+    const std::size_t read =
+        ReadBytes(program.document, span.start + done, {record.data() + 4 + done, static_cast<std::size_t>(slice)});
+    done += read;
+    if (!work.Advance(done) || read == 0) return std::nullopt;
+  }
+  return record;
+}
+
+// Puts the record on the clipboard; false, with the clipboard as it was, when it did not get there.
+bool PutOnClipboard(Program& program, const Span& span, const char* caption) {
+  std::optional<Bytes> record = RecordOf(program, span, caption);
+  return record && program.host.SetClipboardData(program.clipboardFormat, *record);
 }
 
 void NoDataSelected(Program& program, const char* caption) {
@@ -60,7 +96,8 @@ void CopyCommand(Program& program) {
     NoDataSelected(program, "Tabulon Copy");
     return;
   }
-  PutOnClipboard(program, *span);
+  if (RefusedAsTooLarge(program, span->count, 1, "Tabulon Copy")) return;
+  PutOnClipboard(program, *span, "Tabulon Copy");
 }
 
 void CutCommand(Program& program) {
@@ -70,8 +107,9 @@ void CutCommand(Program& program) {
     return;
   }
   if (FixedLengthRefuses(program, LengthChange::Deletion)) return;
+  if (RefusedAsTooLarge(program, span->count, 1, "Tabulon Cut")) return;
   // Bytes that did not reach the clipboard are not deleted.
-  if (!PutOnClipboard(program, *span)) return;
+  if (!PutOnClipboard(program, *span, "Tabulon Cut")) return;
   DeleteBytes(program, span->start, span->count);
   ClampSelection(program);
   ClampCursor(program);
@@ -81,7 +119,7 @@ namespace {
 
 // Puts `count` bytes in where Paste puts them: over a non-empty selection, else at the cursor; under
 // FIXED length only over a selection of exactly as many bytes.
-void PasteBytes(Program& program, const std::uint8_t* data, std::uint32_t count) {
+void PasteBytes(Program& program, const std::uint8_t* data, Offset count) {
   const std::optional<Span> selected = SelectedSpan(program);
   // Only as many bytes as are selected keep the length.
   if (!(selected && selected->count == count) && FixedLengthRefuses(program, LengthChange::Deletion)) return;
@@ -176,14 +214,26 @@ void PasteText(Program& program, const std::string& text) {
                                                {MessageIcon::Question, MessageButtons::YesNo, true});
     if (answer == kAnswerYes) chosen = &characters;
   }
-  if (chosen) PasteBytes(program, chosen->data(), static_cast<std::uint32_t>(chosen->size()));
+  if (chosen) PasteBytes(program, chosen->data(), chosen->size());
 }
 
-// The selection for Copy as Hex Text and Copy as Text, or the message when there is none.
-std::optional<Span> SpanToCopy(Program& program) {
+// The selection for Copy as Hex Text and Copy as Text, or the message when there is none or when its
+// text (`perByte` characters a byte) would pass the clipboard's limit.
+std::optional<Span> SpanToCopy(Program& program, Offset perByte) {
   const std::optional<Span> span = SelectedSpan(program);
-  if (!span) NoDataSelected(program, "Tabulon Copy");
+  if (!span) {
+    NoDataSelected(program, "Tabulon Copy");
+    return std::nullopt;
+  }
+  if (RefusedAsTooLarge(program, span->count, perByte, "Tabulon Copy")) return std::nullopt;
   return span;
+}
+
+// The selected bytes, read through the progress box; nothing when the user cancelled.
+std::optional<Bytes> SelectedBytes(Program& program, const Span& span) {
+  std::optional<Bytes> record = RecordOf(program, span, "Tabulon Copy");
+  if (record) record->erase(record->begin(), record->begin() + 4);
+  return record;
 }
 
 }  // namespace
@@ -205,9 +255,8 @@ void PasteCommand(Program& program) {
     NoDataAvailable(program);
     return;
   }
-  const std::uint32_t count = static_cast<std::uint32_t>((*record)[0]) | static_cast<std::uint32_t>((*record)[1]) << 8 |
-                              static_cast<std::uint32_t>((*record)[2]) << 16 |
-                              static_cast<std::uint32_t>((*record)[3]) << 24;
+  const Offset count =
+      Offset{(*record)[0]} | Offset{(*record)[1]} << 8 | Offset{(*record)[2]} << 16 | Offset{(*record)[3]} << 24;
   // A length word that claims more bytes than the record holds is not ours to trust.
   if (count > record->size() - 4) {
     NoDataAvailable(program);
@@ -217,8 +266,11 @@ void PasteCommand(Program& program) {
 }
 
 void CopyHexTextCommand(Program& program) {
-  const std::optional<Span> span = SpanToCopy(program);
+  const std::size_t cellWidth = FormatCell(program.layout(), program.settings.currentBase, 0).size();
+  const std::optional<Span> span = SpanToCopy(program, cellWidth + 1);
   if (!span) return;
+  const std::optional<Bytes> bytes = SelectedBytes(program, *span);
+  if (!bytes) return;
   // Each byte's digits as the dump shows them, without the blanks that align a cell.
   std::array<std::string, 256> cells;
   for (int b = 0; b < 256; ++b) {
@@ -229,21 +281,19 @@ void CopyHexTextCommand(Program& program) {
   }
   std::string text;
   text.reserve(static_cast<std::size_t>(span->count) * (cells[0].size() + 1));
-  Bytes bytes(span->count);
-  ReadBytes(program.document, span->start, bytes);
-  for (std::uint32_t i = 0; i < span->count; ++i) {
+  for (std::size_t i = 0; i < bytes->size(); ++i) {
     if (i > 0) text += ' ';
-    text += cells[bytes[i]];
+    text += cells[(*bytes)[i]];
   }
   program.host.SetClipboardText(text);
 }
 
 void CopyTextCommand(Program& program) {
-  const std::optional<Span> span = SpanToCopy(program);
+  const std::optional<Span> span = SpanToCopy(program, 1);
   if (!span) return;
-  std::string text(span->count, '\0');
-  ReadBytes(program.document, span->start,
-            {reinterpret_cast<std::uint8_t*>(text.data()), static_cast<std::size_t>(span->count)});
+  const std::optional<Bytes> bytes = SelectedBytes(program, *span);
+  if (!bytes) return;
+  std::string text(bytes->begin(), bytes->end());
   // Control bytes and the bytes code page 1252 leaves undefined become dots, as in the ANSI dump.
   for (char& c : text)
     if (text::Cp1252ToUnicode(static_cast<std::uint8_t>(c)) == U'.') c = '.';

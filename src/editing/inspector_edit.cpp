@@ -47,7 +47,7 @@ void CommitInspectorField(Program& program) {
       std::uint8_t old[8] = {};
       ReadBytes(document, cursor, {old, count});
       if (count > 0 && std::memcmp(old, bytes, count) != 0) {
-        WriteBytes(program, static_cast<std::uint32_t>(cursor), {bytes, count});
+        WriteBytes(program, cursor, {bytes, count});
       }
     }
   }

@@ -17,10 +17,10 @@ namespace {
 // The cursor, the window and the selection as the step left or found them.
 void Restore(Program& program, const ViewMark& mark) {
   ViewState& view = program.view;
-  const std::uint32_t size = program.document.size;
+  const Offset size = program.document.size;
   program.selection = mark.selection;
-  view.cursorOffset = size == 0 ? 0 : std::min(mark.cursorOffset, size - 1);
-  view.topLine = std::clamp(mark.topLine, 0, std::max(view.lineCount - 1, 0));
+  view.cursorOffset = size == 0 ? 0 : std::min<Offset>(mark.cursorOffset, size - 1);
+  view.topLine = std::clamp<Line>(mark.topLine, 0, std::max<Line>(view.lineCount - 1, 0));
   // The width may have changed since: the cursor's line is kept on screen.
   PlaceCursor(view, static_cast<std::uint32_t>(program.layout().bytesPerLine));
   FollowCursor(view, std::max(view.visibleLines, 1));
@@ -38,8 +38,8 @@ void Travel(Program& program, bool undo) {
 
   const UndoHistory& h = program.history;
   const UndoStep& step = h.steps[undo ? h.applied - 1 : h.applied];
-  const std::uint32_t from = undo ? step.sizeAfter : step.sizeBefore;
-  const std::uint32_t to = undo ? step.sizeBefore : step.sizeAfter;
+  const Offset from = undo ? step.sizeAfter : step.sizeBefore;
+  const Offset to = undo ? step.sizeBefore : step.sizeAfter;
   if (from != to && FixedLengthRefuses(program, to > from ? LengthChange::Insertion : LengthChange::Deletion)) {
     RedrawCursorArea(program);
     return;

@@ -23,22 +23,26 @@ std::unique_ptr<DrawingContext> OpenContext(Program& program) {
   return dc;
 }
 
-bool RowInWindow(const ViewState& view, std::int32_t fileLine) {
-  const std::int64_t row = std::int64_t{fileLine} - view.topLine;
+bool RowInWindow(const ViewState& view, Line fileLine) {
+  const Line row = fileLine - view.topLine;
   return row >= 0 && row < view.visibleLines;
 }
 
-std::uint32_t CursorPosition(const Program& program) {
-  const auto bytesPerLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
-  return static_cast<std::uint32_t>(program.view.cursorRow) * bytesPerLine +
-         static_cast<std::uint32_t>(program.view.cursorColumn);
+Offset CursorPosition(const Program& program) {
+  const auto bytesPerLine = static_cast<Offset>(program.layout().bytesPerLine);
+  return static_cast<Offset>(program.view.cursorRow) * bytesPerLine + static_cast<Offset>(program.view.cursorColumn);
+}
+
+// The window row of a file line the window shows.
+int WindowRow(const ViewState& view, Line fileLine) {
+  return static_cast<int>(fileLine - view.topLine);
 }
 
 // The cursor byte, where the window shows it.
 void DrawCursor(Program& program, DrawingContext& dc) {
   const ViewState& view = program.view;
   if (RowInWindow(view, view.cursorRow))
-    DrawByteCells(program, dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, true);
+    DrawByteCells(program, dc, CursorPosition(program), WindowRow(view, view.cursorRow), view.cursorColumn, true);
 }
 
 // What every partial redraw ends with; without a drawing context only the thumb, the inspector and
@@ -72,7 +76,7 @@ MoveBounds BoundsOf(const Program& program) {
 // The offset column, the digit area and the character area, each moved one line up or down. The
 // areas stop short of the blanks between them, which hold the rules.
 void ShiftAreas(Program& program, DrawingContext& dc, bool down) {
-  const BaseLayout& layout = program.layout();
+  const BaseLayout layout = program.layout();
   const CellGeometry geometry = Geometry(program);
   const int rows = program.view.visibleLines - 1;
   const int sourceRow = down ? 0 : 1;
@@ -87,7 +91,13 @@ void ShiftAreas(Program& program, DrawingContext& dc, bool down) {
 }  // namespace
 
 void SetThumb(Program& program) {
-  program.host.SetScrollPosition(ThumbOf(program.view));
+  ViewState& view = program.view;
+  const int scale = ThumbScale(program.document.size, view.lineCount);
+  if (scale != view.thumbScale) {
+    program.host.SetScrollRange(0, scale);
+    view.thumbScale = scale;
+  }
+  program.host.SetScrollPosition(ThumbOf(view, scale));
 }
 
 void RepaintWindow(Program& program) {
@@ -106,7 +116,7 @@ void ScrollDownOneLine(Program& program) {
   auto dc = OpenContext(program);
   if (!dc) return;
   ShiftAreas(program, *dc, false);
-  const std::int32_t v = program.view.visibleLines;
+  const int v = program.view.visibleLines;
   DrawDumpLine(program, *dc, program.view.topLine + v - 1, v - 1, true);
   FinishRedraw(program, std::move(dc));
 }
@@ -114,7 +124,7 @@ void ScrollDownOneLine(Program& program) {
 void RedrawWindowLines(Program& program) {
   auto dc = OpenContext(program);
   if (!dc) return;
-  for (std::int32_t row = 0; row < program.view.visibleLines; ++row)
+  for (int row = 0; row < program.view.visibleLines; ++row)
     DrawDumpLine(program, *dc, program.view.topLine + row, row, true);
   FinishRedraw(program, std::move(dc));
 }
@@ -124,13 +134,13 @@ namespace {
 // What moves the cursor: a move, the dragged thumb, or a scroll request that moves nothing.
 struct Step {
   std::optional<Move> move;
-  std::uint32_t offset = 0;  // Move::To's target
+  Offset offset = 0;         // Move::To's target
   std::optional<int> thumb;  // the dragged thumb
 };
 
 void Travel(Program& program, const Step& step) {
   ViewState& view = program.view;
-  const BaseLayout& layout = program.layout();
+  const BaseLayout layout = program.layout();
   const MoveBounds bounds = BoundsOf(program);
   const std::int32_t visible = view.visibleLines;
   const bool jump = step.thumb.has_value() || (step.move && IsJump(*step.move));
@@ -138,13 +148,13 @@ void Travel(Program& program, const Step& step) {
   ResetPendingDigits(program.pending, layout);
   const bool later = DrawLater(program);
   auto dc = later ? nullptr : OpenContext(program);
-  const std::int32_t oldTop = view.topLine;
-  const std::uint32_t oldOffset = view.cursorOffset;
+  const Line oldTop = view.topLine;
+  const Offset oldOffset = view.cursorOffset;
   // Only a cursor the window shows can be redrawn in place or scrolled after by one line; one left
   // outside a window that was made smaller takes a repaint.
   const bool wasInside = RowInWindow(view, view.cursorRow);
   if (step.move != Move::To && wasInside && dc)
-    DrawByteCells(program, *dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, false);
+    DrawByteCells(program, *dc, CursorPosition(program), WindowRow(view, view.cursorRow), view.cursorColumn, false);
 
   bool repaint = jump;
   if (program.document.size > 0) {
@@ -163,7 +173,7 @@ void Travel(Program& program, const Step& step) {
   const bool insideAfterMove = RowInWindow(view, view.cursorRow);
   if (dc) {
     if (insideAfterMove) {
-      DrawByteCells(program, *dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, true);
+      DrawByteCells(program, *dc, CursorPosition(program), WindowRow(view, view.cursorRow), view.cursorColumn, true);
       SetThumb(program);
     }
     DrawStatusLine(program, *dc);
@@ -201,7 +211,7 @@ void Travel(Program& program, const Step& step) {
 
 }  // namespace
 
-void Reposition(Program& program, Move move, std::uint32_t offset) {
+void Reposition(Program& program, Move move, Offset offset) {
   Travel(program, Step{move, offset, std::nullopt});
 }
 
@@ -214,7 +224,7 @@ void ScrollView(Program& program, int scrollCode, int thumb) {
 
 void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, int whichEnd) {
   ViewState& view = program.view;
-  const std::optional<std::uint32_t> target = OffsetAtCell(view, BoundsOf(program), column, windowRow);
+  const std::optional<Offset> target = OffsetAtCell(view, BoundsOf(program), column, windowRow);
   if (!target) return;
 
   auto dc = OpenContext(program);
@@ -226,7 +236,7 @@ void MoveCursorToCell(Program& program, int column, int windowRow, bool mark, in
     RepaintWindow(program);
   }
   if (dc && RowInWindow(view, view.cursorRow))
-    DrawByteCells(program, *dc, CursorPosition(program), view.cursorRow - view.topLine, view.cursorColumn, false);
+    DrawByteCells(program, *dc, CursorPosition(program), WindowRow(view, view.cursorRow), view.cursorColumn, false);
   view.cursorColumn = column;
   view.cursorRow = view.topLine + windowRow;
   view.cursorOffset = *target;
@@ -258,11 +268,11 @@ namespace {
 // The byte a drag points at: the one under the mouse; left of the digits the line's first, right of
 // the characters its last, over a gap the cursor's column; past the last byte, the last byte. A
 // point above or below the dump's lines points one line beyond the window.
-std::uint32_t DragTarget(const Program& program, int x, int y) {
+Offset DragTarget(const Program& program, int x, int y) {
   const ViewState& view = program.view;
-  const BaseLayout& layout = program.layout();
+  const BaseLayout layout = program.layout();
   const CellGeometry geometry = Geometry(program);
-  const std::int64_t bytesPerLine = layout.bytesPerLine;
+  const Offset bytesPerLine = static_cast<Offset>(layout.bytesPerLine);
   int column = view.cursorColumn;
   if (x < geometry.X(DigitColumn(layout, 0))) {
     column = 0;
@@ -271,22 +281,22 @@ std::uint32_t DragTarget(const Program& program, int x, int y) {
   } else if (const std::optional<int> byte = ByteAtColumn(layout, geometry.ColumnAt(x))) {
     column = *byte;
   }
-  std::int64_t line;
+  Line line;
   if (y < geometry.Y(0))
-    line = std::int64_t{view.topLine} - 1;
+    line = view.topLine - 1;
   else
-    line = std::int64_t{view.topLine} + std::min(geometry.RowAt(y), view.visibleLines);
-  line = std::clamp<std::int64_t>(line, 0, std::max<std::int64_t>(view.lineCount - 1, 0));
-  const std::int64_t last = static_cast<std::int64_t>(program.document.size) - 1;
-  return static_cast<std::uint32_t>(std::min(line * bytesPerLine + column, last));
+    line = view.topLine + std::min(geometry.RowAt(y), view.visibleLines);
+  line = std::clamp<Line>(line, 0, std::max<Line>(view.lineCount - 1, 0));
+  const Offset last = program.document.size - 1;
+  return std::min(static_cast<Offset>(line) * bytesPerLine + static_cast<Offset>(column), last);
 }
 
 // Puts the cursor on a byte of the window or of the line just beyond it, scrolling one line for the
 // latter.
-void CursorOnto(Program& program, std::uint32_t target) {
+void CursorOnto(Program& program, Offset target) {
   ViewState& view = program.view;
-  const auto bytesPerLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
-  const auto line = static_cast<std::int32_t>(target / bytesPerLine);
+  const auto bytesPerLine = static_cast<Offset>(program.layout().bytesPerLine);
+  const auto line = static_cast<Line>(target / bytesPerLine);
   const auto column = static_cast<int>(target % bytesPerLine);
   if (line < view.topLine) {
     // The line above the window becomes its first.
@@ -296,7 +306,7 @@ void CursorOnto(Program& program, std::uint32_t target) {
     MoveCursorToCell(program, column, view.visibleLines - 1, false, 0);
     Reposition(program, Move::Down);
   } else {
-    MoveCursorToCell(program, column, line - view.topLine, false, 0);
+    MoveCursorToCell(program, column, WindowRow(view, line), false, 0);
   }
 }
 
@@ -308,14 +318,14 @@ bool HandleMouseDrag(Program& program, int x, int y) {
   if (!gesture.pressed || program.document.size == 0 || view.visibleLines <= 0) return false;
   const CellGeometry geometry = Geometry(program);
   if (geometry.charWidth() <= 0 || geometry.lineHeight() <= 0) return false;
-  const std::uint32_t target = DragTarget(program, x, y);
+  const Offset target = DragTarget(program, x, y);
   if (!gesture.dragging && target == *gesture.pressed) return false;
-  const std::int32_t oldTop = view.topLine;
+  const Line oldTop = view.topLine;
   if (target != view.cursorOffset) CursorOnto(program, target);
   gesture.dragging = true;
   // An edit by a key during the drag may have shortened the document under the pressed byte.
-  const std::uint32_t from = static_cast<std::uint32_t>(std::min<Offset>(*gesture.pressed, program.document.size - 1));
-  const std::uint32_t to = view.cursorOffset;
+  const Offset from = std::min<Offset>(*gesture.pressed, program.document.size - 1);
+  const Offset to = view.cursorOffset;
   Selection next{std::min(from, to), std::max(from, to)};
   if (next.start != program.selection.start || next.end != program.selection.end) {
     program.selection = next;
@@ -334,9 +344,9 @@ void HandleMouseUp(Program& program, MouseButton button, int x, int y) {
 void SelectByMove(Program& program, Move move) {
   SelectionGesture& gesture = program.view.gesture;
   if (!gesture.anchor) gesture.anchor = program.view.cursorOffset;
-  const std::uint32_t anchor = *gesture.anchor;
+  const Offset anchor = *gesture.anchor;
   Reposition(program, move);
-  const std::uint32_t cursor = program.view.cursorOffset;
+  const Offset cursor = program.view.cursorOffset;
   Selection next;
   if (cursor != anchor) next = Selection{std::min(anchor, cursor), std::max(anchor, cursor) - 1};
   if (next.start != program.selection.start || next.end != program.selection.end) {
@@ -350,7 +360,7 @@ void EndShiftSelection(Program& program) {
 }
 
 void SelectAll(Program& program) {
-  const std::uint32_t size = program.document.size;
+  const Offset size = program.document.size;
   program.selection = Selection{0, size > 0 ? size - 1 : 0};
   RepaintWindow(program);
 }

@@ -13,7 +13,7 @@ namespace tabulon {
 struct Program;
 
 // Every move of the cursor but a click: the move applied, then the window redrawn the cheapest way.
-void Reposition(Program& program, Move move, std::uint32_t offset = 0);
+void Reposition(Program& program, Move move, Offset offset = 0);
 // A request of the scroll bar (a ScrollCode): its arrows and page areas move the cursor as the keys
 // do, the dragged thumb moves the window and the cursor with it, the others move nothing but redraw
 // the cursor's place all the same.

@@ -28,10 +28,10 @@ enum class Move {
 
 // What a move reads besides the view.
 struct MoveBounds {
-  std::uint32_t size = 0;          // bytes in the document
+  Offset size = 0;                 // bytes in the document
   std::uint32_t bytesPerLine = 1;  // at least 1
   std::int32_t page = 1;           // lines of a page move, at least 1
-  std::uint32_t gotoTarget = 0;    // where Move::Goto goes
+  Offset gotoTarget = 0;           // where Move::Goto goes
 };
 
 bool IsPageMove(Move move);
@@ -41,9 +41,17 @@ bool IsJump(Move move);
 // Applies a move to cursorOffset and topLine of a document with at least one byte; `offset` is
 // Move::To's target. Returns whether the move is a jump. cursorColumn and cursorRow are left for
 // PlaceCursor.
-bool ApplyMove(ViewState& view, const MoveBounds& bounds, Move move, std::uint32_t offset);
-// The dragged thumb (0 to 10000, read as 16 bits signed) puts the top line there and the cursor on
-// it in its column: always a jump.
+bool ApplyMove(ViewState& view, const MoveBounds& bounds, Move move, Offset offset);
+
+// The scroll bar's range is 0 to this. Up to 4 GiB it is 10000, the thumb a proportion of the lines;
+// past it, as many steps as there are lines, up to 2^30, so that the thumb of a file of billions of
+// lines still reaches the line the user drags it to within a step of lineCount / 2^30 lines.
+int ThumbScale(Offset size, Line lineCount);
+inline constexpr int kThumbScale = 10000;
+inline constexpr int kMaxThumbScale = 1 << 30;
+
+// The dragged thumb (0 to the scroll bar's range, view.thumbScale; at 10000 read as 16 bits signed) puts
+// the top line there and the cursor on it in its column: always a jump.
 void ApplyThumb(ViewState& view, const MoveBounds& bounds, int thumb);
 // The scroll bar's arrows and page areas move the cursor as the keys do, and the view follows it;
 // the other requests but the dragged thumb move nothing.
@@ -56,13 +64,14 @@ enum class WindowShift { None, Up, Down };
 // and says which way it went: Up when the cursor was above the window, Down when below.
 WindowShift FollowCursor(ViewState& view, std::int32_t page);
 
-// The scroll bar's thumb for the top line: (topLine / lineCount) * 10000 in double, truncated; 0
-// without lines.
-int ThumbOf(const ViewState& view);
+// The scroll bar's thumb for the top line: at the scale 10000, (topLine / lineCount) * 10000 in double,
+// truncated; at a larger scale topLine * scale / lineCount truncated, which ApplyThumb takes back to the
+// same line. 0 without lines.
+int ThumbOf(const ViewState& view, int scale = kThumbScale);
 
 // The offset of byte `column` of the line on window row `windowRow`, or nothing when no byte of the
 // document is there.
-std::optional<std::uint32_t> OffsetAtCell(const ViewState& view, const MoveBounds& bounds, int column, int windowRow);
+std::optional<Offset> OffsetAtCell(const ViewState& view, const MoveBounds& bounds, int column, int windowRow);
 
 // The byte a click lands on: its index within its line and its window row; nothing off the bytes.
 struct HitCell {

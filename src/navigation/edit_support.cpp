@@ -19,20 +19,20 @@ bool FixedLengthRefuses(Program& program, LengthChange change) {
 
 void ClampSelection(Program& program) {
   Selection& selection = program.selection;
-  const std::uint32_t size = program.document.size;
+  const Offset size = program.document.size;
   if (size == 0) {
     selection.start = 0;
     selection.end = 0;
     return;
   }
-  const std::uint32_t last = size - 1;
+  const Offset last = size - 1;
   if (selection.start > last) selection.start = last;
   if (selection.end > last) selection.end = last;
 }
 
 void ClampCursor(Program& program, ClampView view) {
   ViewState& state = program.view;
-  const std::uint32_t size = program.document.size;
+  const Offset size = program.document.size;
   if (size == 0) {
     state.cursorOffset = 0;
     state.cursorColumn = 0;
@@ -41,17 +41,17 @@ void ClampCursor(Program& program, ClampView view) {
     RepaintWindow(program);
     return;
   }
-  const std::uint32_t last = size - 1;
+  const Offset last = size - 1;
   if (state.cursorOffset <= last) {
     RepaintWindow(program);
     return;
   }
   // On the last byte first, so that the move draws no cell past the end; the top line may lie past
   // the new last line, and the move places the window again.
-  const auto perLine = static_cast<std::uint32_t>(program.layout().bytesPerLine);
+  const auto perLine = static_cast<Offset>(program.layout().bytesPerLine);
   state.cursorOffset = last;
   state.cursorColumn = static_cast<std::int32_t>(last % perLine);
-  state.cursorRow = static_cast<std::int32_t>(last / perLine);
+  state.cursorRow = static_cast<Line>(last / perLine);
   Reposition(program, view == ClampView::FileEnd ? Move::End : Move::To, last);
 }
 

@@ -46,10 +46,14 @@ class GotoProcedure : public AcceptingProcedure {
 
     text::Radix radix = options.baseChoice == EntryRadix::Decimal ? text::Radix::Decimal
                                                                   : text::RadixOfFormat(program_.layout().entryFormat);
-    std::optional<std::uint32_t> read = text::ScanInteger(options.text, radix);
+    // Any offset of a file of any size can be typed; a relative one wraps as the document's numbers
+    // do (RangeEntry's rule), and what lands outside the file is refused below.
+    const bool narrow = NarrowEntry(program_.document.size);
+    std::optional<Offset> read = text::ScanInteger64(options.text, radix);
     if (read) {
-      options.target = *read;
-      if (options.modeChoice == GotoMode::Relative) options.target += program_.view.cursorOffset;
+      options.target = WrapEntry(*read, narrow);
+      if (options.modeChoice == GotoMode::Relative)
+        options.target = WrapEntry(options.target + program_.view.cursorOffset, narrow);
     }
     // A text that names no number is no offset either: refused like one outside the file, rather than
     // jumping to an old target.

@@ -25,13 +25,13 @@ EntryRadix CheckedRadix(const DialogHandle& dialog, int radixButton, EntryRadix 
 
 }  // namespace
 
-std::string ShowRangeNumber(const Program& program, std::uint32_t value, bool radix) {
+std::string ShowRangeNumber(const Program& program, Offset value, bool radix) {
   return text::Format(radix ? program.layout().entryFormat : "%lu", {value});
 }
 
-void ReadRangeNumber(const Program& program, std::string_view text, bool radix, std::uint32_t& value) {
+void ReadRangeNumber(const Program& program, std::string_view text, bool radix, Offset& value) {
   text::Radix r = radix ? text::RadixOfFormat(program.layout().entryFormat) : text::Radix::Decimal;
-  if (auto read = text::ScanInteger(text, r)) value = *read;
+  if (auto read = text::ScanInteger64(text, r)) value = WrapEntry(*read, NarrowEntry(program.document.size));
 }
 
 RangeFields::RangeFields(Program& program, RangeEntry& entry, RangeDialogKind kind)
@@ -75,12 +75,12 @@ void RangeFields::OnCommand(DialogHandle& dialog, int id) {
   EnableFields(dialog, !entry_.entireFile);
 }
 
-std::uint32_t RangeFields::UnitSize(std::uint32_t unit) const {
+Offset RangeFields::UnitSize(Offset unit) const {
   // An empty fill pattern or format must not divide by zero; one byte is the smallest unit.
-  return kind_.unitCount ? std::max<std::uint32_t>(unit, 1) : 1;
+  return kind_.unitCount ? std::max<Offset>(unit, 1) : 1;
 }
 
-void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
+void RangeFields::Read(DialogHandle& dialog, Offset unit) {
   // Step by step as the user filled the dialog in; everything read is stored before any check, so a
   // refused OK keeps what was typed.
   entry_.offsetChoice = CheckedRadix(dialog, kOffsetRadix, entry_.offsetChoice);
@@ -92,21 +92,23 @@ void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
   if (endForm) countText[0] = ' ';
 
   entry_.countChoice = CheckedRadix(dialog, kCountRadix, entry_.countChoice);
-  std::uint32_t number = entry_.count;
+  Offset number = entry_.count;
   ReadRangeNumber(program_, countText, entry_.countChoice == EntryRadix::BaseRadix, number);
 
-  const std::uint32_t unitSize = UnitSize(unit);
+  const Offset unitSize = UnitSize(unit);
+  const bool narrow = NarrowEntry(program_.document.size);
   if (!endForm) {
     entry_.count = number;
   } else if (!kind_.unitCount) {
-    entry_.count = number - entry_.offset + 1;
+    entry_.count = WrapEntry(number - entry_.offset + 1, narrow);
   } else {
     // The span is signed, so an end below the offset gives 0 or less; the quotient truncates toward zero.
-    std::int64_t span = static_cast<std::int32_t>(number - entry_.offset + 1);
-    entry_.count = static_cast<std::uint32_t>(static_cast<std::int32_t>(span / std::int64_t{unitSize}));
+    const std::int64_t span = SignedEntry(number - entry_.offset + 1, narrow);
+    const auto quotient = static_cast<Offset>(span / static_cast<std::int64_t>(std::min<Offset>(unitSize, INT64_MAX)));
+    entry_.count = WrapEntry(quotient, narrow);
   }
 
-  const std::uint32_t size = program_.document.size;
+  const Offset size = program_.document.size;
   if (kind_.entireFileBox) {
     entry_.entireFile = dialog.IsChecked(kEntireFile);
     if (entry_.entireFile) {
@@ -116,18 +118,24 @@ void RangeFields::Read(DialogHandle& dialog, std::uint32_t unit) {
   }
 }
 
-bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
+bool RangeFields::Accept(DialogHandle& dialog, Offset unit) {
   Read(dialog, unit);
-  const std::uint32_t size = program_.document.size;
-  const std::uint32_t unitSize = UnitSize(unit);
+  const Offset size = program_.document.size;
+  const Offset unitSize = UnitSize(unit);
+  const bool narrow = NarrowEntry(size);
+  // The count is read as a signed number: what is typed as negative is no count.
+  const bool positive = SignedEntry(entry_.count, narrow) > 0;
   bool outside = entry_.offset >= size;
   if (!outside) {
     if (!kind_.unitCount) {
-      outside = entry_.offset + entry_.count - 1 >= size;
-    } else if (static_cast<std::int32_t>(entry_.count) > 0) {
-      outside = std::uint64_t{entry_.offset} + std::uint64_t{unitSize} * entry_.count > size;
+      outside = WrapEntry(entry_.offset + entry_.count - 1, narrow) >= size;
+    } else if (positive) {
+      // In 128 bits: units of any count must not wrap round to a range that fits.
+      outside = static_cast<unsigned __int128>(entry_.offset) +
+                    static_cast<unsigned __int128>(unitSize) * static_cast<unsigned __int128>(entry_.count) >
+                size;
     } else {
-      outside = entry_.offset + unitSize * entry_.count > size;
+      outside = WrapEntry(entry_.offset + unitSize * entry_.count, narrow) > size;
     }
   }
   const MessageBoxStyle style{MessageIcon::Warning, MessageButtons::Ok, true};
@@ -135,7 +143,7 @@ bool RangeFields::Accept(DialogHandle& dialog, std::uint32_t unit) {
     program_.host.MessageBox(kind_.rangeMessage, kind_.caption, style);
     return false;
   }
-  if (static_cast<std::int32_t>(entry_.count) <= 0) {
+  if (!positive) {
     program_.host.MessageBox(kind_.countMessage, kind_.caption, style);
     return false;
   }

@@ -38,14 +38,14 @@ class RangeFields {
   // Reads both fields (and the box) into the entry, applies the end form with this unit, runs the
   // checks. False, after the message, when a check fails; the dialog then stays open. The owning
   // dialog procedure ends the dialog.
-  bool Accept(DialogHandle& dialog, std::uint32_t unit = 1);
+  bool Accept(DialogHandle& dialog, Offset unit = 1);
   // Only reads and stores the fields, as Accept does before its checks: for a dialog that refuses its OK
   // for a reason of its own, so that what was typed is still remembered.
-  void Read(DialogHandle& dialog, std::uint32_t unit = 1);
+  void Read(DialogHandle& dialog, Offset unit = 1);
 
  private:
   void EnableFields(DialogHandle& dialog, bool enabled) const;
-  std::uint32_t UnitSize(std::uint32_t unit) const;
+  Offset UnitSize(Offset unit) const;
 
   Program& program_;
   RangeEntry& entry_;
@@ -75,9 +75,9 @@ bool RunRangeDialog(Program& program, const DialogTemplate& dialog, RangeDialogP
 
 // Shows a number as a range field shows it: the entry format of the base for the radix button,
 // unsigned decimal otherwise.
-std::string ShowRangeNumber(const Program& program, std::uint32_t value, bool radix);
+std::string ShowRangeNumber(const Program& program, Offset value, bool radix);
 // Reads a range field's text back in the same radix (signed decimal for Decimal, a negative number taken
-// modulo 2^32). `value` is left as it was when the text holds no digit at its start.
-void ReadRangeNumber(const Program& program, std::string_view text, bool radix, std::uint32_t& value);
+// modulo 2^64). `value` is left as it was when the text holds no digit at its start.
+void ReadRangeNumber(const Program& program, std::string_view text, bool radix, Offset& value);
 
 }  // namespace tabulon

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "document/safe_file.h"
 #include "document/spans.h"
@@ -27,9 +28,14 @@ char TextFileCharacter(std::uint8_t byte) {
 
 namespace {
 
-// The offset column's conversion. The formats are the program's own, each a single integer conversion.
-text::IntegerField OffsetField(const char* format) {
-  return text::IntegerField::Parse(format).value();
+// The offset column's conversion. The formats are the program's own, each a single integer conversion;
+// past 4 GiB the same conversion padded with zeros to the digits of the window's offset column.
+text::IntegerField OffsetField(const Program& program) {
+  const BaseLayout layout = program.layout();
+  const std::string format =
+      program.settings.lineNumbers || program.settings.decimalAddresses ? kDecimalOffsetFormat : layout.offsetFormat;
+  if (layout.columnDigits == 0) return text::IntegerField::Parse(format).value();
+  return text::IntegerField::Parse("%0" + std::to_string(layout.columnDigits) + format.back()).value();
 }
 
 }  // namespace
@@ -41,9 +47,7 @@ TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint3
       first_(rangeOffset),
       last_(rangeOffset + rangeCount - 1),
       offsetIsLine_(program.settings.lineNumbers != 0),
-      offsetField_(OffsetField(program.settings.lineNumbers || program.settings.decimalAddresses
-                                   ? kDecimalOffsetFormat
-                                   : program.layout().offsetFormat)),
+      offsetField_(OffsetField(program)),
       cellWidth_(std::strlen(program.layout().blankCell)),
       digitsLength_(bytesPerLine_ * cellWidth_ + 2 * (bytesPerLine_ / groupSize_)),
       blankCell_(program.layout().blankCell),
@@ -82,7 +86,7 @@ std::size_t TextDump::MaxLineLength() const {
 char* TextDump::WriteLine(char* out, std::uint32_t line) const {
   const Document& document = program_.document;
   const std::uint32_t start = line * bytesPerLine_;
-  out = offsetField_.Write(out, offsetIsLine_ ? line : start);
+  out = offsetField_.WriteWide(out, offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_);
 
   // The rest of the line has a fixed length: three blanks, the digits part, two blanks, the characters.
   char* digits = out + 3;
@@ -132,8 +136,9 @@ char* TextDump::WriteWholeLines(char* out, const char* end, std::uint32_t& line,
   const std::uint8_t* bytes = BatchBytes(line, lastLine);
   const bool upper = offsetField_.UpperCase();
   for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
-    const std::uint32_t offset = offsetIsLine_ ? line : line * bytesPerLine_;
-    out = HexOffset ? text::WriteHex8(out, offset, upper) : offsetField_.Write(out, offset);
+    const Offset offset = offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_;
+    out = HexOffset ? text::WriteHex8(out, static_cast<std::uint32_t>(offset), upper)
+                    : offsetField_.WriteWide(out, offset);
     std::memcpy(out, "   ", 3);
     char* digits = out + 3;
     char* characters = digits + digitsLength_ + 2;

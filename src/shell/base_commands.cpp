@@ -47,7 +47,7 @@ class DisplayWidthProcedure : public AcceptingProcedure {
       return false;
     }
     SetBytesPerLine(program_.layouts, program_.settings.currentBase, width);
-    program_.view.lineCount = static_cast<std::int32_t>(LineCount(program_.document.size, program_.layout()));
+    program_.view.lineCount = static_cast<Line>(LineCount(program_.document.size, program_.layout()));
     ResetPendingDigits(program_.pending, program_.layout());
     return true;
   }
@@ -68,7 +68,7 @@ void CheckBaseMenu(Program& program) {
 
 void SwitchBase(Program& program, int base) {
   program.settings.currentBase = base;
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
+  program.view.lineCount = static_cast<Line>(LineCount(program.document.size, program.layout()));
   ResetPendingDigits(program.pending, program.layout());
   CheckBaseMenu(program);
   RelayOut(program);

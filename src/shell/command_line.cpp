@@ -367,7 +367,7 @@ int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FI
     PrintFileError(err, options.path, reason);
     return 1;
   }
-  program.view.lineCount = static_cast<std::int32_t>(LineCount(program.document.size, program.layout()));
+  program.view.lineCount = static_cast<Line>(LineCount(program.document.size, program.layout()));
 
   const std::uint32_t size = program.document.size;
   const std::uint32_t from = options.from.value_or(0);

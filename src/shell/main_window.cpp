@@ -134,9 +134,9 @@ void MainWindow::OnCommand(Command command) {
 }
 
 void MainWindow::OnVScroll(int code, int thumb) {
-  // The thumb travels in 16 bits of the message and is read back as a signed number.
+  // The thumb is read in the scroll bar's range: at 10000 as the 16 bits of the message, signed.
   EndShiftSelection(program_);
-  ScrollView(program_, code, static_cast<std::int16_t>(thumb));
+  ScrollView(program_, code, thumb);
   TellChangedOnDisk(program_);
   RefreshByteMap(program_);
 }

@@ -16,7 +16,7 @@ struct GotoOptions {
   std::string text;
   EntryRadix baseChoice = EntryRadix::BaseRadix;
   GotoMode modeChoice = GotoMode::Absolute;
-  std::uint32_t target = 0;  // gotoTarget: the offset worked out at the last OK, also a refused one
+  Offset target = 0;  // gotoTarget: the offset worked out at the last OK, also a refused one
 };
 
 }  // namespace tabulon

@@ -17,8 +17,8 @@ namespace tabulon {
 
 // Where the cursor, the window and the selection stood.
 struct ViewMark {
-  std::uint32_t cursorOffset = 0;
-  std::int32_t topLine = 0;
+  Offset cursorOffset = 0;
+  Line topLine = 0;
   Selection selection;
 };
 

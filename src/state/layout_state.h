@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "state/document_state.h"
+
 namespace tabulon {
 
 enum DisplayBase : int { kHex = 0, kOctal = 1, kBinary = 2, kDecimal = 3 };
@@ -34,13 +36,57 @@ struct BaseLayout {
   int digitsWidth = 0;
   int asciiWidth = 0;
   int lineWidth = 0;
+  // For a document past 4 GiB (FitOffsetColumn): the digits every offset text of the column, and the
+  // cursor's of the status line, are padded to with zeros; 0 below, where the formats alone write them.
+  int columnDigits = 0;
+  int cursorDigits = 0;
 };
+
+// The width of a dump line in characters: never below kMinLineWidth.
+inline int LineWidthOf(int offsetWidth, int digitsWidth, int asciiWidth) {
+  return offsetWidth + digitsWidth + asciiWidth + 5 > kMinLineWidth ? offsetWidth + digitsWidth + asciiWidth + 5
+                                                                    : kMinLineWidth;
+}
+
+// Below this size every offset fits 32 bits and the offset texts are the formats' own.
+inline constexpr Offset kWideOffsetSize = (Offset{1} << 32) + 1;
+
+// The digits a number takes in a radix.
+inline int DigitCount(Offset value, unsigned radix) {
+  int digits = 1;
+  for (; value >= radix; value /= radix) ++digits;
+  return digits;
+}
+
+// The radix of a base's offsets: octal for Octal, hex for the others.
+inline unsigned OffsetRadix(const BaseLayout& layout) {
+  for (const char* c = layout.offsetFormat; *c != '\0'; ++c)
+    if (*c == 'o') return 8;
+  return 16;
+}
+
+// A base's layout for a document of `size` bytes. Past 4 GiB the offset column is as wide as the last
+// line's number or the last byte's offset needs (whichever the column shows), and never narrower than
+// the base's own; every offset text is padded with zeros to it, so that the column stays straight.
+inline BaseLayout FitOffsetColumn(const BaseLayout& base, Offset size, bool decimalAddresses, bool lineNumbers) {
+  if (size < kWideOffsetSize) return base;
+  BaseLayout l = base;
+  const Offset last = size - 1;
+  const unsigned radix = decimalAddresses ? 10 : OffsetRadix(base);
+  const int ownDigits = decimalAddresses ? 8 : base.offsetWidth;
+  l.cursorDigits = DigitCount(last, radix) > ownDigits ? DigitCount(last, radix) : ownDigits;
+  const int shown = lineNumbers ? DigitCount(last / static_cast<Offset>(base.bytesPerLine), 10) : l.cursorDigits;
+  l.columnDigits = shown > (lineNumbers ? 8 : ownDigits) ? shown : (lineNumbers ? 8 : ownDigits);
+  l.offsetWidth = l.columnDigits > base.offsetWidth ? l.columnDigits : base.offsetWidth;
+  l.lineWidth = LineWidthOf(l.offsetWidth, l.digitsWidth, l.asciiWidth);
+  return l;
+}
 
 using BaseLayouts = std::array<BaseLayout, 4>;
 
 // The lines a document of `size` bytes takes; the document keeps ViewState::lineCount at it.
-inline std::uint32_t LineCount(std::uint32_t size, const BaseLayout& layout) {
-  auto w = static_cast<std::uint32_t>(layout.bytesPerLine);
+inline Offset LineCount(Offset size, const BaseLayout& layout) {
+  auto w = static_cast<Offset>(layout.bytesPerLine);
   return size / w + (size % w != 0 ? 1 : 0);
 }
 

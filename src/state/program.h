@@ -76,9 +76,11 @@ struct Program {
   ByteMapState byteMap;
   CompareState compare;
 
-  // The layout of the current base.
-  BaseLayout& layout() { return layouts[static_cast<std::size_t>(settings.currentBase)]; }
-  const BaseLayout& layout() const { return layouts[static_cast<std::size_t>(settings.currentBase)]; }
+  // The layout of the current base, its offset column as wide as the document's offsets need.
+  BaseLayout layout() const {
+    return FitOffsetColumn(layouts[static_cast<std::size_t>(settings.currentBase)], document.size,
+                           settings.decimalAddresses != 0, settings.lineNumbers != 0);
+  }
 };
 
 }  // namespace tabulon

@@ -66,6 +66,18 @@ std::size_t IntegerField::MaxLength() const {
   return std::max(width_, precision_.value_or(0) + 2) + 13;
 }
 
+char* IntegerField::WriteWide(char* out, std::uint64_t value) const {
+  if (value <= UINT32_MAX || !plain_) return Write(out, static_cast<std::uint32_t>(value));
+  const unsigned radix = conversion_ == 'o' ? 8 : conversion_ == 'u' ? 10 : 16;
+  const char* digitSet = conversion_ == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  char digits[24];
+  char* d = digits + sizeof digits;
+  for (std::uint64_t m = value; m != 0; m /= radix) *--d = digitSet[m % radix];
+  const auto count = static_cast<std::size_t>(digits + sizeof digits - d);
+  if (width_ > count) out = std::fill_n(out, width_ - count, zeroPad_ ? '0' : ' ');
+  return std::copy_n(d, count, out);
+}
+
 char* IntegerField::Write(char* out, std::uint32_t value) const {
   if (plain_ && zeroPad_ && width_ >= 8 && (conversion_ == 'x' || conversion_ == 'X'))
     return WriteHex8(std::fill_n(out, width_ - 8, '0'), value, conversion_ == 'X');

@@ -57,6 +57,10 @@ class IntegerField {
   std::size_t MaxLength() const;
   // Writes `value` (for d and i its 32 bits as a signed number); returns the end.
   char* Write(char* out, std::uint32_t value) const;
+  // The same for an Offset: all its 64 bits for the unsigned conversions padded on the left only, which
+  // the offset columns are; any other conversion takes the low 32 bits as Write does. MaxLength counts
+  // 32 bits: a caller of a wider value gives the field a width that holds it.
+  char* WriteWide(char* out, std::uint64_t value) const;
   // The conversion is "%08x" or "%08X" (any length letters), which WriteHex8 writes.
   bool IsEightHexDigits() const {
     return plain_ && zeroPad_ && width_ == 8 && (conversion_ == 'x' || conversion_ == 'X');

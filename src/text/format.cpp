@@ -120,6 +120,11 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       case 'd':
       case 'i':
       case 'c': {
+        if (a && a->wide() && conversion != 'c') {
+          directive.insert(directive.size() - 1, "ll");
+          out += Convert(directive, static_cast<long long>(a->wideInteger()));
+          break;
+        }
         int v = a ? static_cast<int>(static_cast<std::int32_t>(IntegerBits(*a))) : 0;
         // Taken at its returned length, so "%c" of byte 0 still writes one character.
         out += Convert(directive, v);
@@ -129,6 +134,12 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       case 'x':
       case 'X':
       case 'o': {
+        if (a && a->wide()) {
+          // An Offset: all its 64 bits, through the C library's "ll".
+          directive.insert(directive.size() - 1, "ll");
+          out += Convert(directive, static_cast<unsigned long long>(a->wideInteger()));
+          break;
+        }
         unsigned v = a ? static_cast<unsigned>(IntegerBits(*a)) : 0u;
         out += Convert(directive, v);
         break;
@@ -141,10 +152,11 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
       case 'G': {
         double v = 0;
         if (a)
-          v = a->kind() == FormatArg::Kind::Real       ? a->real()
-              : a->kind() == FormatArg::Kind::Signed   ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
-              : a->kind() == FormatArg::Kind::Unsigned ? static_cast<double>(a->integer())
-                                                       : 0.0;
+          v = a->kind() == FormatArg::Kind::Real     ? a->real()
+              : a->kind() == FormatArg::Kind::Signed ? static_cast<double>(static_cast<std::int32_t>(a->integer()))
+              : a->kind() == FormatArg::Kind::Unsigned
+                  ? (a->wide() ? static_cast<double>(a->wideInteger()) : static_cast<double>(a->integer()))
+                  : 0.0;
         std::string s = Convert(directive, v);
         if (conversion != 'f' && conversion != 'F') {
           WidenExponent(s);
@@ -165,7 +177,10 @@ void AppendFormat(std::string& out, std::string_view format, std::initializer_li
   }
 }
 
-std::optional<std::uint32_t> ScanInteger(std::string_view text, Radix radix) {
+namespace {
+
+template <typename Value>
+std::optional<Value> ScanUnsigned(std::string_view text, Radix radix) {
   std::size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   bool negative = false;
@@ -188,17 +203,27 @@ std::optional<std::uint32_t> ScanInteger(std::string_view text, Radix radix) {
       i + 2 < text.size() && digit(text[i + 2]) >= 0) {
     i += 2;
   }
-  std::uint32_t value = 0;
+  Value value = 0;
   bool any = false;
   while (i < text.size()) {
     int d = digit(text[i]);
     if (d < 0) break;
-    value = value * base + static_cast<std::uint32_t>(d);
+    value = static_cast<Value>(value * base + static_cast<Value>(d));
     any = true;
     ++i;
   }
   if (!any) return std::nullopt;
-  return negative ? static_cast<std::uint32_t>(0u - value) : value;
+  return negative ? static_cast<Value>(Value{0} - value) : value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> ScanInteger(std::string_view text, Radix radix) {
+  return ScanUnsigned<std::uint32_t>(text, radix);
+}
+
+std::optional<std::uint64_t> ScanInteger64(std::string_view text, Radix radix) {
+  return ScanUnsigned<std::uint64_t>(text, radix);
 }
 
 Radix RadixOfFormat(std::string_view format) {

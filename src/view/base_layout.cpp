@@ -13,7 +13,7 @@ void Derive(BaseLayout& l) {
   int w = l.bytesPerLine;
   l.digitsWidth = l.digitsPerByte * w + (w - 1) / l.groupSize;
   l.asciiWidth = w + (w - 1) / l.groupSize;
-  l.lineWidth = std::max(kMinLineWidth, l.offsetWidth + l.digitsWidth + l.asciiWidth + 5);
+  l.lineWidth = LineWidthOf(l.offsetWidth, l.digitsWidth, l.asciiWidth);
 }
 
 BaseLayout Fixed(int base) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
+#include "document/history.h"
 #include "navigation/cursor.h"
+#include "platform/long_work.h"
 #include "support/fixture.h"
 
 namespace tabulon::testing {
@@ -27,6 +31,100 @@ void ExpectOnlyMessage(const ProgramFixture& f, const std::string& text, const s
   EXPECT_EQ(f.host.messages[0].caption, caption);
   EXPECT_EQ(f.host.messages[0].style.icon, MessageIcon::Warning);
   EXPECT_TRUE(f.host.messages[0].style.owned);
+}
+
+// Each slice of a long piece of work takes 40 ms, so that the progress box shows after half a second;
+// with `cancel`, the user presses its Cancel as soon as it shows.
+class SlowWork {
+ public:
+  SlowWork(TestHost& host, bool cancel) {
+    host_ = &host;
+    cancel_ = cancel;
+    LongWork::SetSliceHook(Slice);
+  }
+  ~SlowWork() {
+    LongWork::SetSliceHook(nullptr);
+    host_ = nullptr;
+  }
+  SlowWork(const SlowWork&) = delete;
+  SlowWork& operator=(const SlowWork&) = delete;
+
+ private:
+  static void Slice() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (cancel_ && !host_->progressBoxes.empty()) host_->progressBoxes.back()->stopped = true;
+  }
+  static inline TestHost* host_ = nullptr;
+  static inline bool cancel_ = false;
+};
+
+Bytes Counting(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  return bytes;
+}
+
+constexpr std::size_t kLarge = 24 << 20;  // 24 slices of the selection's reading
+
+// A Copy or Cut of a large block shows the box with its caption and a rising count; Cancel leaves the
+// document, the marks, the history and the clipboard as they were.
+TEST(ClipboardTest, CancellingALargeCopyOrCutLeavesEverythingAsItWas) {
+  for (const Command command : {Command::Copy, Command::Cut}) {
+    const bool cut = command == Command::Cut;
+    SCOPED_TRACE(cut ? "Cut" : "Copy");
+    ProgramFixture f;
+    f.Start(Counting(kLarge + 100), SettingsText({{"Insert Mode", "1"}}));
+    f.host.clipboard->data[f.program.clipboardFormat] = Record("old");
+    f.program.selection = {50, kLarge + 49};
+    Reposition(f.program, Move::To, kLarge + 60);
+    const Offset cursor = f.program.view.cursorOffset;
+    const Line top = f.program.view.topLine;
+    {
+      SlowWork slow(f.host, true);
+      f.host.Command(command);
+    }
+    ASSERT_EQ(f.host.progressBoxes.size(), 1u);
+    const ProgressRecord& box = *f.host.progressBoxes[0];
+    EXPECT_EQ(box.caption, cut ? "Tabulon Cut" : "Tabulon Copy");
+    EXPECT_EQ(box.texts[0].substr(0, box.texts[0].find('\n')), "Copying the selection to the clipboard");
+    EXPECT_FALSE(box.open);
+    EXPECT_EQ(f.Contents(), Counting(kLarge + 100));
+    EXPECT_FALSE(f.program.document.modified);
+    EXPECT_FALSE(CanUndo(f.program));
+    EXPECT_EQ(f.program.view.cursorOffset, cursor);
+    EXPECT_EQ(f.program.view.topLine, top);
+    EXPECT_EQ(f.program.selection.start, 50u);
+    EXPECT_EQ(f.program.selection.end, kLarge + 49);
+    EXPECT_EQ(f.host.clipboard->data[f.program.clipboardFormat], Record("old"));
+    EXPECT_TRUE(f.host.messages.empty());
+  }
+}
+
+TEST(ClipboardTest, ALargeCutRunsToItsEndUnderTheBoxAndUndoes) {
+  ProgramFixture f;
+  f.Start(Counting(kLarge + 100), SettingsText({{"Insert Mode", "1"}}));
+  f.program.selection = {50, kLarge + 49};
+  {
+    SlowWork slow(f.host, false);
+    f.host.Command(Command::Cut);
+  }
+  ASSERT_EQ(f.host.progressBoxes.size(), 1u);
+  const std::vector<std::string>& texts = f.host.progressBoxes[0]->texts;
+  ASSERT_GE(texts.size(), 2u);
+  const std::string total = " of " + std::to_string(kLarge) + " bytes";
+  EXPECT_NE(texts.front(), texts.back()) << "the count rises";
+  EXPECT_NE(texts.back().find(total), std::string::npos) << texts.back();
+
+  const Bytes all = Counting(kLarge + 100);
+  Bytes record(4 + kLarge);
+  for (int k = 0; k < 4; ++k) record[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(kLarge >> (8 * k));
+  std::copy(all.begin() + 50, all.begin() + 50 + kLarge, record.begin() + 4);
+  EXPECT_EQ(f.host.clipboard->data[f.program.clipboardFormat], record);
+  Bytes rest(all.begin(), all.begin() + 50);
+  rest.insert(rest.end(), all.begin() + 50 + kLarge, all.end());
+  EXPECT_EQ(f.Contents(), rest);
+  f.host.Command(Command::Undo);
+  EXPECT_EQ(f.Contents(), all);
 }
 
 TEST(ClipboardTest, CopyPutsTheLengthAndTheBytesUnderTheTabulonFormatOnly) {

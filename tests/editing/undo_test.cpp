@@ -29,9 +29,9 @@ constexpr const char* kTooLarge = "This change is too large to be undone.\nDo it
 // What the user sees of the document: its bytes (and so its size), the cursor, the selection, Mod.
 struct State {
   Bytes bytes;
-  std::uint32_t cursor = 0;
-  std::uint32_t start = 0;
-  std::uint32_t end = 0;
+  Offset cursor = 0;
+  Offset start = 0;
+  Offset end = 0;
   bool modified = false;
   friend bool operator==(const State&, const State&) = default;
 };

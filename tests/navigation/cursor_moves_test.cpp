@@ -150,5 +150,62 @@ TEST(CursorMovesTest, AClickFindsTheByteUnderItsPixel) {
   EXPECT_EQ(HitTest(CellGeometry(0, 12), hex, 10, 96, 4), std::nullopt);
 }
 
+// 10^10 lines of 16 bytes (149 GiB): the scroll bar's range is 2^30, the thumb takes the window to the
+// line it stands for and back, and the keys' steps stay exact down to the last line.
+TEST(CursorMovesTest, TenBillionLinesKeepTheThumbRulesAndExactSteps) {
+  constexpr Line kLines = 10'000'000'000;
+  constexpr MoveBounds kHuge{static_cast<Offset>(kLines) * 16, 16, 40, 0};
+  EXPECT_EQ(ThumbScale(Offset{1} << 32, 1 << 28), kThumbScale) << "up to 4 GiB the scale stays 10000";
+  ASSERT_EQ(ThumbScale(kHuge.size, kLines), kMaxThumbScale);
+
+  const struct {
+    const char* name;
+    int thumb;
+    Line top;
+    int thumbAfter;  // where the thumb then stands
+  } thumbs[] = {
+      {"Top", 0, 0, 0},
+      {"OneStep", 1, 10, 1},  // 10^10 / 2^30 lines a step, rounded up
+      {"Middle", kMaxThumbScale / 2, kLines / 2, kMaxThumbScale / 2},
+      // The last line at the top, whose share falls one step short of the end, as at 10000.
+      {"End", kMaxThumbScale, kLines - 1, kMaxThumbScale - 1},
+  };
+  for (const auto& c : thumbs) {
+    ViewState view;
+    view.lineCount = kLines;
+    view.thumbScale = ThumbScale(kHuge.size, kLines);
+    view.cursorColumn = 5;
+    ApplyThumb(view, kHuge, c.thumb);
+    EXPECT_EQ(view.topLine, c.top) << c.name;
+    EXPECT_EQ(view.cursorOffset, static_cast<Offset>(c.top) * 16 + 5) << c.name;
+    EXPECT_EQ(ThumbOf(view, kMaxThumbScale), c.thumbAfter) << c.name;
+  }
+
+  const struct {
+    const char* name;
+    Move move;
+    Offset cursor;
+    Line top;
+    Offset wantCursor;
+    Line wantTop;
+  } steps[] = {
+      {"PageDownInTheMiddle", Move::PageDown, 80'000'000'003, 5'000'000'000, 80'000'000'643, 5'000'000'040},
+      {"PageUpInTheMiddle", Move::PageUp, 80'000'000'003, 5'000'000'000, 79'999'999'363, 4'999'999'960},
+      // 37 whole lines are left below the cursor: the page stops 3 lines short, the window with it.
+      {"PageDownOntoTheLastLine", Move::PageDown, 159'999'999'400, 9'999'999'950, 159'999'999'992, 9'999'999'987},
+      {"DownOnTheLastLineStays", Move::Down, 159'999'999'990, 9'999'999'960, 159'999'999'990, 9'999'999'960},
+      {"End", Move::End, 7, 0, 159'999'999'999, 9'999'999'960},
+  };
+  for (const auto& c : steps) {
+    ViewState view;
+    view.lineCount = kLines;
+    view.cursorOffset = c.cursor;
+    view.topLine = c.top;
+    ApplyMove(view, kHuge, c.move, 0);
+    EXPECT_EQ(view.cursorOffset, c.wantCursor) << c.name;
+    EXPECT_EQ(view.topLine, c.wantTop) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::testing

@@ -34,7 +34,7 @@ KeyPress Key(int virtualKey, bool shift, bool ctrl = false) {
 }
 
 struct Sel {
-  std::uint32_t start, end;
+  Offset start, end;
 };
 
 class SelectionTest : public ::testing::Test {

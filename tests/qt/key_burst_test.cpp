@@ -34,7 +34,7 @@ struct Seen {
   QImage image;
   int thumb;
   std::vector<QString> fields;
-  std::uint32_t cursor;
+  Offset cursor;
 };
 
 class QtKeyBurst : public ::testing::Test {

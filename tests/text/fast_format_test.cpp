@@ -54,6 +54,21 @@ TEST(IntegerField, WritesWhatFormatWrites) {
   }
 }
 
+// An offset past 32 bits in the offset columns' conversions: the same text as Format of the 64 bits.
+TEST(IntegerField, WritesOffsetsOfAnySizeAsFormatDoes) {
+  const std::uint64_t values[] = {
+      0, 0x1F, 0xFFFFFFFF, std::uint64_t{1} << 32, 0x1FFFFFFF0, 99999999999, std::uint64_t{1} << 40, ~std::uint64_t{0}};
+  for (const char* format : {"%08lx", "%09lo", "%08lu", "%012lx", "%022lo", "%020lu", "%08lX"}) {
+    const std::optional<IntegerField> field = IntegerField::Parse(format);
+    ASSERT_TRUE(field) << format;
+    for (std::uint64_t v : values) {
+      std::string text(40, '\0');
+      text.resize(static_cast<std::size_t>(field->WriteWide(text.data(), v) - text.data()));
+      EXPECT_EQ(text, Format(format, {v})) << format << " of " << v;
+    }
+  }
+}
+
 TEST(IntegerField, RefusesWhatIsNotOneIntegerConversion) {
   for (const char* format : {"", "%", "%g", "%s", "%c", "x%d", "%d ", "%dd", "%%", "%l", "08x"})
     EXPECT_FALSE(IntegerField::Parse(format)) << format;

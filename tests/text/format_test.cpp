@@ -32,6 +32,18 @@ TEST(Format, WritesThirtyTwoBitValuesWhateverTheLengthModifier) {
   for (const auto& c : cases) EXPECT_EQ(Format(c.format, {c.arg}), c.expected) << c.format;
 }
 
+TEST(Format, WritesAllSixtyFourBitsOfAnOffset) {
+  const FormatCase cases[] = {
+      {"%08lx", std::uint64_t{0x1F}, "0000001f"},  // as the 32 bits of a small one
+      {"%08lx", std::uint64_t{1} << 32, "100000000"},
+      {"%09lo", ~std::uint64_t{0}, "1777777777777777777777"},
+      {"%08lu", ~std::uint64_t{0}, "18446744073709551615"},
+      {"Size:%-8lu FIXED", std::uint64_t{8} << 30, "Size:8589934592 FIXED"},
+      {"%lx", std::uint64_t{0xFEDCBA9876543210}, "fedcba9876543210"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Format(c.format, {c.arg}), c.expected) << c.format;
+}
+
 TEST(Format, GeneralFloatingPointHasAThreeDigitExponent) {
   const std::pair<double, const char*> cases[] = {
       {1.0, "1"},           {3.14159265358979, "3.14159"}, {1e10, "1e+010"},     {1.5e-5, "1.5e-005"},
@@ -82,6 +94,25 @@ TEST(Scan, ReadsTheLeadingIntegerByTheEntryRules) {
       {"g", Radix::Hex, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ScanInteger(c.text, c.radix), c.expected) << c.text;
+}
+
+TEST(Scan, ReadsSixtyFourBitsForTheOffsetsOfAnySize) {
+  const struct {
+    const char* text;
+    Radix radix;
+    std::optional<std::uint64_t> value;
+  } cases[] = {
+      {"4294967296", Radix::Decimal, std::uint64_t{1} << 32},
+      {"0x1fffffff0", Radix::Hex, std::uint64_t{0x1fffffff0}},
+      {"1777777777777777777777", Radix::Octal, ~std::uint64_t{0}},
+      {"18446744073709551615", Radix::Decimal, ~std::uint64_t{0}},
+      {"18446744073709551616", Radix::Decimal, 0},  // modulo 2^64, as the 32-bit reading is modulo 2^32
+      {"-1", Radix::Decimal, ~std::uint64_t{0}},
+      {"  ffffffffff rest", Radix::Hex, std::uint64_t{0xffffffffff}},
+      {"x", Radix::Hex, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScanInteger64(c.text, c.radix), c.value) << c.text;
+  EXPECT_EQ(ScanInteger("4294967296", Radix::Decimal), 0u) << "the 32-bit reading is unchanged";
 }
 
 TEST(Scan, RadixFollowsTheConversion) {
