@@ -89,8 +89,29 @@ PieceTree Slice(const PieceTree& tree, Offset at, Offset count) {
 // edits and the edits' own bytes written once into the added bytes, the long gaps and the ends kept as
 // the pieces they were. False when the memory cannot be had.
 // `edit(k)` gives the k-th of `count` edits, so that a run of millions of hits needs no list of them.
+// Copies a few bytes without a call for each: the gaps and replacements of a dense run are short.
+inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+  if (count > 64) {
+    std::memcpy(out, in, count);
+    return;
+  }
+  for (; count >= 16; count -= 16, out += 16, in += 16) std::memcpy(out, in, 16);
+  if (count >= 8) {
+    std::memcpy(out, in, 8);
+    count -= 8, out += 8, in += 8;
+  }
+  if (count >= 4) {
+    std::memcpy(out, in, 4);
+    count -= 4, out += 4, in += 4;
+  }
+  for (; count > 0; --count) *out++ = *in++;
+}
+
+// `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
+// old bytes copied in long runs with each edit's bytes written over its own.
 template <typename EditAt>
-bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& result, std::uint64_t& added) {
+bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& result, std::uint64_t& added,
+                 bool sameLength = false) {
   Offset need = 0;
   Offset end = 0;
   for (std::size_t k = 0; k < count; ++k) {
@@ -121,25 +142,45 @@ bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& resul
         spanAt = at;
       }
       const Offset part = std::min<Offset>(length, span.size() - (at - spanAt));
-      std::memcpy(out + used, span.data() + (at - spanAt), static_cast<std::size_t>(part));
+      CopyBytes(out + used, span.data() + (at - spanAt), static_cast<std::size_t>(part));
       used += part;
       at += part;
       length -= part;
     }
   };
   end = first;
-  for (std::size_t k = 0; k < count; ++k) {
+  for (std::size_t k = 0; k < count;) {
     const ByteEdit e = edit(k);
     const Offset gap = e.at - end;
-    if (gap <= kCopiedGap) {
-      copyOld(end, gap);
-    } else {
+    if (gap > kCopiedGap) {
       emit();
       tree = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, gap));
+    } else if (!sameLength) {
+      copyOld(end, gap);
     }
-    if (e.inserted > 0) std::memcpy(out + used, e.bytes, static_cast<std::size_t>(e.inserted));
-    used += e.inserted;
-    end = e.at + e.removed;
+    if (!sameLength) {
+      CopyBytes(out + used, e.bytes, static_cast<std::size_t>(e.inserted));
+      used += e.inserted;
+      end = e.at + e.removed;
+      ++k;
+      continue;
+    }
+    // The edits from k on that stand close together: their old bytes in one copy, then their own.
+    std::size_t last = k;
+    Offset stop = e.at + e.removed;
+    while (last + 1 < count) {
+      const ByteEdit next = edit(last + 1);
+      if (next.at - stop > kCopiedGap) break;
+      stop = next.at + next.removed;
+      ++last;
+    }
+    std::uint8_t* base = out + used;
+    copyOld(e.at, stop - e.at);
+    for (; k <= last; ++k) {
+      const ByteEdit own = edit(k);
+      CopyBytes(base + (own.at - e.at), own.bytes, static_cast<std::size_t>(own.inserted));
+    }
+    end = stop;
   }
   emit();
   result = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, d.size - end));
@@ -283,7 +324,7 @@ bool ReplaceHits(Program& program, const ReplaceRun& run) {
           static_cast<Offset>(static_cast<std::int64_t>(run.hits[k]) - delta * static_cast<std::int64_t>(k)), n,
           replacement, m};
     };
-    if (!BuildEdited(d, count, edit, result, added)) return false;
+    if (!BuildEdited(d, count, edit, result, added, m == n)) return false;
   } else {
     // Hits within what earlier ones wrote: each made in turn, all reading one copy of the replacement.
     Piece piece;

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/file_source.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <list>
+#include <new>
 #include <unordered_map>
 
 namespace tabulon {
@@ -27,11 +30,20 @@ struct FileSource::State {
 
 namespace {
 
+// A page's bytes start on a memory page of their own: the kernel copies into a destination that is
+// not aligned to a cache line several times slower.
+constexpr std::size_t kPageAlignment = 4096;
+
+struct FreeBytes {
+  void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+
 struct Page {
   std::uint64_t owner = 0;
   std::uint64_t index = 0;
   Offset start = 0;
-  std::unique_ptr<std::uint8_t[]> bytes;
+  std::unique_ptr<std::uint8_t, FreeBytes> bytes;
+  std::size_t capacity = 0;  // what `bytes` holds room for: the page size when it was made
   std::size_t length = 0;
 };
 
@@ -41,7 +53,7 @@ std::atomic<std::uint64_t> nextSourceId{1};
 struct FileCache {
   std::mutex lock;
   FileCacheGeometry geometry = kFileCacheGeometry;
-  std::list<std::shared_ptr<const Page>> recent;  // most recent first
+  std::list<std::shared_ptr<Page>> recent;  // most recent first
   struct Key {
     std::uint64_t owner, index;
     bool operator==(const Key&) const = default;
@@ -51,19 +63,40 @@ struct FileCache {
       return std::hash<std::uint64_t>()(k.owner * 0x9E3779B97F4A7C15ull ^ k.index);
     }
   };
-  std::unordered_map<Key, std::list<std::shared_ptr<const Page>>::iterator, KeyHash> where;
+  std::unordered_map<Key, std::list<std::shared_ptr<Page>>::iterator, KeyHash> where;
   std::uint64_t bytes = 0;
 
-  void Drop(std::list<std::shared_ptr<const Page>>::iterator it) {
+  void Drop(std::list<std::shared_ptr<Page>>::iterator it) {
     bytes -= (*it)->length;
     where.erase({(*it)->owner, (*it)->index});
     recent.erase(it);
   }
+
+  // A page to fill with `length` bytes: the least recently used one when the cache is full and no
+  // thread still reads it, so that a long scan reuses memory already mapped (a fresh block costs a
+  // fault for each of its memory pages), else a new one; empty when the memory cannot be had.
+  std::shared_ptr<Page> Room(std::size_t length) {
+    std::shared_ptr<Page> page;
+    while (!recent.empty() && recent.size() >= geometry.pages) {
+      auto oldest = std::prev(recent.end());
+      if (!page && oldest->use_count() == 1 && (*oldest)->capacity >= length) page = *oldest;
+      Drop(oldest);
+    }
+    if (page) return page;
+    page = std::make_shared<Page>();
+    const std::size_t capacity = std::max(length, geometry.pageBytes);
+    const std::size_t rounded = (capacity + kPageAlignment - 1) / kPageAlignment * kPageAlignment;
+    page->bytes.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageAlignment, rounded)));
+    if (!page->bytes) throw std::bad_alloc();
+    page->capacity = capacity;
+    return page;
+  }
 };
 
 FileCache& Cache() {
-  static FileCache cache;
-  return cache;
+  // Never destroyed: a source that a static object holds is destroyed after any static cache would be.
+  static FileCache* const cache = new FileCache;
+  return *cache;
 }
 
 // The pages a thread read last stay alive while it may still use their spans, even once the cache let
@@ -92,6 +125,8 @@ FileSource::FileSource(int fd, std::string path, Offset size, std::shared_ptr<By
     state_->expectedSize = info.st_size;
     state_->expectedTime = info.st_mtim;
   }
+  // Scans read a file from start to end: a larger read-ahead keeps the disk ahead of them.
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 FileSource::~FileSource() {
@@ -208,13 +243,13 @@ std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
         if (other && !s.pathReported) changed = true;
         s.pathReported = other;
       }
-      auto fresh = std::make_shared<Page>();
+      const Offset start = index * pageBytes;
+      const auto length = static_cast<std::size_t>(std::min<Offset>(pageBytes, size_ - start));
+      std::shared_ptr<Page> fresh = cache.Room(length);
       fresh->owner = id_;
       fresh->index = index;
-      const Offset start = index * pageBytes;
       fresh->start = start;
-      fresh->length = static_cast<std::size_t>(std::min<Offset>(pageBytes, size_ - start));
-      fresh->bytes.reset(new std::uint8_t[fresh->length]);
+      fresh->length = length;
       std::size_t got = 0;
       while (got < fresh->length) {
         const ssize_t n = ::pread(fd_, fresh->bytes.get() + got, fresh->length - got, static_cast<off_t>(start + got));
@@ -229,8 +264,6 @@ std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
         if (!known || static_cast<Offset>(info.st_size) >= start + fresh->length) changed = true;
       }
       if (changed && s.store) s.store->changedOnDisk = true;
-      while (!cache.recent.empty() && cache.recent.size() >= cache.geometry.pages)
-        cache.Drop(std::prev(cache.recent.end()));
       cache.recent.push_front(fresh);
       cache.where[{id_, index}] = cache.recent.begin();
       cache.bytes += fresh->length;

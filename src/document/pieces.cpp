@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "document/pieces.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,23 @@ namespace {
 constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
 // A pattern's tile: the pattern repeated to at least this length, so that its spans are long.
 constexpr std::size_t kTileBytes = std::size_t{1} << 16;
+
+// A block of added bytes at least this long asks for huge memory pages: it is written whole at once
+// (a replace run's stretch, a pipe read whole), and a fault for each 4 KiB of it costs more than the
+// copy into it.
+constexpr std::size_t kHugeBlockBytes = std::size_t{8} << 20;
+constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
+
+std::uint8_t* AllocateAdded(std::size_t count) {
+  auto* data = static_cast<std::uint8_t*>(ByteMemory::allocate(count));
+  if (data && count >= kHugeBlockBytes) {
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + count) & ~(kHugePageBytes - 1);
+    // Only advice: where the system has no huge pages the block stays as it is.
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+  return data;
+}
 
 std::atomic<std::uint64_t> priorities{0x2545F4914F6CDD1Dull};
 
@@ -161,7 +180,7 @@ std::span<const std::uint8_t> PatternSource::Span(Offset at, Offset length) cons
 bool AddedSpace(ByteStore& store, std::size_t count, Piece& piece, std::uint8_t*& out) {
   if (!store.chunk || store.chunk->capacity() - store.chunk->used < count) {
     const std::size_t capacity = std::max(count, kChunkBytes);
-    auto* data = static_cast<std::uint8_t*>(ByteMemory::allocate(capacity));
+    std::uint8_t* data = AllocateAdded(capacity);
     if (!data) return false;
     store.chunk = std::make_shared<AddedChunk>(data, capacity);
   }
@@ -173,7 +192,7 @@ bool AddedSpace(ByteStore& store, std::size_t count, Piece& piece, std::uint8_t*
 }
 
 bool OwnChunk(std::size_t count, Piece& piece, std::uint8_t*& out) {
-  auto* data = static_cast<std::uint8_t*>(ByteMemory::allocate(std::max<std::size_t>(count, 1)));
+  std::uint8_t* data = AllocateAdded(std::max<std::size_t>(count, 1));
   if (!data) return false;
   auto chunk = std::make_shared<AddedChunk>(data, count);
   chunk->used = count;

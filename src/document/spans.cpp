@@ -53,9 +53,12 @@ std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t off
   const Offset within = offset - start;
   const Offset wanted = std::min(length, piece.length - within);
   if (!piece.inverted) {
-    const std::span<const std::uint8_t> span = piece.source->Span(piece.from + within, wanted);
+    // The source hands out as much as its span holds for the same price: all of it is kept for the
+    // short reads that follow (the values of an export, the lines of a dump), only `wanted` returned.
+    const std::span<const std::uint8_t> span =
+        piece.source->Span(piece.from + within, std::min(piece.length - within, kSpanBytes));
     lastSpan = {document.stamp, offset, span};
-    return span;
+    return span.first(static_cast<std::size_t>(std::min<Offset>(wanted, span.size())));
   }
   std::vector<std::uint8_t>& out = scratch.buffers[scratch.next];
   scratch.next = (scratch.next + 1) % scratch.buffers.size();

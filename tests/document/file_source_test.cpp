@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,31 @@ TEST_F(FileSourceTest, TheCacheStaysWithinItsBoundWhateverIsRead) {
     EXPECT_EQ(ByteAt(program.document, at), bytes[at]) << at;
     EXPECT_LE(CachedFileBytes(), 8u * 4096);
   }
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+TEST_F(FileSourceTest, ASpanHandedOutStaysWhileItsThreadReadsAFewPagesMore) {
+  // Two pages kept: the first span's page leaves the cache at the third page read, and its memory must
+  // not be filled again while the span may still be read.
+  SetFileCacheGeometry({4096, 2});
+  const Bytes bytes = Numbered(64 * 4096);
+  Hold(bytes);
+  const std::span<const std::uint8_t> first = SpanAt(program.document, 4096, 4096);
+  ASSERT_EQ(first.size(), 4096u);
+  for (Offset page : {Offset{9}, Offset{30}, Offset{2}}) {
+    const std::span<const std::uint8_t> other = SpanAt(program.document, page * 4096, 4096);
+    EXPECT_TRUE(std::equal(other.begin(), other.end(), bytes.begin() + static_cast<std::ptrdiff_t>(page * 4096)))
+        << page;
+  }
+  EXPECT_LE(CachedFileBytes(), 2u * 4096);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin() + 4096));
+  // Long scans go on reading the right bytes once pages are filled again.
+  Bytes seen;
+  ForEachSpan(program.document, 0, bytes.size(), [&](std::span<const std::uint8_t> span) {
+    seen.insert(seen.end(), span.begin(), span.end());
+    return true;
+  });
+  EXPECT_EQ(seen, bytes);
   SetFileCacheGeometry(kFileCacheGeometry);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "document/document.h"
 #include "output/text_dump.h"
 #include "resources/dialog_ids.h"
 #include "support/fixture.h"
@@ -304,6 +305,8 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
     std::uint32_t size;  // of the document; a last value past its end is completed with zeros
     std::size_t oldLines;
     int mode;
+    std::uint32_t offset = 0, skip = 0;
+    bool edited = false;  // bytes written over here and there first, so that the values stand in many pieces
   } cases[] = {
       {"S8 with index", kFormatS8, 1, true, false, Delimiter::Space, 90000, 0, kExportReplace},
       {"FP32 stored most significant first", kFormatFP32, 0, false, false, Delimiter::Space, 4 * 80000 + 2, 0,
@@ -311,6 +314,8 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
       {"FP64 with offsets and tabs", kFormatFP64, 1, true, true, Delimiter::Tab, 8 * 60000, 0, kExportReplace},
       {"S16 merged beside more old lines", kFormatS16, 0, true, false, Delimiter::Comma, 2 * 50000 + 1, 180000,
        kExportSideBySide},
+      {"S32 from an odd offset with a skip, over edited bytes", kFormatS32, 1, false, false, Delimiter::Space, 600000,
+       0, kExportReplace, 3, 3, true},
   };
   for (const auto& c : cases) {
     ProgramFixture g;
@@ -318,6 +323,11 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
     std::uint32_t seed = 12345;
     for (auto& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 23);
     g.Start(bytes);
+    for (std::uint32_t at = 1000; c.edited && at < c.size; at += 6007) {
+      const std::uint8_t written[] = {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at >> 8)};
+      ASSERT_TRUE(WriteBytes(g.program, at, {written, at + 1 < c.size ? 2u : 1u}));
+      std::copy_n(written, at + 1 < c.size ? 2 : 1, bytes.begin() + at);
+    }
     g.program.settings.bytesSwapped = c.bytesSwapped != 0 ? ByteOrder::LittleEndian : ByteOrder::BigEndian;
     const int width = ValueWidth(ValueFormatOf(c.format));
     ExportOptions& options = g.program.exportOptions;
@@ -326,7 +336,8 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
     options.exportIndex = c.index;
     options.addOffsetToIndex = c.offsetIndex;
     options.delimiter = c.delimiter;
-    g.program.asciiExport.offset = 0;
+    options.skip = c.skip;
+    g.program.asciiExport.offset = c.offset;
     g.program.asciiExport.count = 0xFFFFFFFFu;
 
     const std::string file = g.host.Path("long.txt");
@@ -339,7 +350,7 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
 
     const char delimiter = c.delimiter == Delimiter::Comma ? ',' : c.delimiter == Delimiter::Tab ? '\t' : ' ';
     std::size_t next = 0;
-    for (std::uint32_t k = 0, pos = 0; pos < c.size; ++k, pos += static_cast<std::uint32_t>(width)) {
+    for (std::uint32_t k = 0, pos = c.offset; pos < c.size; ++k, pos += static_cast<std::uint32_t>(width) + c.skip) {
       // The value's bits: the stored bytes least significant first, or most significant first.
       std::uint64_t bits = 0;
       for (int i = 0; i < width; ++i) {
@@ -352,6 +363,7 @@ TEST_F(Export, LongExportsWriteEveryRowAsTheConversionsDo) {
         value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int8_t>(bits))});
       if (c.format == kFormatS16)
         value = text::Format("%d", {static_cast<std::int32_t>(static_cast<std::int16_t>(bits))});
+      if (c.format == kFormatS32) value = text::Format("%d", {static_cast<std::int32_t>(bits)});
       if (c.format == kFormatFP32)
         value = text::Format("%g", {static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(bits)))});
       if (c.format == kFormatFP64) value = text::Format("%lg", {std::bit_cast<double>(bits)});
