@@ -185,9 +185,9 @@ class RowWriter {
         index_(*text::IntegerField::Parse("%7lu")) {}
 
   // Writes the row of value k at pos to `p`, which has kRowRoom characters of room; returns the end.
-  char* Write(char* p, std::uint32_t k, std::uint32_t pos) const {
+  char* Write(char* p, Offset k, Offset pos) const {
     if (options_.exportIndex) {
-      p = index_.Write(p, options_.addOffsetToIndex ? pos : k);
+      p = index_.WriteWide(p, options_.addOffsetToIndex ? pos : k);
       *p++ = delimiter_;
     }
     *p++ = ' ';
@@ -209,7 +209,7 @@ class RowWriter {
  private:
   // The eight bytes from pos, those past the document's end as 0. Most values come out of the span
   // last looked up, so a run of values does not look up the document's bytes once a value.
-  void ReadValue(std::uint32_t pos, std::uint8_t (&bytes)[8]) const {
+  void ReadValue(Offset pos, std::uint8_t (&bytes)[8]) const {
     if (pos < windowAt_ || pos - windowAt_ + sizeof bytes > window_.size()) {
       windowAt_ = pos;
       window_ = SpanAt(document_, pos, kSpanBytes);
@@ -246,7 +246,7 @@ int RunExportExistsDialog(Program& program) {
   return program.host.RunDialog(resources::ExportExistsDialog(), procedure);
 }
 
-void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFormat format, std::string& out) {
+void AppendExportValueText(const Program& program, Offset pos, PatternFormat format, std::string& out) {
   std::uint8_t bytes[8];
   ReadValueBytes(program.document, pos, bytes);
   AppendValueText(ValueFormatOf(format), bytes, ValueByteOrder(program), out);
@@ -311,9 +311,9 @@ bool WriteExport(Program& program, const std::string& path, int mode, const Prog
   };
   const RowWriter rows(program);
   const Document& document = program.document;
-  std::uint32_t pos = range.offset;
+  Offset pos = range.offset;
   std::size_t next = 0;  // the next old line to merge
-  for (std::uint32_t k = 0; k < range.count && pos < document.size; ++k) {
+  for (Offset k = 0; k < range.count && pos < document.size; ++k) {
     if (mode == kExportSideBySide) {
       const std::string* oldText = next < oldLines.size() ? &oldLines[next++].text : nullptr;
       if (oldText) p = std::copy(oldText->begin(), oldText->end(), p);
@@ -322,7 +322,7 @@ bool WriteExport(Program& program, const std::string& path, int mode, const Prog
       *p++ = ' ';
     }
     p = rows.Write(p, k, pos);
-    pos += static_cast<std::uint32_t>(options.valueUnit) + static_cast<std::uint32_t>(options.skip);
+    pos += static_cast<Offset>(options.valueUnit) + static_cast<Offset>(options.skip);
     if (static_cast<std::size_t>(p - begin) >= kFlushSize) {
       flush();
       rows.Forget();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/long_work.h"
+#include "state/document_state.h"
 #include "state/pattern_format.h"
 
 namespace tabulon {
@@ -22,7 +23,7 @@ int RunExportExistsDialog(Program& program);
 
 // Appends the text of the value of the chosen format (one of the eight value formats) at pos; bytes past the end
 // read as 0.
-void AppendExportValueText(const Program& program, std::uint32_t pos, PatternFormat format, std::string& out);
+void AppendExportValueText(const Program& program, Offset pos, PatternFormat format, std::string& out);
 
 // Writes the export into the file by the mode, as long work with the progress box and Cancel.
 void WriteExport(Program& program, const std::string& path, int mode);

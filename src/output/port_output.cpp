@@ -57,7 +57,7 @@ void ShowPortFailure(Program& program, const std::string& text) {
   program.host.MessageBox(text, kCaption, {MessageIcon::Warning, MessageButtons::Ok, true});
 }
 
-std::string ProgressText(const std::string& port, std::uint32_t sent, std::uint32_t total) {
+std::string ProgressText(const std::string& port, Offset sent, Offset total) {
   return text::Format("Sending to %s\n%lu of %lu bytes sent", {port.c_str(), sent, total});
 }
 
@@ -95,9 +95,9 @@ void SendPortCommand(Program& program) {
     return;
   }
 
-  const std::uint32_t total = program.sendPort.count;
+  const Offset total = program.sendPort.count;
   const std::uint64_t end = static_cast<std::uint64_t>(program.sendPort.offset) + total;
-  std::uint32_t pos = program.sendPort.offset;
+  Offset pos = program.sendPort.offset;
   bool failed = false;
   {
     Transfer transfer(program);
@@ -108,7 +108,7 @@ void SendPortCommand(Program& program) {
       // Commands run by the pump may have moved or shrunk the bytes: look them up afresh and never read
       // past the current end; a document that shrank below the range ends the transfer at its end.
       const Document& document = program.document;
-      const std::uint32_t available = pos < document.size ? document.size - pos : 0;
+      const Offset available = pos < document.size ? document.size - pos : 0;
       const std::size_t len = std::min<std::uint64_t>({kPortChunkSize, end - pos, available});
       if (len == 0) break;
       ReadBytes(document, pos, {chunk, len});
@@ -117,7 +117,7 @@ void SendPortCommand(Program& program) {
         failed = true;
         break;
       }
-      pos += static_cast<std::uint32_t>(*written);
+      pos += static_cast<Offset>(*written);
       if (*written > 0) {
         if (progress) {
           progress->SetText(ProgressText(port, pos - program.sendPort.offset, total));
@@ -135,7 +135,7 @@ void SendPortCommand(Program& program) {
   device.reset();
   host.SetWaitCursor(false);
   if (failed) {
-    const std::uint32_t sent = pos - program.sendPort.offset;
+    const Offset sent = pos - program.sendPort.offset;
     ShowPortFailure(program, text::Format("Unable to write to %s!\n%lu bytes sent, %lu bytes not sent.",
                                           {port.c_str(), sent, total - sent}));
   }

@@ -59,7 +59,7 @@ void PrintCommand(Program& program) {
 
   const RangeEntry& range = program.hexPrint;
   const TextDump dump(program, range.offset, range.count, PrintRule(program.settings.fontNumber));
-  const std::uint32_t last = dump.LastLine();
+  const Offset last = dump.LastLine();
   // The box counts pages: each holds n lines, the last one what is left.
   const std::uint64_t perPage = std::max(1, (page.height - 2 * y0) / lh - 4);
   const std::uint64_t lines = std::uint64_t{last} - dump.FirstLine() + 1;
@@ -75,7 +75,7 @@ void PrintCommand(Program& program) {
   std::uint32_t pageNumber = 1;
   int y = y0;
   std::string line;
-  for (std::uint32_t l = dump.FirstLine();; ++l) {
+  for (Offset l = dump.FirstLine();; ++l) {
     if (y == y0) {
       printer->Text(Centred(header, page.width, cw), y, header);
       y += 2 * lh;

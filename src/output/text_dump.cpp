@@ -41,7 +41,7 @@ text::IntegerField OffsetField(const Program& program) {
 
 }  // namespace
 
-TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint32_t rangeCount, CharacterRule rule)
+TextDump::TextDump(const Program& program, Offset rangeOffset, Offset rangeCount, CharacterRule rule)
     : program_(program),
       bytesPerLine_(static_cast<std::uint32_t>(program.layout().bytesPerLine)),
       groupSize_(static_cast<std::uint32_t>(program.layout().groupSize)),
@@ -73,11 +73,11 @@ TextDump::TextDump(const Program& program, std::uint32_t rangeOffset, std::uint3
 #endif
 }
 
-std::uint32_t TextDump::FirstLine() const {
+Offset TextDump::FirstLine() const {
   return first_ / bytesPerLine_;
 }
 
-std::uint32_t TextDump::LastLine() const {
+Offset TextDump::LastLine() const {
   return last_ / bytesPerLine_;
 }
 
@@ -85,8 +85,8 @@ std::size_t TextDump::MaxLineLength() const {
   return offsetField_.MaxLength() + blankRest_.size();
 }
 
-char* TextDump::WriteLine(char* out, std::uint32_t line) const {
-  const std::uint32_t start = line * bytesPerLine_;
+char* TextDump::WriteLine(char* out, Offset line) const {
+  const Offset start = line * bytesPerLine_;
   out = offsetField_.WriteWide(out, offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_);
 
   // The rest of the line has a fixed length: three blanks, the digits part, two blanks, the characters.
@@ -114,7 +114,7 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
     // A line the range starts or ends in starts blank, and the cells in range are filled in.
     std::memcpy(out, blankRest_.data(), blankRest_.size());
     for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
-      const std::uint32_t p = start + j;
+      const Offset p = start + j;
       if (j < got && p >= first_ && p <= last_) {
         const std::uint8_t byte = bytes[j];
         std::memcpy(digits, Cell(byte), cellWidth_);
@@ -130,8 +130,8 @@ char* TextDump::WriteLine(char* out, std::uint32_t line) const {
 }
 
 template <std::size_t CellWidth, bool HexOffset>
-char* TextDump::WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
-                                std::uint32_t lastLine) const {
+char* TextDump::WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line,
+                                Offset lastLine) const {
   const std::size_t cellWidth = CellWidth != 0 ? CellWidth : cellWidth_;
   const std::size_t room = MaxLineLength() + kBatchSlack;
   const bool upper = offsetField_.UpperCase();
@@ -162,8 +162,8 @@ char* TextDump::WriteWholeLines(char* out, const char* end, const std::uint8_t* 
   return out;
 }
 
-char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
-                                   std::uint32_t lastLine) const {
+char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line,
+                                   Offset lastLine) const {
 #if defined(__SSE2__)
   const std::size_t room = MaxLineLength() + kBatchSlack;
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -202,7 +202,7 @@ char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_
 #endif
 }
 
-char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const {
+char* TextDump::WriteLines(char* out, char* end, Offset& line, Offset lastLine) const {
   // The lines whose bytes are all in the range and in the document: nearly every line of a long dump.
   const std::uint64_t size = program_.document.size;
   const std::uint64_t stop = std::min<std::uint64_t>(std::uint64_t{last_} + 1, size);  // past the last byte
@@ -218,7 +218,7 @@ char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint3
       span = SpanAt(program_.document, std::uint64_t{line} * bytesPerLine_, lines * bytesPerLine_);
     }
     if (span.size() >= bytesPerLine_) {
-      const auto lastWhole = static_cast<std::uint32_t>(line + span.size() / bytesPerLine_ - 1);
+      const auto lastWhole = static_cast<Offset>(line + span.size() / bytesPerLine_ - 1);
       const std::uint8_t* bytes = span.data();
       // One choice per batch, so that the loop over the lines has the cell width and offset as constants.
       if (vectorHex_) {
@@ -249,20 +249,20 @@ char* TextDump::WriteLines(char* out, char* end, std::uint32_t& line, std::uint3
   return out;
 }
 
-void TextDump::AppendLine(std::string& out, std::uint32_t line) const {
+void TextDump::AppendLine(std::string& out, Offset line) const {
   const std::size_t head = out.size();
   out.resize(head + MaxLineLength());
   out.resize(static_cast<std::size_t>(WriteLine(out.data() + head, line) - out.data()));
 }
 
-std::string TextDump::Line(std::uint32_t line) const {
+std::string TextDump::Line(Offset line) const {
   std::string out;
   AppendLine(out, line);
   return out;
 }
 
-std::string TextDumpLine(const Program& program, std::uint32_t line, std::uint32_t rangeOffset,
-                         std::uint32_t rangeCount, CharacterRule rule) {
+std::string TextDumpLine(const Program& program, Offset line, Offset rangeOffset, Offset rangeCount,
+                         CharacterRule rule) {
   return TextDump(program, rangeOffset, rangeCount, rule).Line(line);
 }
 
@@ -275,16 +275,16 @@ constexpr std::size_t kFlushSize = 1 << 18;
 
 // Between pieces the work tells how many bytes of the range are done, and stops when told to.
 template <typename Put>
-bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset, std::uint32_t rangeCount,
+bool WriteDumpLines(const Program& program, Put&& put, Offset rangeOffset, Offset rangeCount,
                     const ProgressHook& progress) {
   if (rangeCount == 0) return true;
   const TextDump dump(program, rangeOffset, rangeCount, TextFileCharacter);
-  const std::uint32_t last = dump.LastLine();
+  const Offset last = dump.LastLine();
   const auto width = static_cast<std::uint64_t>(program.layout().bytesPerLine);
   std::string buffer(kFlushSize + dump.MaxLineLength() + TextDump::kBatchSlack, '\0');
   char* const begin = buffer.data();
   char* const end = begin + buffer.size();
-  for (std::uint32_t line = dump.FirstLine(); line <= last;) {
+  for (Offset line = dump.FirstLine(); line <= last;) {
     char* p = dump.WriteLines(begin, end, line, last);
     if (!put(begin, static_cast<std::size_t>(p - begin))) return false;
     if (!progress) continue;
@@ -296,7 +296,7 @@ bool WriteDumpLines(const Program& program, Put&& put, std::uint32_t rangeOffset
 
 }  // namespace
 
-bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount,
+bool WriteTextDump(const Program& program, std::FILE* file, Offset rangeOffset, Offset rangeCount,
                    const ProgressHook& progress) {
   return WriteDumpLines(
       program, [file](const char* piece, std::size_t size) { return std::fwrite(piece, 1, size, file) == size; },

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/long_work.h"
+#include "state/document_state.h"
 #include "text/fast_format.h"
 
 namespace tabulon {
@@ -29,25 +30,25 @@ char TextFileCharacter(std::uint8_t byte);
 // dump writes millions of lines: a line is then copied together from these tables.
 class TextDump {
  public:
-  TextDump(const Program& program, std::uint32_t rangeOffset, std::uint32_t rangeCount, CharacterRule rule);
+  TextDump(const Program& program, Offset rangeOffset, Offset rangeCount, CharacterRule rule);
 
   // The most characters one line can have.
   std::size_t MaxLineLength() const;
   // The line of index `line` written to `out`, which has room for MaxLineLength() characters, without
   // a line end; returns the end of the line.
-  char* WriteLine(char* out, std::uint32_t line) const;
+  char* WriteLine(char* out, Offset line) const;
   // The same line appended to `out`.
-  void AppendLine(std::string& out, std::uint32_t line) const;
-  std::string Line(std::uint32_t line) const;
+  void AppendLine(std::string& out, Offset line) const;
+  std::string Line(Offset line) const;
   // Writes the lines from `line` up to `lastLine`, each followed by CR LF, into [out, end) for as long
   // as another line surely fits; `line` is left at the first line not written. Returns the end of
   // what was written. A buffer of MaxLineLength() + kBatchSlack characters always takes one line.
-  char* WriteLines(char* out, char* end, std::uint32_t& line, std::uint32_t lastLine) const;
+  char* WriteLines(char* out, char* end, Offset& line, Offset lastLine) const;
   // The room past a line's end that WriteLines may write over: each cell is stored 16 bytes at a time.
   static constexpr std::size_t kBatchSlack = 2 + 16;
 
-  std::uint32_t FirstLine() const;
-  std::uint32_t LastLine() const;
+  Offset FirstLine() const;
+  Offset LastLine() const;
 
  private:
   static constexpr std::size_t kMaxCellWidth = 8;
@@ -60,17 +61,15 @@ class TextDump {
   // The lines from `line` to `lastLine`, all wholly in range, with CR LF, while they fit before `end`.
   // `bytes` are those of `line` and the lines after it, contiguous.
   template <std::size_t CellWidth, bool HexOffset>
-  char* WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
-                        std::uint32_t lastLine) const;
-  char* WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, std::uint32_t& line,
-                           std::uint32_t lastLine) const;
+  char* WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line, Offset lastLine) const;
+  char* WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line, Offset lastLine) const;
 
   const Program& program_;
   std::uint32_t bytesPerLine_;
   std::uint32_t groupSize_;
-  std::uint32_t first_;  // first byte in range
-  std::uint32_t last_;   // last byte in range (inclusive)
-  bool offsetIsLine_;    // the offset column holds the line index rather than its first byte's offset
+  Offset first_;       // first byte in range
+  Offset last_;        // last byte in range (inclusive)
+  bool offsetIsLine_;  // the offset column holds the line index rather than its first byte's offset
   text::IntegerField offsetField_;
   std::size_t cellWidth_;
   std::size_t digitsLength_;
@@ -86,12 +85,12 @@ class TextDump {
 };
 
 // The text dump line of index `line` for the range, with the character rule of the caller.
-std::string TextDumpLine(const Program& program, std::uint32_t line, std::uint32_t rangeOffset,
-                         std::uint32_t rangeCount, CharacterRule rule);
+std::string TextDumpLine(const Program& program, Offset line, Offset rangeOffset, Offset rangeCount,
+                         CharacterRule rule);
 
 // Writes the lines of the range, each followed by CR LF. False when a write failed or `progress`, told
 // the bytes of the range done after each piece written, said to stop.
-bool WriteTextDump(const Program& program, std::FILE* file, std::uint32_t rangeOffset, std::uint32_t rangeCount,
+bool WriteTextDump(const Program& program, std::FILE* file, Offset rangeOffset, Offset rangeCount,
                    const ProgressHook& progress = {});
 
 // Command 506, "Print to File...".

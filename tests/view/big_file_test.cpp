@@ -9,6 +9,8 @@
 #include <string>
 
 #include "editing/clipboard.h"
+#include "output/ascii_export.h"
+#include "output/text_dump.h"
 #include "resources/dialog_ids.h"
 #include "state/program.h"
 #include "support/fixture.h"
@@ -75,6 +77,22 @@ TEST_F(BigFileTest, CtrlEndShowsTheLastLinesInAWiderColumnAndTheWholeStatusLine)
   // The scroll bar has a step a line (2^29 of them, below 2^30), and its thumb on the top line.
   EXPECT_EQ(f.host.scrollMax, 1 << 29);
   EXPECT_EQ(f.host.scrollPos, view.topLine);
+}
+
+// Print to File and the export read a range past 4 GiB where it lies, not at its offset cut to 32 bits.
+TEST_F(BigFileTest, TheTextDumpAndTheExportReadARangePast32Bits) {
+  Open();
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(WriteTextDump(f.program, out, kSize - 16, 16, {}));
+  std::rewind(out);
+  char line[128] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, out), nullptr);
+  std::fclose(out);
+  EXPECT_STREQ(line, "1fffffff0   0000000000000000  0000000000001234    ...............4\r\n");
+  std::string value;
+  AppendExportValueText(f.program, kSize - 2, kFormatU8, value);
+  EXPECT_EQ(value, "18");
 }
 
 // The thumb dragged anywhere on the scroll bar of 2^29 steps puts that line at the top.
