@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/hex_print_dialog.h"
@@ -38,12 +39,16 @@ char PrintCharacterRaw(std::uint8_t byte) {
   return static_cast<char>(byte);
 }
 
-void PrintCommand(Program& program) {
-  if (!RunHexPrintDialog(program)) return;
-  std::unique_ptr<PrinterDevice> printer = program.host.ChoosePrinter();
-  if (!printer) return;
-  program.host.SetWaitCursor(true);
+namespace {
 
+// A print the user cancelled: the pages that reached the printer, of how many, when it could not be withdrawn.
+struct UnwithdrawnPrint {
+  std::uint32_t printed = 0;
+  std::uint64_t pages = 0;
+};
+
+// Prints the range; when cancelled, the job is withdrawn, or what could not be is returned.
+std::optional<UnwithdrawnPrint> PrintPages(Program& program, const std::unique_ptr<PrinterDevice>& printer) {
   const TextMetrics metrics = printer->Metrics();
   // A device reporting no line height would never fill a page; one pixel keeps the pages finite.
   const int lh = std::max(1, metrics.height + metrics.externalLeading);
@@ -63,11 +68,12 @@ void PrintCommand(Program& program) {
   // The box counts pages: each holds n lines, the last one what is left.
   const std::uint64_t perPage = std::max(1, (page.height - 2 * y0) / lh - 4);
   const std::uint64_t lines = std::uint64_t{last} - dump.FirstLine() + 1;
+  const std::uint64_t pages = (lines + perPage - 1) / perPage;
   LongWork work(program.host, "Tabulon Print",
                 program.document.name.empty()
                     ? std::string("Printing")
                     : text::Utf8ToCp1252(text::Format("Printing %s", {program.document.name})),
-                (lines + perPage - 1) / perPage, "pages");
+                pages, "pages");
 
   printer->StartDocument("Tabulon Print");
   printer->StartPage();
@@ -90,11 +96,9 @@ void PrintCommand(Program& program) {
       printer->EndPage();
       pageOpen = false;
       if (!work.Advance(pageNumber)) {
-        // Nothing of a cancelled print reaches the printer.
-        printer->AbortDocument();
-        printer.reset();
-        program.host.SetWaitCursor(false);
-        return;
+        // Nothing of a cancelled print reaches the printer, where the printer lets the job be withdrawn.
+        if (printer->AbortDocument()) return std::nullopt;
+        return UnwithdrawnPrint{pageNumber, pages};
       }
       ++pageNumber;
       if (l != last) {
@@ -112,8 +116,26 @@ void PrintCommand(Program& program) {
     printer->EndPage();
   }
   printer->EndDocument();
+  return std::nullopt;
+}
+
+}  // namespace
+
+void PrintCommand(Program& program) {
+  if (!RunHexPrintDialog(program)) return;
+  std::unique_ptr<PrinterDevice> printer = program.host.ChoosePrinter();
+  if (!printer) return;
+  program.host.SetWaitCursor(true);
+  const std::optional<UnwithdrawnPrint> unwithdrawn = PrintPages(program, printer);
   printer.reset();
   program.host.SetWaitCursor(false);
+  // Pages that are already on their way cannot be taken back: the user is told, as Send to Port tells
+  // the bytes it sent.
+  if (unwithdrawn)
+    program.host.MessageBox(text::Format("Printing stopped after %lu of %lu pages.\nThe pages already sent to the "
+                                         "printer could not be withdrawn.",
+                                         {unwithdrawn->printed, unwithdrawn->pages}),
+                            "Tabulon Print", {MessageIcon::Warning, MessageButtons::Ok, true});
 }
 
 }  // namespace tabulon

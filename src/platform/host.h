@@ -48,9 +48,9 @@ class PrinterDevice {
   virtual void EndPage() = 0;
   virtual void EndDocument() = 0;
   // In place of EndDocument, for a print the user cancelled: the job is withdrawn and nothing of it
-  // printed (a file standing in for the printer is removed); a device that cannot withdraw a job ends
-  // it with the pages printed so far.
-  virtual void AbortDocument() = 0;
+  // printed (a file standing in for the printer is removed); true then. A device that cannot withdraw
+  // a job ends it with the pages printed so far and says false.
+  virtual bool AbortDocument() = 0;
 };
 
 // A port device opened for raw binary writing.

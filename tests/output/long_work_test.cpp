@@ -255,6 +255,34 @@ INSTANTIATE_TEST_SUITE_P(Commands, LongWorkOf, ::testing::ValuesIn(Commands()),
                            return name;
                          });
 
+// A printer whose job cannot be withdrawn prints the pages it reached; the user is told so.
+TEST(LongWorkOfPrint, ACancelThePrinterCannotTakeBackSaysWhatWasPrinted) {
+  ProgramFixture f;
+  f.Start(Sample(kLong));
+  SelectAll(f);
+  PrinterSpec printer;
+  printer.withdrawsJobs = false;
+  f.host.printers.push_back(printer);
+  f.host.ExpectDialog("HexPrint", [](ScriptedDialog& d) { d.Ok(); });
+  {
+    SlowWork slow(3, [&f](int slice) {
+      if (slice == 3) f.host.progressBoxes.back()->stopped = true;
+    });
+    PrintCommand(f.program);
+  }
+  ASSERT_EQ(f.host.printJobs.size(), 1u);
+  const PrintJob& job = *f.host.printJobs[0];
+  EXPECT_FALSE(job.aborted);
+  EXPECT_TRUE(job.ended);
+  const std::uint64_t pages = (SizeOf(f) / 16 + 86) / 87;
+  ASSERT_EQ(f.host.messages.size(), 1u);
+  EXPECT_EQ(f.host.messages[0].caption, "Tabulon Print");
+  EXPECT_EQ(f.host.messages[0].text, "Printing stopped after " + std::to_string(job.pages.size()) + " of " +
+                                         std::to_string(pages) +
+                                         " pages.\nThe pages already sent to the printer could not be withdrawn.");
+  EXPECT_LT(job.pages.size(), pages);
+}
+
 // While the box is open, the window takes nothing: no key, no click, no command; a close request
 // asks nothing then, and the close goes on once the work has stopped.
 TEST(LongWorkHoldsTheWindow, KeysClicksAndCommandsDoNothingAndTheCloseWaitsForTheEnd) {

@@ -578,7 +578,11 @@ class TestPrinter : public PrinterDevice {
   }
   void EndPage() override { --job_->openPages; }
   void EndDocument() override { job_->ended = true; }
-  void AbortDocument() override { job_->aborted = true; }
+  bool AbortDocument() override {
+    job_->aborted = spec_.withdrawsJobs;
+    job_->ended = !spec_.withdrawsJobs;
+    return spec_.withdrawsJobs;
+  }
 
  private:
   PrinterSpec spec_;

@@ -156,6 +156,7 @@ struct PrinterSpec {
   TextMetrics metrics{50, 10, 30, 40};
   Size page{4800, 6400};
   Size dpi{600, 600};
+  bool withdrawsJobs = true;  // false: a cancelled job still prints the pages it reached
 };
 
 struct PortRecord {

@@ -82,13 +82,15 @@ void QtPrinterDevice::EndDocument() {
   if (painter_.isActive()) painter_.end();
 }
 
-void QtPrinterDevice::AbortDocument() {
+bool QtPrinterDevice::AbortDocument() {
   // Qt's own print engine for CUPS hands its job over when the painter ends and offers no abort: there
   // the job ends with the pages drawn so far.
-  printer_->abort();
+  const bool aborted = printer_->abort();
   if (painter_.isActive()) painter_.end();
   // A file standing in for the printer: what was drawn of it goes.
-  if (const QString file = printer_->outputFileName(); !file.isEmpty()) QFile::remove(file);
+  if (const QString file = printer_->outputFileName(); !file.isEmpty())
+    return QFile::remove(file) || !QFile::exists(file);
+  return aborted;
 }
 
 // ------------------------------------------------------------------------------------------------

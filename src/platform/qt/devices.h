@@ -27,7 +27,7 @@ class QtPrinterDevice : public PrinterDevice {
   void Text(int x, int y, std::string_view bytes) override;
   void EndPage() override {}
   void EndDocument() override;
-  void AbortDocument() override;
+  bool AbortDocument() override;
 
   QPrinter& printer() { return *printer_; }
 
