@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,12 +18,37 @@ namespace {
 
 constexpr const char* kStem = "tabulon-folder-test";
 
-TEST(ProcessFolderTest, NamesHaveOneLengthAndDifferByTheProcess) {
-  const std::string low = ProcessFolderName(kStem, 7);
-  const std::string high = ProcessFolderName(kStem, 4194304);
-  EXPECT_EQ(low.size(), high.size());
-  EXPECT_NE(low, high);
-  EXPECT_NE(low.find("-0000000007"), std::string::npos);
+TEST(ProcessFolderTest, OneFolderAProcessMadeForItAndAnotherOfOneLengthForAChild) {
+  const std::string mine = ProcessFolderName(kStem);
+  ASSERT_FALSE(mine.empty());
+  EXPECT_EQ(ProcessFolderName(kStem), mine) << "every input of a process has the same paths";
+  EXPECT_TRUE(std::filesystem::is_directory(mine));
+  char number[16];
+  std::snprintf(number, sizeof number, "-%010ld-", static_cast<long>(getpid()));
+  EXPECT_NE(mine.find(number), std::string::npos) << mine;
+  int names[2];
+  ASSERT_EQ(pipe(names), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string its = ProcessFolderName(kStem);
+    const bool ok = write(names[1], its.data(), its.size()) == static_cast<ssize_t>(its.size());
+    std::error_code ignored;
+    std::filesystem::remove(its, ignored);
+    _exit(ok ? 0 : 1);
+  }
+  close(names[1]);
+  char buffer[512];
+  const ssize_t got = read(names[0], buffer, sizeof buffer);
+  close(names[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_GT(got, 0);
+  const std::string its(buffer, static_cast<std::size_t>(got));
+  EXPECT_NE(its, mine);
+  EXPECT_EQ(its.size(), mine.size());
+  std::error_code ignored;
+  std::filesystem::remove(mine, ignored);
 }
 
 // The child moves its host first and keeps a file there while the parent moves its own host to the same
@@ -55,7 +81,7 @@ TEST(ProcessFolderTest, TwoProcessesAtOnceKeepTheirOwnFiles) {
   {
     TestHost host;
     MoveToProcessFolder(host, kStem);
-    EXPECT_EQ(host.directory, ProcessFolderName(kStem, getpid()));
+    EXPECT_EQ(host.directory, ProcessFolderName(kStem));
     WriteFileText(host.Path("parent.txt"), "parent");
     const char go = 'g';
     ASSERT_EQ(write(done[1], &go, 1), 1);
@@ -65,7 +91,7 @@ TEST(ProcessFolderTest, TwoProcessesAtOnceKeepTheirOwnFiles) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's folder was taken from it";
     EXPECT_EQ(ReadFileText(host.Path("parent.txt")), "parent");
   }
-  EXPECT_FALSE(std::filesystem::exists(ProcessFolderName(kStem, getpid()))) << "the host removes its folder";
+  EXPECT_FALSE(std::filesystem::exists(ProcessFolderName(kStem))) << "the host removes its folder";
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
