@@ -85,14 +85,29 @@ LoadResult ReadDocumentFile(Program& program, const std::string& path, const Pro
   }
   // A folder cannot be opened as a document, nor a block device or a socket; for a folder the system
   // has a reason to give, for the others none says why.
-  const bool plain = S_ISREG(info.st_mode);
-  if (!plain && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
     result.kind = LoadResult::OpenFailed;
     result.error = S_ISDIR(info.st_mode) ? EISDIR : 0;
     return result;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  closer.Release();
+  const LoadResult read = ReadOpenFile(program, fd, path, progress);
+  result.kind = read.kind;
+  result.error = read.error;
+  return result;
+}
 
+LoadResult ReadOpenFile(Program& program, int fd, const std::string& path, const ProgressHook& progress) {
+  LoadResult result;
+  FileCloser closer(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    result.kind = LoadResult::OpenFailed;
+    result.error = errno;
+    return result;
+  }
+  const bool plain = S_ISREG(info.st_mode);
   auto store = std::make_shared<ByteStore>();
   PieceTree pieces;
   if (plain && info.st_size > 0 && ReadsWhole(static_cast<Offset>(info.st_size))) {
@@ -107,6 +122,8 @@ LoadResult ReadDocumentFile(Program& program, const std::string& path, const Pro
     // Read on demand: nothing of the file is read until it is shown or scanned.
     auto source = std::make_shared<FileSource>(fd, path, static_cast<Offset>(info.st_size), store);
     closer.Release();
+    // Without a path (standard input) there is no other file that could take its place.
+    if (path.empty()) source->SetWatched(false);
     AddFile(*store, source);
     const Piece whole{source, 0, static_cast<Offset>(info.st_size), false};
     pieces = MakeTree({&whole, 1});

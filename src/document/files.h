@@ -27,6 +27,11 @@ struct LoadResult {
 // a device, a file of /proc) is read whole, `progress` told between its slices. Anything but Loaded
 // leaves the document as it was.
 LoadResult ReadDocumentFile(Program& program, const std::string& path, const ProgressHook& progress);
+// The same read of a file already open at fd, which it takes (closed, or kept by the document that
+// reads it on demand), whatever kind of file it is: the caller has judged that. `path` is where it
+// was found, watched for another file taking its place; empty for one known by no path (standard
+// input). Nothing of a killed save is put back.
+LoadResult ReadOpenFile(Program& program, int fd, const std::string& path, const ProgressHook& progress);
 // Whether a read found the document's file changed by another program since this was last asked.
 bool DocumentChangedOnDisk(Document& document);
 

@@ -54,6 +54,7 @@ TextDump::TextDump(const Program& program, Offset rangeOffset, Offset rangeCount
       blankCell_(program.layout().blankCell),
       blankRest_(3 + digitsLength_ + 2 + bytesPerLine_, ' '),
       hexOffset_(offsetField_.IsEightHexDigits()),
+      countedOffset_(hexOffset_ || text::FieldCounter::Counts(offsetField_, offsetIsLine_ ? 1 : bytesPerLine_)),
       lineBytes_(bytesPerLine_) {
   cells_.fill(' ');
   for (int b = 0; b < 256; ++b) {
@@ -64,7 +65,7 @@ TextDump::TextDump(const Program& program, Offset rangeOffset, Offset rangeCount
   }
 #if defined(__SSE2__)
   // Decided by what the tables hold, so that the vector path can only ever give the same text.
-  vectorHex_ = hexOffset_ && cellWidth_ == 2 && groupSize_ == 8 && bytesPerLine_ % 8 == 0;
+  vectorHex_ = cellWidth_ == 2 && groupSize_ == 8 && bytesPerLine_ % 8 == 0;
   for (int b = 0; b < 256 && vectorHex_; ++b) {
     const char* cell = Cell(static_cast<std::uint8_t>(b));
     vectorHex_ = cell[0] == "0123456789abcdef"[b >> 4] && cell[1] == "0123456789abcdef"[b & 15] &&
@@ -82,7 +83,8 @@ Offset TextDump::LastLine() const {
 }
 
 std::size_t TextDump::MaxLineLength() const {
-  return offsetField_.MaxLength() + blankRest_.size();
+  // Never below the room the offset column's counter writes over.
+  return std::max(offsetField_.MaxLength() + blankRest_.size(), text::kCounterDigits);
 }
 
 char* TextDump::WriteLine(char* out, Offset line) const {
@@ -129,39 +131,66 @@ char* TextDump::WriteLine(char* out, Offset line) const {
   return out + blankRest_.size();
 }
 
-template <std::size_t CellWidth, bool HexOffset>
+namespace {
+
+// The offset column of a batch of whole lines, one line after another: eight hex digits (the usual
+// column) straight from the value, any other column from the counter of its field.
+class EightHexOffsets {
+ public:
+  EightHexOffsets(const text::IntegerField& field, Offset value, Offset step)
+      : value_(static_cast<std::uint32_t>(value)), step_(static_cast<std::uint32_t>(step)), upper_(field.UpperCase()) {}
+  char* Write(char* out) const { return text::WriteHex8(out, value_, upper_); }
+  void Advance() { value_ += step_; }
+
+ private:
+  std::uint32_t value_;
+  std::uint32_t step_;
+  bool upper_;
+};
+
+using CountedOffsets = text::FieldCounter;
+
+}  // namespace
+
+template <std::size_t CellWidth, typename Offsets>
 char* TextDump::WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line,
                                 Offset lastLine) const {
   const std::size_t cellWidth = CellWidth != 0 ? CellWidth : cellWidth_;
   const std::size_t room = MaxLineLength() + kBatchSlack;
-  const bool upper = offsetField_.UpperCase();
-  for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
-    const Offset offset = offsetIsLine_ ? Offset{line} : Offset{line} * bytesPerLine_;
-    out = HexOffset ? text::WriteHex8(out, static_cast<std::uint32_t>(offset), upper)
-                    : offsetField_.WriteWide(out, offset);
+  // The members the loop reads, as locals: the stores into the text could otherwise be taken to change
+  // them, and they would be read again for every byte.
+  const std::uint32_t width = bytesPerLine_;
+  const std::uint32_t groupSize = groupSize_;
+  const std::size_t digitsLength = digitsLength_;
+  const char* const cells = cells_.data();
+  const char* const characterOf = characters_.data();
+  Offsets offsets(offsetField_, offsetIsLine_ ? line : line * width, offsetIsLine_ ? 1 : width);
+  for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += width, offsets.Advance()) {
+    out = offsets.Write(out);
     std::memcpy(out, "   ", 3);
     char* digits = out + 3;
-    char* characters = digits + digitsLength_ + 2;
+    char* characters = digits + digitsLength + 2;
     // The cells first: the spare bytes of each store land on the next cell or the characters, which
     // are written after.
     std::uint32_t inGroup = 0;
-    for (std::uint32_t j = 0; j < bytesPerLine_; ++j) {
-      std::memcpy(digits, Cell(bytes[j]), kCellStride);
+    for (std::uint32_t j = 0; j < width; ++j) {
+      std::memcpy(digits, cells + std::size_t{bytes[j]} * kCellStride, kCellStride);
       digits += cellWidth;
-      if (++inGroup == groupSize_) {
+      if (++inGroup == groupSize) {
         digits += 2;
         inGroup = 0;
       }
     }
     std::memcpy(characters - 2, "  ", 2);
-    for (std::uint32_t j = 0; j < bytesPerLine_; ++j) characters[j] = characters_[bytes[j]];
-    out = characters + bytesPerLine_;
+    for (std::uint32_t j = 0; j < width; ++j) characters[j] = characterOf[bytes[j]];
+    out = characters + width;
     std::memcpy(out, "\r\n", 2);
     out += 2;
   }
   return out;
 }
 
+template <typename Offsets>
 char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line,
                                    Offset lastLine) const {
 #if defined(__SSE2__)
@@ -172,8 +201,10 @@ char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_
   const __m128i toLetter = _mm_set1_epi8('a' - '0' - 10);
   const __m128i belowBlank = _mm_set1_epi8(31);
   const __m128i dot = _mm_set1_epi8('.');
-  for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room; ++line, bytes += bytesPerLine_) {
-    out = text::WriteHex8(out, offsetIsLine_ ? line : line * bytesPerLine_, false);
+  Offsets offsets(offsetField_, offsetIsLine_ ? line : line * bytesPerLine_, offsetIsLine_ ? 1 : bytesPerLine_);
+  for (; line <= lastLine && static_cast<std::size_t>(end - out) >= room;
+       ++line, bytes += bytesPerLine_, offsets.Advance()) {
+    out = offsets.Write(out);
     std::memcpy(out, "   ", 3);
     char* digits = out + 3;
     char* characters = digits + digitsLength_ + 2;
@@ -198,8 +229,25 @@ char* TextDump::WriteWholeHexLines(char* out, const char* end, const std::uint8_
   }
   return out;
 #else
-  return WriteWholeLines<2, true>(out, end, bytes, line, lastLine);
+  return WriteWholeLines<2, Offsets>(out, end, bytes, line, lastLine);
 #endif
+}
+
+template <typename Offsets>
+char* TextDump::WriteWholeLinesOf(char* out, const char* end, const std::uint8_t* bytes, Offset& line,
+                                  Offset lastLine) const {
+  // One choice per batch, so that the loop over the lines has the cell width as a constant.
+  if (vectorHex_) return WriteWholeHexLines<Offsets>(out, end, bytes, line, lastLine);
+  switch (cellWidth_) {
+    case 2:
+      return WriteWholeLines<2, Offsets>(out, end, bytes, line, lastLine);
+    case 3:
+      return WriteWholeLines<3, Offsets>(out, end, bytes, line, lastLine);
+    case 8:
+      return WriteWholeLines<8, Offsets>(out, end, bytes, line, lastLine);
+    default:
+      return WriteWholeLines<0, Offsets>(out, end, bytes, line, lastLine);
+  }
 }
 
 char* TextDump::WriteLines(char* out, char* end, Offset& line, Offset lastLine) const {
@@ -213,32 +261,14 @@ char* TextDump::WriteLines(char* out, char* end, Offset& line, Offset lastLine) 
     // The whole lines that lie in one of the document's spans are written from the span itself; a line
     // that two spans share goes the way of a line the range cuts.
     std::span<const std::uint8_t> span;
-    if (line >= firstWhole && line < wholeEnd) {
+    if (countedOffset_ && line >= firstWhole && line < wholeEnd) {
       const std::uint64_t lines = std::min<std::uint64_t>(wholeEnd - 1, lastLine) - line + 1;
       span = SpanAt(program_.document, std::uint64_t{line} * bytesPerLine_, lines * bytesPerLine_);
     }
     if (span.size() >= bytesPerLine_) {
       const auto lastWhole = static_cast<Offset>(line + span.size() / bytesPerLine_ - 1);
-      const std::uint8_t* bytes = span.data();
-      // One choice per batch, so that the loop over the lines has the cell width and offset as constants.
-      if (vectorHex_) {
-        out = WriteWholeHexLines(out, end, bytes, line, lastWhole);
-        continue;
-      }
-      switch (cellWidth_ * 2 + (hexOffset_ ? 1 : 0)) {
-        case 2 * 2 + 1:
-          out = WriteWholeLines<2, true>(out, end, bytes, line, lastWhole);
-          break;
-        case 3 * 2 + 1:
-          out = WriteWholeLines<3, true>(out, end, bytes, line, lastWhole);
-          break;
-        case 8 * 2 + 1:
-          out = WriteWholeLines<8, true>(out, end, bytes, line, lastWhole);
-          break;
-        default:
-          out = WriteWholeLines<0, false>(out, end, bytes, line, lastWhole);
-          break;
-      }
+      out = hexOffset_ ? WriteWholeLinesOf<EightHexOffsets>(out, end, span.data(), line, lastWhole)
+                       : WriteWholeLinesOf<CountedOffsets>(out, end, span.data(), line, lastWhole);
     } else {
       out = WriteLine(out, line);
       std::memcpy(out, "\r\n", 2);

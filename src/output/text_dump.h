@@ -32,7 +32,7 @@ class TextDump {
  public:
   TextDump(const Program& program, Offset rangeOffset, Offset rangeCount, CharacterRule rule);
 
-  // The most characters one line can have.
+  // The most characters one line can have, or the room its offset is written in if that is more.
   std::size_t MaxLineLength() const;
   // The line of index `line` written to `out`, which has room for MaxLineLength() characters, without
   // a line end; returns the end of the line.
@@ -60,9 +60,13 @@ class TextDump {
   const char* Cell(std::uint8_t byte) const { return &cells_[static_cast<std::size_t>(byte) * kCellStride]; }
   // The lines from `line` to `lastLine`, all wholly in range, with CR LF, while they fit before `end`.
   // `bytes` are those of `line` and the lines after it, contiguous.
-  template <std::size_t CellWidth, bool HexOffset>
+  // `Offsets` writes the offset column, one line after another.
+  template <std::size_t CellWidth, typename Offsets>
   char* WriteWholeLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line, Offset lastLine) const;
+  template <typename Offsets>
   char* WriteWholeHexLines(char* out, const char* end, const std::uint8_t* bytes, Offset& line, Offset lastLine) const;
+  template <typename Offsets>
+  char* WriteWholeLinesOf(char* out, const char* end, const std::uint8_t* bytes, Offset& line, Offset lastLine) const;
 
   const Program& program_;
   std::uint32_t bytesPerLine_;
@@ -76,6 +80,7 @@ class TextDump {
   std::string blankCell_;
   std::string blankRest_;  // everything after the offset, all blanks: the line out of range
   bool hexOffset_;         // the offset column is eight hex digits, written by WriteHex8
+  bool countedOffset_;     // else its texts come from a text::FieldCounter (the program's columns all do)
   // The usual hex line (lower-case cells, groups of 8, the text file's characters): eight bytes at a
   // time in vector registers.
   bool vectorHex_ = false;

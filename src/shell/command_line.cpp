@@ -15,9 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/document.h"
-#include "document/file_source.h"
-#include "document/pieces.h"
+#include "document/files.h"
 #include "output/text_dump.h"
 #include "platform/host.h"
 #include "shell/settings.h"
@@ -32,10 +30,6 @@ namespace tabulon {
 namespace {
 
 constexpr int kMaxWidth = 80;
-// The largest input whose size and reserve still fit the document's 32-bit fields, as for a load.
-constexpr std::uint64_t kLargestInput = UINT32_MAX - 1024;
-// The first piece of an input whose size is not known beforehand: a pipe, a device, a file of /proc.
-constexpr std::uint64_t kFirstPiece = 64 * 1024;
 
 // The desktop of a run from a terminal: there is no window, no dialog anyone could answer, no
 // clipboard, printer or port. A message goes to standard error, and a question gets the answer that
@@ -159,18 +153,19 @@ bool IsDigits(std::string_view text, bool hex) {
   return true;
 }
 
-// A decimal number, or a hexadecimal one after "0x", that fits 32 bits.
-std::optional<std::uint32_t> ParseOffset(std::string_view text) {
+// A decimal number, or a hexadecimal one after "0x", that fits 64 bits.
+std::optional<std::uint64_t> ParseOffset(std::string_view text) {
   bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   if (hex) text.remove_prefix(2);
   if (!IsDigits(text, hex)) return std::nullopt;
+  const unsigned radix = hex ? 16 : 10;
   std::uint64_t value = 0;
   for (char c : text) {
-    int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit);
-    if (value > UINT32_MAX) return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    if (value > (UINT64_MAX - digit) / radix) return std::nullopt;
+    value = value * radix + digit;
   }
-  return static_cast<std::uint32_t>(value);
+  return value;
 }
 
 std::optional<int> ParseBase(std::string_view text) {
@@ -231,12 +226,12 @@ CommandLine ParseDump(const std::vector<std::string>& arguments) {
       dump.base = ParseBase(value);
       if (!dump.base) return Invalid("--base must be hex, oct, bin or dec, not \"" + value + "\"");
     } else if (argument == "--width") {
-      std::optional<std::uint32_t> width = IsDigits(value, false) ? ParseOffset(value) : std::nullopt;
+      std::optional<std::uint64_t> width = IsDigits(value, false) ? ParseOffset(value) : std::nullopt;
       if (!width || *width < 1 || *width > kMaxWidth)
         return Invalid("--width must be a number from 1 to 80, not \"" + value + "\"");
       dump.width = static_cast<int>(*width);
     } else {
-      std::optional<std::uint32_t> number = ParseOffset(value);
+      std::optional<std::uint64_t> number = ParseOffset(value);
       if (!number)
         return Invalid(argument + " must be a decimal number or a hexadecimal one starting with 0x, not \"" + value +
                        "\"");
@@ -259,63 +254,31 @@ void PrintFileError(std::FILE* err, const std::string& name, const std::string& 
   std::fprintf(err, "tabulon: %s: %s\n", name.c_str(), reason.c_str());
 }
 
-// Reads `fd` as the document: a plain file with a size on demand, as a window opens it; anything else (a
-// pipe, a terminal, a device, a file of /proc whose size says 0) whole, in slices to its end. Empty when
-// done, else the reason it could not be read.
-std::string ReadInput(int fd, Document& document) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-  const std::uint64_t known = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  if (known > kLargestInput) return "too large (4 GiB or more)";
-  auto store = std::make_shared<ByteStore>();
-  std::vector<Piece> pieces;
-  if (known > 0) {
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return std::strerror(errno);
-    auto source = std::make_shared<FileSource>(own, std::string(), known, store);
-    source->SetWatched(false);
-    AddFile(*store, source);
-    pieces.push_back({source, 0, known, false});
-  } else {
-    std::uint64_t size = 0;
-    for (bool ended = false; !ended;) {
-      Piece piece;
-      std::uint8_t* out = nullptr;
-      if (!AddedSpace(*store, kFirstPiece, piece, out)) return "not enough memory";
-      std::size_t got = 0;
-      while (got < kFirstPiece) {
-        const ssize_t n = ::read(fd, out + got, kFirstPiece - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::strerror(errno);
-        if (n == 0) {
-          ended = true;
-          break;
-        }
-        got += static_cast<std::size_t>(n);
-      }
-      store->chunk->used -= kFirstPiece - got;
-      piece.length = got;
-      pieces.push_back(piece);
-      size += got;
-      if (size > kLargestInput) return "too large (4 GiB or more)";
-    }
-  }
-  document.store = std::move(store);
-  SetPieces(document, MakeTree(pieces));
-  document.modified = false;
-  return {};
-}
-
-// The file to dump, or `in` for "-". Empty when read, else the reason.
-std::string ReadDumpInput(const std::string& path, int in, Document& document) {
-  if (path == "-") return ReadInput(in, document);
-  // A read that blocks is what a script expects of a named pipe, as of cat.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The file to dump, or `in` for "-", read as a window loads it: a plain file with a size on demand,
+// so that a file of any size dumps from its first line at once; anything else (a pipe, a terminal, a
+// device, a file of /proc whose size says 0) whole, to its end. Empty when read, else the reason.
+std::string ReadDumpInput(const std::string& path, int in, Program& program) {
+  // A read that blocks is what a script expects of a named pipe, as of cat. Standard input stays the
+  // caller's: the document reads a copy of it.
+  const int fd = path == "-" ? ::fcntl(in, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
-  std::string reason = ReadInput(fd, document);
-  ::close(fd);
-  return reason;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return std::strerror(error);
+  }
+  // A dump only reads: a file left half written by a killed save is shown as it is, and put back by
+  // the window's next load of it.
+  const LoadResult result = ReadOpenFile(program, fd, path == "-" ? std::string() : path, {});
+  switch (result.kind) {
+    case LoadResult::Loaded:
+      return {};
+    case LoadResult::NoMemory:
+      return "not enough memory";
+    default:
+      return std::strerror(result.error);
+  }
 }
 
 }  // namespace
@@ -404,16 +367,13 @@ int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FI
   if (options.decimalOffsets) program.settings.decimalAddresses = 1;
   if (options.lineNumbers) program.settings.lineNumbers = 1;
 
-  // A dump only reads: a file left half written by a killed save is shown as it is, and put back by
-  // the window's next load of it.
-  if (std::string reason = ReadDumpInput(options.path, in, program.document); !reason.empty()) {
+  if (std::string reason = ReadDumpInput(options.path, in, program); !reason.empty()) {
     PrintFileError(err, options.path, reason);
     return 1;
   }
-  program.view.lineCount = static_cast<Line>(LineCount(program.document.size, program.layout()));
 
-  const std::uint32_t size = program.document.size;
-  const std::uint32_t from = options.from.value_or(0);
+  const Offset size = program.document.size;
+  const Offset from = options.from.value_or(0);
   // An empty file has nothing to dump; any other start must be a byte of the file.
   if (size == 0 ? from != 0 : from >= size) {
     PrintFileError(err, options.path,
@@ -421,7 +381,7 @@ int RunDump(const DumpOptions& options, const std::string& settingsPath, std::FI
     return 2;
   }
   if (size == 0) return 0;
-  const std::uint32_t count = std::min(options.count.value_or(size - from), size - from);
+  const Offset count = std::min(options.count.value_or(size - from), size - from);
   bool ok;
   bool stopped;
   {

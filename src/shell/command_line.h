@@ -30,8 +30,8 @@ struct DumpOptions {
   std::optional<int> width;  // bytes per line of that base, 1 to 80
   bool decimalOffsets = false;
   bool lineNumbers = false;
-  std::optional<std::uint32_t> from;
-  std::optional<std::uint32_t> count;
+  std::optional<std::uint64_t> from;
+  std::optional<std::uint64_t> count;
   bool useSettings = false;
   std::string path;  // "-": standard input
 };

@@ -157,4 +157,44 @@ char* IntegerField::Write(char* out, std::uint32_t value) const {
   return out;
 }
 
+bool FieldCounter::Counts(const IntegerField& field, std::uint64_t step) {
+  if (!field.plain_ || !field.zeroPad_ || field.width_ < 8 || field.width_ > kCounterDigits) return false;
+  const unsigned radix = field.conversion_ == 'o' ? 8 : field.conversion_ == 'u' ? 10 : 16;
+  for (int i = 0; i < 8; ++i) step /= radix;
+  return step == 0;
+}
+
+FieldCounter::FieldCounter(const IntegerField& field, std::uint64_t value, std::uint64_t step)
+    : radix_(field.conversion_ == 'o'   ? 8
+             : field.conversion_ == 'u' ? 10
+                                        : 16),
+      width_(field.width_),
+      length_(field.width_),
+      digitSet_(field.conversion_ == 'X' ? "0123456789ABCDEF" : "0123456789abcdef") {
+  bias_ = 256 - radix_;
+  letterGap_ = static_cast<std::uint64_t>(field.conversion_ == 'X' ? 'A' - '0' - 10 : 'a' - '0' - 10);
+  std::fill(std::begin(high_), std::end(high_), '0');
+  std::size_t digits = 0;
+  for (std::size_t i = 0; value != 0; ++i, value /= radix_) {
+    const auto digit = static_cast<unsigned>(value % radix_);
+    high_[kCounterDigits - 1 - i] = digitSet_[digit];
+    if (i < 8) low_ |= std::uint64_t{digit} << (8 * i);
+    digits = i + 1;
+  }
+  length_ = std::max(width_, digits);
+  for (std::size_t i = 0; i < 8; ++i, step /= radix_) biasedStep_ |= (step % radix_ + bias_) << (8 * i);
+}
+
+void FieldCounter::CarryHigh() {
+  // The eighth digit carried: the digits above it take the 1, as text.
+  std::size_t i = 8;
+  for (; i < kCounterDigits; ++i) {
+    char& c = high_[kCounterDigits - 1 - i];
+    const auto digit = static_cast<unsigned>(std::string_view(digitSet_).find(c)) + 1;
+    c = digitSet_[digit == radix_ ? 0 : digit];
+    if (digit != radix_) break;
+  }
+  length_ = std::max(length_, i + 1);
+}
+
 }  // namespace tabulon::text

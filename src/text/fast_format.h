@@ -4,6 +4,7 @@
 // characters as `Format` with the conversion it names.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,7 @@ class IntegerField {
   bool UpperCase() const { return conversion_ == 'X'; }
 
  private:
+  friend class FieldCounter;
   IntegerField() = default;
 
   char conversion_ = 'd';
@@ -81,6 +83,59 @@ class IntegerField {
   // An unsigned conversion padded on the left only ("%08lx", "%7lu"), which the dump offsets and the
   // export index are: written digit by digit without the general path.
   bool plain_ = false;
+};
+
+// The texts of one field for a value, the value plus a step, plus two steps and so on, as the offsets
+// of a dump's lines are: each is made from the one before by adding the step's digits with their
+// carries, as a counter's wheels turn, so that a line's offset costs no division. Each text is what
+// WriteWide writes for its value.
+//
+// The lowest eight digits are the bytes of one word, the lowest digit in the lowest byte, each held
+// biased by 256 - radix while it is added to: a digit that reaches the radix then carries into the next
+// byte by the word's own addition. Only a carry out of the eighth digit touches the digits above, kept
+// as text.
+inline constexpr std::size_t kCounterDigits = 32;
+class FieldCounter {
+ public:
+  // An unsigned conversion padded with zeros to 8 to kCounterDigits digits (the offset columns), and a
+  // step of at most eight digits.
+  static bool Counts(const IntegerField& field, std::uint64_t step);
+  // `field` and `step` must be such that Counts.
+  FieldCounter(const IntegerField& field, std::uint64_t value, std::uint64_t step);
+
+  // Writes the current value's text and returns its end. All kCounterDigits characters from `out` may
+  // be written over.
+  char* Write(char* out) const {
+    std::memcpy(out, high_ + kCounterDigits - length_, kCounterDigits);
+    // The low digits as characters, the highest first: 0-9, then a-f (or A-F) from 10.
+    const std::uint64_t letters = ((low_ + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+    const std::uint64_t text = __builtin_bswap64(low_ + 0x3030303030303030u + letters * letterGap_);
+    std::memcpy(out + length_ - 8, &text, 8);
+    return out + length_;
+  }
+  // The next value: the current one plus the step.
+  void Advance() {
+    const std::uint64_t sum = low_ + biasedStep_;
+    // Each byte that did not carry still holds its bias, and its top bit; one that did holds its digit.
+    const std::uint64_t kept = (sum >> 7) & 0x0101010101010101u;
+    low_ = sum - kept * bias_;
+    if ((sum >> 63) == 0) CarryHigh();
+  }
+
+ private:
+  void CarryHigh();
+
+  std::uint64_t low_ = 0;         // the lowest eight digits, a byte each, unbiased
+  std::uint64_t biasedStep_ = 0;  // the step's digits, each plus 256 - radix
+  std::uint64_t bias_ = 0;        // 256 - radix
+  std::uint64_t letterGap_ = 0;   // from '0' + 10 to the letter of 10
+  unsigned radix_ = 16;
+  std::size_t width_ = 8;
+  std::size_t length_ = 8;  // of the text: the width or the digits, whichever is more
+  // Every digit's character right-aligned at kCounterDigits (the lowest eight as they were last
+  // carried out of), zeros before them, and room after them for Write's copy.
+  char high_[2 * kCounterDigits] = {};
+  const char* digitSet_ = nullptr;
 };
 
 }  // namespace tabulon::text

@@ -137,8 +137,16 @@ TEST(CommandLine, BadOptionsAndValuesExitTwoWithOneLine) {
        "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"12k\"" + help},
       {{"--dump", "--from", "0x", file},
        "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"0x\"" + help},
+      {{"--dump", "--from", "18446744073709551616", file},
+       "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"18446744073709551616\"" +
+           help},
+      {{"--dump", "--count", "0x10000000000000000", file},
+       "tabulon: --count must be a decimal number or a hexadecimal one starting with 0x, not \"0x10000000000000000\"" +
+           help},
       {{"--dump", "--from", "4294967296", file},
-       "tabulon: --from must be a decimal number or a hexadecimal one starting with 0x, not \"4294967296\"" + help},
+       "tabulon: " + file + ": --from 4294967296 is past the end (40 bytes)\n"},
+      {{"--dump", "--from", "0xffffffffffffffff", file},
+       "tabulon: " + file + ": --from 18446744073709551615 is past the end (40 bytes)\n"},
       {{"--dump", "--count", "0", file}, "tabulon: --count must be at least 1" + help},
       {{"--dump", "--line-numbers=1", file}, "tabulon: --line-numbers takes no value" + help},
       {{"--dump", "--use-settings=yes", file}, "tabulon: --use-settings takes no value" + help},
@@ -258,6 +266,63 @@ TEST(CommandLine, DumpReadsStandardInputPipesAndDevicesToTheirEnd) {
     EXPECT_EQ(nothing.err, "") << path;
   }
   ::close(null);
+}
+
+// A sparse file of 64 GiB dumps at once from any offset, its offsets in the column as wide as its last
+// one needs, in every numbering: the lines as the user reads them, near its start, across 4 GiB and at
+// its end, where "Tabulon!" are its last bytes.
+TEST(CommandLine, DumpsAFilePast4GiBFromAnyOffsetWithTheWideColumn) {
+  TestHost host;
+  const std::string file = host.Path("large.bin");
+  constexpr Offset kSize = Offset{64} << 30;
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSize)), 0);
+    ASSERT_EQ(::pwrite(fd, "Tabulon!", 8, static_cast<off_t>(kSize - 8)), 8);
+    ::close(fd);
+  }
+  const std::string zeros16 = "0000000000000000", blanks16(16, ' '), dots8(8, '.');
+  const std::string zeroLine = zeros16 + "  " + zeros16 + "    " + std::string(16, '.') + "\r\n";
+  const std::string lastHexLine = "0000000000000000  546162756c6f6e21    " + dots8 + "Tabulon!\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {"the first line",
+       {"--count", "16"},
+       "000000000   " + zeros16 + "  " + zeros16 + "    " + std::string(16, '.') + "\r\n"},
+      {"across 4 GiB",
+       {"--from", "0xfffffff8", "--count", "16"},
+       "0fffffff0   " + blanks16 + "  " + zeros16 + "    " + blanks16.substr(8) + dots8 + "\r\n" + "100000000   " +
+           zeros16 + "  " + blanks16 + "    " + dots8 + blanks16.substr(8) + "\r\n"},
+      {"the end, from the middle of its line",
+       {"--from", "68719476728"},
+       "ffffffff0   " + blanks16 + "  546162756c6f6e21    " + blanks16.substr(8) + "Tabulon!\r\n"},
+      {"decimal offsets", {"--decimal-offsets", "--from", "0xffffffff0"}, "68719476720   " + lastHexLine},
+      {"decimal offsets into the ninth digit",
+       {"--decimal-offsets", "--from", "99999984", "--count", "32"},
+       "00099999984   " + zeroLine + "00100000000   " + zeroLine},
+      {"line numbers", {"--line-numbers", "--from", "0xffffffff0", "--count", "0x10"}, "4294967295   " + lastHexLine},
+      {"octal, the last line past the end",
+       {"--base", "oct", "--from", "0xffffffff0"},
+       "777777777760   000000000000  000000000000  124141142165    ........Tabu\r\n"
+       "777777777774   154157156041  " +
+           std::string(12, ' ') + "  " + std::string(12, ' ') + "    lon!" + blanks16.substr(8) + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"--dump"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(file);
+    const Outcome run = RunArguments(arguments, host.SettingsPath());
+    EXPECT_EQ(run.exitCode, 0) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+  }
+  const Outcome past = RunArguments({"--dump", "--from", "68719476736", file}, host.SettingsPath());
+  EXPECT_EQ(past.exitCode, 2);
+  EXPECT_EQ(past.err, "tabulon: " + file + ": --from 68719476736 is past the end (68719476736 bytes)\n");
 }
 
 TEST(CommandLine, DumpWritesNoSettingsFile) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -67,6 +68,61 @@ TEST(IntegerField, WritesOffsetsOfAnySizeAsFormatDoes) {
       EXPECT_EQ(text, Format(format, {v})) << format << " of " << v;
     }
   }
+}
+
+// The offsets of a dump's lines counted from a start in steps of a line's width (or of 1, the line
+// numbers), across every place where digits carry: into the ninth digit and on above it, past 32 bits, past
+// the field's own width, near the top of 64 bits. Each text is what Format writes for the value, and
+// nothing is written past the room the counter may use.
+TEST(FieldCounter, CountsAsFormatWrites) {
+  const char* formats[] = {"%08lx", "%08lX", "%09lo", "%08lu", "%010lo", "%012lx", "%020lu", "%022lo"};
+  const std::uint64_t steps[] = {1, 4, 10, 12, 16, 80, 077777777};
+  const std::uint64_t near[] = {0,         0xFFFFFFF,  0xFFFFFFFF,     0xFFFFFFFFF,
+                                077777777, 0777777777, 037777777777,   99999999,
+                                999999999, 4294967295, 99999999999999, 0xFFFFFFFFFFFFFFFF};
+  for (const char* format : formats) {
+    const std::optional<IntegerField> field = IntegerField::Parse(format);
+    ASSERT_TRUE(field) << format;
+    for (std::uint64_t step : steps) {
+      ASSERT_TRUE(FieldCounter::Counts(*field, step)) << format << " by " << step;
+      for (std::uint64_t mark : near) {
+        constexpr std::uint64_t kCounts = 300;
+        // Up to the mark and past it, without running over the top of 64 bits.
+        const std::uint64_t before = std::min(mark, step * (kCounts / 2));
+        const std::uint64_t start = std::min(mark - before, ~std::uint64_t{0} - step * kCounts);
+        FieldCounter counter(*field, start, step);
+        for (std::uint64_t k = 0; k < kCounts; ++k, counter.Advance()) {
+          const std::uint64_t value = start + k * step;
+          char text[kCounterDigits + 8];
+          std::fill(std::begin(text), std::end(text), '#');
+          char* end = counter.Write(text);
+          ASSERT_EQ(std::string(text, end), Format(format, {value})) << format << " by " << step << " at " << value;
+          ASSERT_EQ(std::string(text + kCounterDigits, 8), "########") << format << " at " << value;
+        }
+      }
+    }
+  }
+}
+
+// What the counter cannot count is left to IntegerField: no field but the zero-padded unsigned ones of 8
+// digits or more, no step of more than eight digits.
+TEST(FieldCounter, CountsOnlyZeroPaddedUnsignedColumnsBySmallSteps) {
+  const struct {
+    const char* format;
+    std::uint64_t step;
+    bool counts;
+  } cases[] = {
+      {"%08lx", 16, true},         {"%032lx", 16, true},
+      {"%08lx", 0xFFFFFFFF, true}, {"%08lx", 0x100000000, false},
+      {"%09lo", 077777777, true},  {"%09lo", 0100000000, false},
+      {"%08lu", 99999999, true},   {"%08lu", 100000000, false},
+      {"%7lu", 1, false},          {"%8lu", 1, false},
+      {"%-08lx", 1, false},        {"%08ld", 1, false},
+      {"%#08lx", 1, false},        {"%.8lx", 1, false},
+      {"%033lx", 1, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FieldCounter::Counts(*IntegerField::Parse(c.format), c.step), c.counts) << c.format << " by " << c.step;
 }
 
 TEST(IntegerField, RefusesWhatIsNotOneIntegerConversion) {
