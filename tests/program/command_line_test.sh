@@ -92,6 +92,31 @@ env -u WAYLAND_DISPLAY DISPLAY=:9876 QT_QPA_PLATFORM= "$tabulon" ./-reverse >out
 headless --dump --use-settings ./-reverse >octal.txt || fail "--use-settings exit $?"
 head -n 1 octal.txt | grep -q '^0* *101102103 ' || fail "--use-settings wrote: $(head -n 1 octal.txt)"
 
+# A sparse file of 64 GiB: its end dumped with the wide offset column; the whole of it dumps from its
+# first line at once, with memory bounded by the file cache rather than the file's size (measured
+# while the dump waits on a reader that has taken some 70 MiB of the file), and ends by SIGPIPE when
+# the reader goes away.
+truncate -s 64G large.bin
+printf 'Tabulon!' | dd of=large.bin bs=1 seek=$((64 * 1024 * 1024 * 1024 - 8)) conv=notrunc status=none
+printf 'ffffffff0   0000000000000000  546162756c6f6e21    ........Tabulon!\r\n' >large-end.txt
+run "the end of a file of 64 GiB" /dev/null 0 large-end.txt "" --dump --from 0xffffffff0 large.bin
+mkfifo lines
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$tabulon" --dump large.bin >lines 2>err.txt &
+dump=$!
+exec 3<lines
+IFS= read -r -t 60 first <&3 || fail "64 GiB: no first line"
+[ "$first" = $'000000000   0000000000000000  0000000000000000    ................\r' ] ||
+  fail "64 GiB: the first line is \"$first\""
+head -c 300000000 <&3 >/dev/null
+peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$dump/status")
+exec 3<&-
+code=0
+wait "$dump" || code=$?
+[ "$code" -eq 141 ] && [ ! -s err.txt ] || fail "64 GiB: exit $code, said $(cat err.txt)"
+[ "$peak" -lt 1048576 ] || fail "64 GiB: the dump took $peak kB of memory"
+rm large.bin
+echo "ok: a file of 64 GiB, at most $peak kB of memory"
+
 # The window opens on the file "-reverse" rather than taking it as Qt's right-to-left option (the
 # Open dialog would show instead). Its WM_CLASS is what the desktop entry's StartupWMClass names.
 xvfb-run -a -s '-screen 0 1280x1024x24' bash -c '

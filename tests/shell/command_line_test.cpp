@@ -290,9 +290,7 @@ TEST(CommandLine, DumpsAFilePast4GiBFromAnyOffsetWithTheWideColumn) {
     std::vector<std::string> options;
     std::string out;
   } cases[] = {
-      {"the first line",
-       {"--count", "16"},
-       "000000000   " + zeros16 + "  " + zeros16 + "    " + std::string(16, '.') + "\r\n"},
+      {"the first line", {"--count", "16"}, "000000000   " + zeroLine},
       {"across 4 GiB",
        {"--from", "0xfffffff8", "--count", "16"},
        "0fffffff0   " + blanks16 + "  " + zeros16 + "    " + blanks16.substr(8) + dots8 + "\r\n" + "100000000   " +
