@@ -50,7 +50,8 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // Writes the lines Print to File would write for the range, with CR LF line ends, to `out`. The file
-// (or `in` for "-") is read to its end, so a pipe or a device gives what it holds. Exit code: 0 done, 1
+// (or `in` for "-") is read as a window loads it: a plain file on demand, whatever its size; a pipe or a
+// device to its end, so that it gives what it holds. Exit code: 0 done, 1
 // the file could not be read or the output not written, 2 a range outside the file. Each message is one
 // line "tabulon: FILE: reason" on `err`. The settings file is read only with useSettings, never written.
 // While the lines are written, SIGINT stops the dump after the piece being written (so the output ends
