@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // tabulon --dump and Print to File of a 64 MiB file against xxd on the same file, measured in the same
-// run; the outputs go to /dev/null, and the whole Print to File command and xxd also to a file. The
+// run; the outputs go to /dev/null, and the whole Print to File command and xxd also to a file. Also
+// --dump of 64 MiB near the end of a sparse file of 64 GiB against xxd over the same range. The
 // counter vs_xxd is the time of one run over xxd's to the same kind of output.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -157,6 +159,60 @@ void BM_PrintToFileCommand(benchmark::State& state) {
   ReportAgainstXxd(state, seconds, true);
 }
 
+// 64 MiB at 60 GiB of a sparse file of 64 GiB: the file read on demand, the offsets in the wide column
+// of nine digits, against xxd over the same bytes of the same file.
+constexpr std::uint64_t kLargeSize = std::uint64_t{64} << 30;
+constexpr std::uint64_t kLargeFrom = std::uint64_t{60} << 30;
+
+const std::string& LargeFile() {
+  static tabulon::testing::TestHost folder;
+  static const std::string path = [] {
+    std::string p = folder.Path("large.bin");
+    std::FILE* file = std::fopen(p.c_str(), "wb");
+    const bool made = file && ::ftruncate(::fileno(file), static_cast<off_t>(kLargeSize)) == 0;
+    if (file) std::fclose(file);
+    return made ? p : std::string();
+  }();
+  return path;
+}
+
+double SecondsOf(const std::string& command) {
+  auto start = std::chrono::steady_clock::now();
+  if (std::system(command.c_str()) != 0) return 0.0;
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+void BM_DumpPast4GiB(benchmark::State& state) {
+  if (LargeFile().empty()) {
+    state.SkipWithError("cannot make the sparse file");
+    return;
+  }
+  tabulon::DumpOptions options;
+  options.base = static_cast<int>(state.range(0));
+  options.from = kLargeFrom;
+  options.count = kSize;
+  options.path = LargeFile();
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (tabulon::RunDump(options, "/nonexistent/Tabulon.ini", out, stderr) != 0) {
+      state.SkipWithError("the dump failed");
+      break;
+    }
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  std::fclose(out);
+  // xxd's own best of three over the same range, each time in this run.
+  const std::string command =
+      "xxd -s " + std::to_string(kLargeFrom) + " -l " + std::to_string(kSize) + " '" + LargeFile() + "' >/dev/null";
+  double xxd = SecondsOf(command);
+  for (int i = 0; i < 2; ++i) xxd = std::min(xxd, SecondsOf(command));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
+  if (xxd > 0) state.counters["vs_xxd"] = seconds / static_cast<double>(state.iterations()) / xxd;
+}
+
 void BM_XxdToFile(benchmark::State& state) {
   const std::string command = XxdCommand(true);
   double seconds = 0;
@@ -184,6 +240,9 @@ BENCHMARK(BM_DumpCommand)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_PrintToFile)->Arg(tabulon::kHex)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Hex and octal past 4 GiB.
+BENCHMARK(BM_DumpPast4GiB)->Arg(tabulon::kHex)->Arg(tabulon::kOctal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_XxdToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrintToFileCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
