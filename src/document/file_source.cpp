@@ -2,6 +2,8 @@
 #include "document/file_source.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,27 +26,116 @@ struct FileSource::State {
   timespec expectedTime{};
   bool watched = true;
   bool pathReported = false;  // another file stood at the path at the last fill
+  bool mappable = true;       // false once a mapping of the file failed: its pages are copied
   // Old bytes kept before the program wrote over them in place: from offset to its bytes, apart.
   std::map<Offset, std::vector<std::uint8_t>> preserved;
 };
 
 namespace {
 
-// A page's bytes start on a memory page of their own: the kernel copies into a destination that is
-// not aligned to a cache line several times slower.
+// A copied page's bytes start on a memory page of their own: the kernel copies into a destination that
+// is not aligned to a cache line several times slower.
 constexpr std::size_t kPageAlignment = 4096;
+// Pages are mapped where the file allows it; where it does not, they are copied, at most this many
+// bytes of them in memory.
+constexpr std::size_t kCopiedBytes = std::size_t{64} << 20;
 
 struct FreeBytes {
   void operator()(std::uint8_t* bytes) const { std::free(bytes); }
 };
 
+// The mapped ranges the bus-error handler may find a fault in: a slot is taken without a lock, since the
+// handler reads them at any moment. `begin` is 0 for a free slot and 1 while it is being set.
+struct MapSlot {
+  std::atomic<std::uintptr_t> begin{0};
+  std::atomic<std::uintptr_t> end{0};
+};
+constexpr std::size_t kMapSlots = 8192;
+MapSlot mapSlots[kMapSlots];
+std::atomic<std::size_t> nextSlot{0};
+std::uintptr_t systemPage = 4096;
+struct sigaction previousBusAction {};
+
+// Another program shortened a mapped file: its pages past the new end are gone, and touching one raises
+// SIGBUS. Zero pages take their place (the size check of the next read tells the user); a bus error
+// anywhere else goes on to whoever handled it before.
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (MapSlot& slot : mapSlots) {
+    const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+    if (begin <= 1 || at < begin) continue;
+    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+    if (at >= end) continue;
+    const std::uintptr_t page = at & ~(systemPage - 1);
+    if (::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED)
+      return;
+    break;
+  }
+  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0 && previousBusAction.sa_sigaction) {
+    previousBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if ((previousBusAction.sa_flags & SA_SIGINFO) == 0 && previousBusAction.sa_handler != SIG_DFL &&
+      previousBusAction.sa_handler != SIG_IGN) {
+    previousBusAction.sa_handler(signal);
+    return;
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  ::sigaction(SIGBUS, &fallback, nullptr);
+  ::raise(SIGBUS);
+}
+
+void InstallBusErrorHandler() {
+  static const bool installed = [] {
+    systemPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, &previousBusAction) == 0;
+  }();
+  (void)installed;
+}
+
+// A free slot for [begin, end), or -1 when all are taken.
+int TakeSlot(std::uintptr_t begin, std::uintptr_t end) {
+  const std::size_t first = nextSlot.fetch_add(1, std::memory_order_relaxed);
+  for (std::size_t k = 0; k < kMapSlots; ++k) {
+    MapSlot& slot = mapSlots[(first + k) % kMapSlots];
+    std::uintptr_t expected = 0;
+    if (!slot.begin.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) continue;
+    slot.end.store(end, std::memory_order_release);
+    slot.begin.store(begin, std::memory_order_release);
+    return static_cast<int>((first + k) % kMapSlots);
+  }
+  return -1;
+}
+
 struct Page {
   std::uint64_t owner = 0;
   std::uint64_t index = 0;
   Offset start = 0;
-  std::unique_ptr<std::uint8_t, FreeBytes> bytes;
-  std::size_t capacity = 0;  // what `bytes` holds room for: the page size when it was made
+  const std::uint8_t* data = nullptr;
   std::size_t length = 0;
+  // A copied page: its buffer and what it holds room for (the page size when it was made).
+  std::unique_ptr<std::uint8_t, FreeBytes> buffer;
+  std::size_t capacity = 0;
+  // A mapped page: the mapping, from the memory page that holds its start, and its slot.
+  void* mapping = nullptr;
+  std::size_t mappingLength = 0;
+  int slot = -1;
+
+  Page() = default;
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
+  ~Page() {
+    if (!mapping) return;
+    mapSlots[slot].begin.store(0, std::memory_order_release);
+    ::munmap(mapping, mappingLength);
+  }
+  bool mapped() const { return mapping != nullptr; }
 };
 
 std::atomic<std::uint64_t> nextSourceId{1};
@@ -65,33 +156,74 @@ struct FileCache {
   };
   std::unordered_map<Key, std::list<std::shared_ptr<Page>>::iterator, KeyHash> where;
   std::uint64_t bytes = 0;
+  std::size_t copied = 0;  // the copied pages among them
 
   void Drop(std::list<std::shared_ptr<Page>>::iterator it) {
     bytes -= (*it)->length;
+    if (!(*it)->mapped()) --copied;
     where.erase({(*it)->owner, (*it)->index});
     recent.erase(it);
   }
 
-  // A page to fill with `length` bytes: the least recently used one when the cache is full and no
-  // thread still reads it, so that a long scan reuses memory already mapped (a fresh block costs a
-  // fault for each of its memory pages), else a new one; empty when the memory cannot be had.
-  std::shared_ptr<Page> Room(std::size_t length) {
-    std::shared_ptr<Page> page;
-    while (!recent.empty() && recent.size() >= geometry.pages) {
-      auto oldest = std::prev(recent.end());
-      if (!page && oldest->use_count() == 1 && (*oldest)->capacity >= length) page = *oldest;
-      Drop(oldest);
+  // Makes room for one more page, letting the least recently used ones go. For a copy it also keeps the
+  // copies within their bound and hands back a copied page of at least `length` bytes that no thread
+  // still reads, so that a long scan reuses memory already faulted in (a fresh block costs a fault for
+  // each of its memory pages); else null.
+  std::shared_ptr<Page> MakeRoom(bool copy, std::size_t length) {
+    std::shared_ptr<Page> reusable;
+    const auto let_go = [&](std::list<std::shared_ptr<Page>>::iterator it) {
+      if (copy && !reusable && !(*it)->mapped() && it->use_count() == 1 && (*it)->capacity >= length) reusable = *it;
+      Drop(it);
+    };
+    while (!recent.empty() && recent.size() >= geometry.pages) let_go(std::prev(recent.end()));
+    const std::size_t copies = std::max<std::size_t>(1, kCopiedBytes / geometry.pageBytes);
+    while (copy && copied >= copies) {
+      auto oldest = std::find_if(recent.rbegin(), recent.rend(), [](const auto& page) { return !page->mapped(); });
+      let_go(std::prev(oldest.base()));
     }
-    if (page) return page;
-    page = std::make_shared<Page>();
-    const std::size_t capacity = std::max(length, geometry.pageBytes);
-    const std::size_t rounded = (capacity + kPageAlignment - 1) / kPageAlignment * kPageAlignment;
-    page->bytes.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageAlignment, rounded)));
-    if (!page->bytes) throw std::bad_alloc();
-    page->capacity = capacity;
-    return page;
+    return reusable;
   }
 };
+
+// The `length` bytes of the file from `start` as a mapped page, or null where the file cannot be mapped.
+std::shared_ptr<Page> MapPage(int fd, Offset start, std::size_t length) {
+  const Offset from = start / systemPage * systemPage;
+  const auto mappingLength = static_cast<std::size_t>(start - from) + length;
+  void* mapping = ::mmap(nullptr, mappingLength, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(from));
+  if (mapping == MAP_FAILED) return nullptr;
+  const auto begin = reinterpret_cast<std::uintptr_t>(mapping);
+  const int slot = TakeSlot(begin, begin + mappingLength);
+  if (slot < 0) {
+    ::munmap(mapping, mappingLength);
+    return nullptr;
+  }
+  // The disk reads the page ahead of the first touch, as one read would.
+  ::madvise(mapping, mappingLength, MADV_WILLNEED);
+  auto page = std::make_shared<Page>();
+  page->mapping = mapping;
+  page->mappingLength = mappingLength;
+  page->slot = slot;
+  page->data = static_cast<const std::uint8_t*>(mapping) + (start - from);
+  page->length = length;
+  return page;
+}
+
+// A copied page of `length` bytes: `reuse` when there is one, else new; throws when the memory cannot be had.
+std::shared_ptr<Page> CopyPage(std::shared_ptr<Page> reuse, std::size_t length, std::size_t pageBytes) {
+  if (reuse) {
+    reuse->length = length;
+    return reuse;
+  }
+  auto page = std::make_shared<Page>();
+  const std::size_t capacity = std::max(length, pageBytes);
+  const std::size_t rounded = (capacity + kPageAlignment - 1) / kPageAlignment * kPageAlignment;
+  page->buffer.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPageAlignment, rounded)));
+  if (!page->buffer) throw std::bad_alloc();
+  page->capacity = capacity;
+  page->data = page->buffer.get();
+  page->length = length;
+  return page;
+}
 
 FileCache& Cache() {
   // Never destroyed: a source that a static object holds is destroyed after any static cache would be.
@@ -116,6 +248,7 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 FileSource::FileSource(int fd, std::string path, Offset size, std::shared_ptr<ByteStore> store)
     : fd_(fd), id_(nextSourceId++), size_(size), state_(std::make_unique<State>()) {
+  InstallBusErrorHandler();
   state_->path = std::move(path);
   state_->store = std::move(store);
   struct stat info {};
@@ -209,61 +342,58 @@ std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
 
   const std::size_t pageBytes = cache.geometry.pageBytes;
   const std::uint64_t index = at / pageBytes;
-  const std::size_t within = static_cast<std::size_t>(at % pageBytes);
-  auto spanOf = [&](const Page& page) {
-    return std::span<const std::uint8_t>(page.bytes.get() + within,
+  const auto spanOf = [&](const Page& page) {
+    const auto within = static_cast<std::size_t>(at - page.start);
+    return std::span<const std::uint8_t>(page.data + within,
                                          static_cast<std::size_t>(std::min<Offset>(length, page.length - within)));
   };
   for (const auto& pinned : pins.pages)
     if (pinned && pinned->owner == id_ && pinned->start <= at && at - pinned->start < pinned->length)
-      return {pinned->bytes.get() + (at - pinned->start),
-              static_cast<std::size_t>(std::min<Offset>(length, pinned->length - (at - pinned->start)))};
+      return spanOf(*pinned);
 
   std::shared_ptr<const Page> page;
   {
     std::lock_guard<std::mutex> hold(cache.lock);
     auto found = cache.where.find({id_, index});
-    if (found != cache.where.end() && (*found->second)->length > within) {
+    if (found != cache.where.end() && (*found->second)->start + (*found->second)->length > at) {
       cache.recent.splice(cache.recent.begin(), cache.recent, found->second);
       page = cache.recent.front();
     } else {
       if (found != cache.where.end()) cache.Drop(found->second);
-      State& s = *state_;
-      bool changed = false;
       struct stat info {};
       const bool known = ::fstat(fd_, &info) == 0;
-      if (known && (info.st_size != s.expectedSize || !SameTime(info.st_mtim, s.expectedTime))) {
-        s.expectedSize = info.st_size;
-        s.expectedTime = info.st_mtim;
-        changed = true;
-      }
-      if (s.watched) {
-        struct stat there {};
-        const bool other = ::stat(s.path.c_str(), &there) != 0 || there.st_dev != device_ || there.st_ino != inode_;
-        if (other && !s.pathReported) changed = true;
-        s.pathReported = other;
-      }
+      bool changed = NoteChange(known ? &info : nullptr);
       const Offset start = index * pageBytes;
       const auto length = static_cast<std::size_t>(std::min<Offset>(pageBytes, size_ - start));
-      std::shared_ptr<Page> fresh = cache.Room(length);
+      // Mapped only while the file holds the whole page: past its end a mapping reads nothing.
+      std::shared_ptr<Page> fresh;
+      if (state_->mappable && known && static_cast<Offset>(info.st_size) >= start + length) {
+        cache.MakeRoom(false, length);
+        fresh = MapPage(fd_, start, length);
+        if (!fresh) state_->mappable = false;
+      }
+      if (!fresh) {
+        fresh = CopyPage(cache.MakeRoom(true, length), length, pageBytes);
+        std::uint8_t* bytes = fresh->buffer.get();
+        std::size_t got = 0;
+        while (got < length) {
+          const ssize_t n = ::pread(fd_, bytes + got, length - got, static_cast<off_t>(start + got));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          got += static_cast<std::size_t>(n);
+        }
+        if (got < length) {
+          // The file ends early now (or cannot be read there): the rest reads as zeros, and the user is told.
+          std::memset(bytes + got, 0, length - got);
+          // A file that shrank was told of by its size; one that still holds the page cannot be read.
+          if (!known || static_cast<Offset>(info.st_size) >= start + length) changed = true;
+        }
+        ++cache.copied;
+      }
+      if (changed && state_->store) state_->store->changedOnDisk = true;
       fresh->owner = id_;
       fresh->index = index;
       fresh->start = start;
-      fresh->length = length;
-      std::size_t got = 0;
-      while (got < fresh->length) {
-        const ssize_t n = ::pread(fd_, fresh->bytes.get() + got, fresh->length - got, static_cast<off_t>(start + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-      }
-      if (got < fresh->length) {
-        // The file ends early now (or cannot be read there): the rest reads as zeros, and the user is told.
-        std::memset(fresh->bytes.get() + got, 0, fresh->length - got);
-        // A file that shrank was told of by its size; one that still holds the page cannot be read.
-        if (!known || static_cast<Offset>(info.st_size) >= start + fresh->length) changed = true;
-      }
-      if (changed && s.store) s.store->changedOnDisk = true;
       cache.recent.push_front(fresh);
       cache.where[{id_, index}] = cache.recent.begin();
       cache.bytes += fresh->length;
@@ -273,6 +403,30 @@ std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
   pins.pages[pins.next] = page;
   pins.next = (pins.next + 1) % kPinned;
   return spanOf(*page);
+}
+
+bool FileSource::NoteChange(const struct stat* info) const {
+  State& s = *state_;
+  bool changed = false;
+  if (info && (info->st_size != s.expectedSize || !SameTime(info->st_mtim, s.expectedTime))) {
+    s.expectedSize = info->st_size;
+    s.expectedTime = info->st_mtim;
+    changed = true;
+  }
+  if (s.watched) {
+    struct stat there {};
+    const bool other = ::stat(s.path.c_str(), &there) != 0 || there.st_dev != device_ || there.st_ino != inode_;
+    if (other && !s.pathReported) changed = true;
+    s.pathReported = other;
+  }
+  return changed;
+}
+
+void FileSource::CheckForChange() {
+  struct stat info {};
+  const bool known = ::fstat(fd_, &info) == 0;
+  std::lock_guard<std::mutex> hold(Cache().lock);
+  if (NoteChange(known ? &info : nullptr) && state_->store) state_->store->changedOnDisk = true;
 }
 
 std::vector<std::shared_ptr<FileSource>> LiveFiles(ByteStore& store) {

@@ -164,7 +164,9 @@ LoadResult ReadDocumentFile(Program& program, const std::string& path, const Pro
 }
 
 bool DocumentChangedOnDisk(Document& document) {
-  return document.store && document.store->changedOnDisk.exchange(false);
+  if (!document.store) return false;
+  for (const std::shared_ptr<FileSource>& file : LiveFiles(*document.store)) file->CheckForChange();
+  return document.store->changedOnDisk.exchange(false);
 }
 
 namespace {

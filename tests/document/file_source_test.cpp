@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,58 @@ TEST_F(FileSourceTest, AFileChangedOnDiskIsToldOnceAndTheEditsStay) {
     }
   }
   SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+// Pages already read stay where they were read, so another program's change to them shows without a
+// new read: its shortening takes them away under the reader, its writes show through them. Neither
+// kills the program; both are told, once.
+TEST_F(FileSourceTest, PagesReadBeforeTheFileChangedReadItsNewStateAndAreTold) {
+  SetFileCacheGeometry({4096, 32});
+  const Bytes original = Numbered(64 * 1024);
+  Hold(original);
+  ASSERT_EQ(Contents(), original);
+  const std::span<const std::uint8_t> held = SpanAt(program.document, 5 * 4096, 4096);
+  ASSERT_EQ(held.size(), 4096u);
+  EXPECT_FALSE(DocumentChangedOnDisk(program.document));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int fd = ::open(program.document.path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "changed", 7, 30000), 7);
+  ::close(fd);
+  Bytes expected = original;
+  std::copy_n("changed", 7, expected.begin() + 30000);
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_TRUE(DocumentChangedOnDisk(program.document));
+  EXPECT_FALSE(DocumentChangedOnDisk(program.document)) << "told once per change";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(::truncate(program.document.path.c_str(), 1000), 0);
+  std::fill(expected.begin() + 1000, expected.end(), 0);
+  EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_EQ(program.document.size, original.size());
+  EXPECT_TRUE(DocumentChangedOnDisk(program.document));
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+// A bus error that is not a shortened file's stays fatal.
+TEST(FileSourceDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_DEATH(
+      {
+        TestHost host;
+        const std::string path = host.Path("short.bin");
+        WriteFileBytes(path, Bytes(10, 1));
+        // The program's own reader is set up first, as in the window.
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        FileSource source(::dup(fd), path, 10, nullptr);
+        // A mapping of the program's own past the end of its file.
+        void* mapping = ::mmap(nullptr, 2 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+        volatile std::uint8_t b = static_cast<const std::uint8_t*>(mapping)[4096];
+        (void)b;
+      },
+      "");
 }
 
 TEST(FileChangedOnDisk, TheWindowSaysSoAfterTheCommandThatFoundIt) {
