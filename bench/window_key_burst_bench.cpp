@@ -55,6 +55,7 @@ struct Window : RealWindow<BenchHost> {
     }
     started = pageDown != 0;
   }
+
   xcb_keycode_t KeycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(connection);
     const int count = setup->max_keycode - setup->min_keycode + 1;
