@@ -16,6 +16,8 @@
 #include <new>
 #include <unordered_map>
 
+#include "document/safe_file.h"
+
 namespace tabulon {
 
 struct FileSource::State {
@@ -27,8 +29,18 @@ struct FileSource::State {
   bool watched = true;
   bool pathReported = false;  // another file stood at the path at the last fill
   bool mappable = true;       // false once a mapping of the file failed: its pages are copied
-  // Old bytes kept before the program wrote over them in place: from offset to its bytes, apart.
-  std::map<Offset, std::vector<std::uint8_t>> preserved;
+  bool ownWrite = false;      // a save of the program's own writes the file now
+  // Old bytes kept before the program wrote over them in place, from their offset on, apart: in memory,
+  // or in an unnamed temporary file read as a source of its own (from `spillAt`) once those in memory
+  // would pass their bound.
+  struct Kept {
+    Offset length = 0;
+    std::vector<std::uint8_t> bytes;
+    std::shared_ptr<FileSource> spill;
+    Offset spillAt = 0;
+  };
+  std::map<Offset, Kept> preserved;
+  Offset preservedInMemory = 0;
 };
 
 namespace {
@@ -281,6 +293,11 @@ void FileSource::SetWatched(bool watched) {
   state_->pathReported = false;
 }
 
+void FileSource::SetOwnWrite(bool writing) {
+  std::lock_guard<std::mutex> hold(Cache().lock);
+  state_->ownWrite = writing;
+}
+
 void FileSource::AcceptCurrentState() {
   std::lock_guard<std::mutex> hold(Cache().lock);
   struct stat info {};
@@ -291,36 +308,93 @@ void FileSource::AcceptCurrentState() {
   state_->pathReported = false;
 }
 
-void FileSource::Preserve(std::span<const ByteRange> ranges) {
-  for (const ByteRange& r : ranges) {
-    if (r.at >= size_) continue;
-    const Offset count = std::min(r.count, size_ - r.at);
-    std::vector<std::uint8_t> old(static_cast<std::size_t>(count));
-    for (Offset done = 0; done < count;) {
-      const std::span<const std::uint8_t> span = Span(r.at + done, count - done);
-      std::memcpy(old.data() + done, span.data(), span.size());
-      done += span.size();
-    }
+bool FileSource::CopyOut(Offset at, Offset count, const std::function<bool(std::span<const std::uint8_t>)>& take) {
+  for (Offset done = 0; done < count;) {
+    const std::span<const std::uint8_t> span = Span(at + done, count - done);
+    if (span.empty() || !take(span)) return false;
+    done += span.size();
+  }
+  return true;
+}
+
+bool FileSource::Preserve(std::span<const ByteRange> ranges) {
+  // Bytes kept before stay: they are older still. Only what no kept range covers is added.
+  std::vector<ByteRange> fresh;
+  Offset total = 0;
+  {
     std::lock_guard<std::mutex> hold(Cache().lock);
-    // Bytes kept before stay: they are older still. Only what no kept range covers is added.
-    auto& kept = state_->preserved;
-    Offset at = r.at;
-    const Offset end = r.at + count;
-    while (at < end) {
-      auto next = kept.upper_bound(at);
-      if (next != kept.begin()) {
-        auto before = std::prev(next);
-        if (before->first + before->second.size() > at) {
-          at = before->first + before->second.size();
+    const auto& kept = state_->preserved;
+    for (const ByteRange& r : ranges) {
+      if (r.at >= size_) continue;
+      Offset at = r.at;
+      const Offset end = r.at + std::min(r.count, size_ - r.at);
+      while (at < end) {
+        auto next = kept.upper_bound(at);
+        if (next != kept.begin() && std::prev(next)->first + std::prev(next)->second.length > at) {
+          at = std::prev(next)->first + std::prev(next)->second.length;
           continue;
         }
+        const Offset stop = next == kept.end() ? end : std::min(end, next->first);
+        fresh.push_back({at, stop - at});
+        total += stop - at;
+        at = stop;
       }
-      const Offset stop = next == kept.end() ? end : std::min(end, next->first);
-      kept.emplace(at, std::vector<std::uint8_t>(old.begin() + static_cast<std::ptrdiff_t>(at - r.at),
-                                                 old.begin() + static_cast<std::ptrdiff_t>(stop - r.at)));
-      at = stop;
     }
   }
+  if (fresh.empty()) return true;
+
+  std::vector<State::Kept> copies(fresh.size());
+  const Offset inMemory = [] {
+    std::lock_guard<std::mutex> hold(Cache().lock);
+    return Cache().geometry.keptInMemory;
+  }();
+  if (state_->preservedInMemory + total <= inMemory) {
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+      std::vector<std::uint8_t>& bytes = copies[k].bytes;
+      bytes.reserve(static_cast<std::size_t>(fresh[k].count));
+      CopyOut(fresh[k].at, fresh[k].count, [&](std::span<const std::uint8_t> span) {
+        bytes.insert(bytes.end(), span.begin(), span.end());
+        return true;
+      });
+    }
+  } else {
+    // More than memory should hold (a whole file written over in place): a temporary file holds them.
+    const int fd = OpenUnnamedTemporary(state_->path);
+    if (fd < 0) return false;
+    Offset written = 0;
+    for (std::size_t k = 0; k < fresh.size(); ++k) {
+      copies[k].spillAt = written;
+      const bool copied = CopyOut(fresh[k].at, fresh[k].count, [&](std::span<const std::uint8_t> span) {
+        for (std::size_t done = 0; done < span.size();) {
+          const ssize_t n = ::pwrite(fd, span.data() + done, span.size() - done, static_cast<off_t>(written + done));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+          }
+          done += static_cast<std::size_t>(n);
+        }
+        written += span.size();
+        return true;
+      });
+      if (!copied) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+      }
+    }
+    auto spill = std::make_shared<FileSource>(fd, std::string(), written, nullptr);
+    spill->SetWatched(false);
+    for (State::Kept& copy : copies) copy.spill = spill;
+  }
+  std::lock_guard<std::mutex> hold(Cache().lock);
+  for (std::size_t k = 0; k < fresh.size(); ++k) {
+    copies[k].length = fresh[k].count;
+    if (!copies[k].spill) state_->preservedInMemory += fresh[k].count;
+    state_->preserved.emplace(fresh[k].at, std::move(copies[k]));
+  }
+  return true;
 }
 
 std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
@@ -328,16 +402,26 @@ std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
   if (length == 0) return {};
   FileCache& cache = Cache();
   if (!state_->preserved.empty()) {
-    std::lock_guard<std::mutex> hold(cache.lock);
-    const auto& kept = state_->preserved;
-    auto next = kept.upper_bound(at);
-    if (next != kept.begin()) {
-      auto before = std::prev(next);
-      const Offset end = before->first + before->second.size();
-      if (end > at)
-        return {before->second.data() + (at - before->first), static_cast<std::size_t>(std::min(length, end - at))};
+    std::shared_ptr<FileSource> spill;
+    Offset spillAt = 0;
+    {
+      std::lock_guard<std::mutex> hold(cache.lock);
+      const auto& kept = state_->preserved;
+      auto next = kept.upper_bound(at);
+      if (next != kept.begin()) {
+        auto before = std::prev(next);
+        const Offset end = before->first + before->second.length;
+        if (end > at) {
+          length = std::min(length, end - at);
+          if (!before->second.spill)
+            return {before->second.bytes.data() + (at - before->first), static_cast<std::size_t>(length)};
+          spill = before->second.spill;
+          spillAt = before->second.spillAt + (at - before->first);
+        }
+      }
+      if (!spill && next != kept.end()) length = std::min(length, next->first - at);
     }
-    if (next != kept.end()) length = std::min(length, next->first - at);
+    if (spill) return spill->Span(spillAt, length);
   }
 
   const std::size_t pageBytes = cache.geometry.pageBytes;
@@ -408,7 +492,7 @@ std::span<const std::uint8_t> FileSource::Span(Offset at, Offset length) const {
 bool FileSource::NoteChange(const struct stat* info) const {
   State& s = *state_;
   bool changed = false;
-  if (info && (info->st_size != s.expectedSize || !SameTime(info->st_mtim, s.expectedTime))) {
+  if (info && !s.ownWrite && (info->st_size != s.expectedSize || !SameTime(info->st_mtim, s.expectedTime))) {
     s.expectedSize = info->st_size;
     s.expectedTime = info->st_mtim;
     changed = true;

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -38,10 +39,14 @@ class FileSource final : public ByteSource {
   Offset size() const { return size_; }
   // The file's device and inode.
   bool SameFile(dev_t device, ino_t inode) const { return device_ == device && inode_ == inode; }
-  // The old bytes of these ranges kept in memory, before they are written over in place.
-  void Preserve(std::span<const ByteRange> ranges);
+  // The old bytes of these ranges kept, before they are written over in place: in memory, or beyond
+  // 64 MiB in an unnamed temporary file beside the file or in the cache folder. False, with errno,
+  // when they could not be kept (then nothing may be written over).
+  bool Preserve(std::span<const ByteRange> ranges);
   // The file was just written by the program itself: what it is now is what it is expected to be.
   void AcceptCurrentState();
+  // While a save of the program's own writes the file, the changes of its size and time are its own.
+  void SetOwnWrite(bool writing);
   void SetWatched(bool watched);
   // Looks at the file now: a mapped page shows another program's write without a fill to notice it.
   void CheckForChange();
@@ -59,17 +64,21 @@ class FileSource final : public ByteSource {
   // Whether the file differs from what it was at the last look (info: its fstat, null when unknown),
   // once per change; the cache's lock is held.
   bool NoteChange(const struct stat* info) const;
+  // Hands the bytes of [at, at+count) to `take` span by span; false when it or a read stopped.
+  bool CopyOut(Offset at, Offset count, const std::function<bool(std::span<const std::uint8_t>)>& take);
 };
 
 // The files the store's pieces read (the document's and its history's) that are still alive.
 std::vector<std::shared_ptr<FileSource>> LiveFiles(ByteStore& store);
 void AddFile(ByteStore& store, const std::shared_ptr<FileSource>& file);
 
-// The cache's geometry, for the tests that need small pages: the page size and the number of pages
-// kept, mapped or copied. Every page is dropped.
+// The cache's geometry, for the tests that need small pages: the page size, the number of pages kept,
+// mapped or copied, and the most old bytes kept in memory before a write in place over them (beyond,
+// in a temporary file). Every page is dropped.
 struct FileCacheGeometry {
   std::size_t pageBytes;
   std::size_t pages;
+  Offset keptInMemory = Offset{64} << 20;
 };
 inline constexpr FileCacheGeometry kFileCacheGeometry{std::size_t{1} << 20, 1024};
 void SetFileCacheGeometry(FileCacheGeometry geometry);

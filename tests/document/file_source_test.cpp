@@ -282,6 +282,80 @@ TEST(FileSourceDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
       "");
 }
 
+// A file with a second name is written over in place, whole: the old bytes its history still reads are
+// kept first, past the memory's bound in an unnamed temporary file, and undo and redo give the exact
+// bytes of either side.
+TEST(KeptOldBytes, AWholeWriteInPlaceKeepsWhatTheHistoryReadsBeyondMemory) {
+  for (const Offset inMemory : {Offset{64} << 20, Offset{1000}}) {
+    SCOPED_TRACE(inMemory);
+    SetFileCacheGeometry({4096, 4, inMemory});
+    ProgramFixture f;
+    const Bytes original = Numbered(256 * 1024);
+    f.Start(original, kInsertModeOn);
+    fs::create_hard_link(f.filePath, f.host.Path("second.bin"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(f.host.directory)) names.push_back(entry.path().filename());
+    const std::uint8_t x = 'x';
+    ASSERT_TRUE(InsertBytes(f.program, 0, 1, &x));
+    DeleteBytes(f.program, 200000, 1000);
+    f.host.Command(Command::Save);
+    EXPECT_TRUE(f.host.messages.empty()) << "the save's own writes are not another program's";
+    Bytes saved = DocumentBytes(f.program);
+    EXPECT_EQ(ReadFileBytes(f.host.Path("second.bin")), saved) << "written in place, under both names";
+    f.host.Command(Command::Undo);
+    f.host.Command(Command::Undo);
+    EXPECT_EQ(DocumentBytes(f.program), original);
+    f.host.Command(Command::Redo);
+    f.host.Command(Command::Redo);
+    EXPECT_EQ(DocumentBytes(f.program), saved);
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(f.host.directory)) after.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, names) << "nothing left beside the file";
+  }
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+// A save in place changes the file's time and maybe its size while the document still reads it: those
+// changes are the save's own, and no read during or after it calls them another program's; another
+// program's change after the save still is.
+TEST(FileChangedOnDisk, ASaveInPlaceIsNotAnotherProgramsChange) {
+  struct Case {
+    const char* what;
+    bool secondName;  // a file with two names is written over in place whole
+    std::function<void(Program&)> edit;
+  } cases[] = {
+      {"the changed ranges", false,
+       [](Program& p) {
+         WriteBytes(p, 10, Bytes(3, 0xEE));
+         WriteBytes(p, 200000, Bytes(3, 0xEE));
+       }},
+      {"whole, shorter", true, [](Program& p) { DeleteBytes(p, 100000, 5000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFileCacheGeometry({4096, 2});
+    ProgramFixture f;
+    f.Start(Numbered(256 * 1024), kInsertModeOn);
+    if (c.secondName) fs::create_hard_link(f.filePath, f.host.Path("second.bin"));
+    c.edit(f.program);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    f.host.Command(Command::Save);
+    f.host.Command(Command::GotoEnd);
+    f.host.Command(Command::Undo);
+    EXPECT_TRUE(f.host.messages.empty()) << f.host.messages[0].text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int fd = ::open(f.filePath.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "x", 1, 70000), 1);
+    ::close(fd);
+    f.host.Command(Command::GotoStart);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, "File " + f.filePath + " has been changed on disk by another program.");
+  }
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
 TEST(FileChangedOnDisk, TheWindowSaysSoAfterTheCommandThatFoundIt) {
   SetFileCacheGeometry({4096, 2});
   ProgramFixture f;
