@@ -27,12 +27,13 @@ using testing::SettingsText;
 
 constexpr std::size_t kLong = 16u << 20;  // enough slices for the box to show and count a while
 
-// While it lives, every slice of long work takes a while, and the user presses Cancel in the box once it
-// has shown its count three times.
+// While it lives, every slice of long work takes a while (longer than the box's step between counts, so
+// that the count moves at every slice however fast the scan itself is), and the user presses Cancel in
+// the box once it has shown its count three times.
 class CancelOnceShown {
  public:
   explicit CancelOnceShown(testing::TestHost& host) : host_(host) {
-    LongWork::SetSliceHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); });
+    LongWork::SetSliceHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(110)); });
     host.onPump = [&host] {
       if (!host.progressBoxes.empty() && host.progressBoxes.back()->texts.size() >= 4)
         host.progressBoxes.back()->stopped = true;
