@@ -13,6 +13,7 @@
 #include "document/pieces.h"
 #include "document/spans.h"
 #include "platform/checks.h"
+#include "platform/long_work.h"
 #include "state/program.h"
 
 namespace tabulon {
@@ -85,10 +86,6 @@ PieceTree Slice(const PieceTree& tree, Offset at, Offset count) {
   return SplitTree(SplitTree(tree, at).second, count).first;
 }
 
-// The document with the edits made (sorted and apart, in its current offsets): the gaps between close
-// edits and the edits' own bytes written once into the added bytes, the long gaps and the ends kept as
-// the pieces they were. False when the memory cannot be had.
-// `edit(k)` gives the k-th of `count` edits, so that a run of millions of hits needs no list of them.
 // Copies a few bytes without a call for each: the gaps and replacements of a dense run are short.
 inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
   if (count > 64) {
@@ -107,97 +104,295 @@ inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t cou
   for (; count > 0; --count) *out++ = *in++;
 }
 
-// `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
-// old bytes copied in long runs with each edit's bytes written over its own.
-template <typename EditAt>
-bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& result, std::uint64_t& added,
-                 bool sameLength = false) {
-  Offset need = 0;
-  Offset end = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const ByteEdit e = edit(k);
-    need += e.inserted;
-    if (k > 0 && e.at - end <= kCopiedGap) need += e.at - end;
-    end = e.at + e.removed;
+// Edits that stand end to end and put the same bytes, as one: `repeat` copies of `bytes` in place of
+// repeat * removed old bytes from `at`.
+struct EditRun {
+  Offset at = 0;
+  Offset removed = 0;  // by each copy
+  const std::uint8_t* bytes = nullptr;
+  Offset inserted = 0;  // by each copy
+  Offset repeat = 0;
+  Offset End() const { return at + removed * repeat; }
+  Offset Bytes() const { return inserted * repeat; }
+};
+
+// A run of edits this long becomes a piece over its bytes repeated rather than a copy of them.
+constexpr Offset kRepeatedBytes = 4096;
+// So many edits at most make one EditRun, and the progress is told after about so many.
+constexpr Offset kEditsAtOnce = Offset{1} << 16;
+// A group of close edits of a same-length rebuild holds at most so many runs before its old bytes are
+// copied.
+constexpr std::size_t kGroupRuns = 4096;
+
+bool Repeated(const EditRun& r) {
+  return r.repeat > 1 && r.Bytes() >= kRepeatedBytes;
+}
+
+// The runs of a sequence of edits (`Edits::Next(ByteEdit&)`, sorted and apart), one looked at ahead.
+template <typename Edits>
+class EditRuns {
+ public:
+  explicit EditRuns(Edits edits) : edits_(std::move(edits)) { haveEdit_ = edits_.Next(edit_); }
+  bool Peek(EditRun& run) {
+    if (!havePending_ && haveEdit_) {
+      pending_ = {edit_.at, edit_.removed, edit_.bytes, edit_.inserted, 1};
+      while ((haveEdit_ = edits_.Next(edit_)) && pending_.repeat < kEditsAtOnce && edit_.at == pending_.End() &&
+             edit_.removed == pending_.removed && edit_.inserted == pending_.inserted &&
+             (edit_.inserted == 0 || edit_.bytes == pending_.bytes ||
+              std::memcmp(edit_.bytes, pending_.bytes, static_cast<std::size_t>(edit_.inserted)) == 0))
+        ++pending_.repeat;
+      havePending_ = true;
+    }
+    run = pending_;
+    return havePending_;
   }
-  Piece stretch;
-  std::uint8_t* out = nullptr;
-  if (need > 0 && !AddedSpace(StoreOf(d), static_cast<std::size_t>(need), stretch, out)) return false;
-  const Offset first = edit(0).at;
-  PieceTree tree = Slice(d.pieces, 0, first);
-  Offset used = 0;
-  Offset pending = 0;  // where the part of the stretch not yet in the tree begins
-  auto emit = [&] {
-    if (used > pending)
-      tree = ReplaceInTree(tree, TotalOf(tree), 0, Leaf({stretch.source, stretch.from + pending, used - pending}));
-    pending = used;
-  };
-  // The old bytes of the short gaps, copied from the span they stand in.
-  std::span<const std::uint8_t> span;
-  Offset spanAt = 0;
-  auto copyOld = [&](Offset at, Offset length) {
-    while (length > 0) {
-      if (at < spanAt || at - spanAt >= span.size()) {
-        span = SpanAt(d, at, kSpanBytes);
-        spanAt = at;
+  bool Next(EditRun& run) {
+    if (!Peek(run)) return false;
+    havePending_ = false;
+    edits_taken_ += run.repeat;
+    return true;
+  }
+  std::uint64_t taken() const { return edits_taken_; }
+
+ private:
+  Edits edits_;
+  ByteEdit edit_;
+  bool haveEdit_ = false;
+  EditRun pending_;
+  bool havePending_ = false;
+  std::uint64_t edits_taken_ = 0;
+};
+
+// The edits of a list, in its order.
+struct ListedEdits {
+  std::span<const ByteEdit> edits;
+  std::size_t next = 0;
+  bool Next(ByteEdit& e) {
+    if (next == edits.size()) return false;
+    e = edits[next++];
+    return true;
+  }
+};
+
+// The hits of a run that stand apart, as edits of the document before it, lowest first: a backward hit
+// was never moved by the ones before it (they lie above it); a forward one was moved by each before it.
+struct HitEdits {
+  explicit HitEdits(const ReplaceRun& run)
+      : reader(run.hits, run.backward),
+        backward(run.backward),
+        n(run.pattern.size()),
+        m(run.replacement.size()),
+        replacement(run.replacement.data()) {}
+  bool Next(ByteEdit& e) {
+    Offset h = 0;
+    if (!reader.Next(h)) return false;
+    // The moves of the hits before it, in the arithmetic of 64 bits that wraps.
+    e = {backward ? h : h - k * m + k * n, n, replacement, m};
+    ++k;
+    return true;
+  }
+  HitList::Reader reader;
+  bool backward;
+  Offset n, m;
+  const std::uint8_t* replacement;
+  Offset k = 0;
+};
+
+// The new pieces of a rebuild, or in its first pass only the bytes they will add: what is written goes
+// into one stretch of added bytes, what is kept stays the old pieces, a long run of one edit's bytes is a
+// piece over them repeated.
+class Rebuild {
+ public:
+  Rebuild(Document& d, bool writing) : d_(d), writing_(writing) {}
+
+  // Before the pass that writes: room for what the counting pass found. False when it cannot be had.
+  bool Reserve(const Rebuild& counted) {
+    need_ = counted.used_;
+    if (need_ > 0 && !AddedSpace(StoreOf(d_), static_cast<std::size_t>(need_), stretch_, out_)) return false;
+    if (counted.repeatedLongest_ > 0) {
+      repeated_ = PatternSource::Make({counted.repeatedBytes_, static_cast<std::size_t>(counted.repeatedPeriod_)},
+                                      counted.repeatedLongest_);
+      if (!repeated_) {
+        GiveBack();
+        return false;
       }
-      const Offset part = std::min<Offset>(length, span.size() - (at - spanAt));
-      CopyBytes(out + used, span.data() + (at - spanAt), static_cast<std::size_t>(part));
-      used += part;
+    }
+    return true;
+  }
+  // A cancelled pass: the room it took given back where nothing came after it.
+  void GiveBack() {
+    if (need_ == 0 || !d_.store) return;
+    AddedChunk* chunk = d_.store->chunk.get();
+    if (chunk == stretch_.source.get() && chunk->used == stretch_.from + need_) chunk->used -= need_;
+    need_ = 0;
+  }
+
+  void Begin(Offset first) {
+    if (writing_) tree_ = Slice(d_.pieces, 0, first);
+  }
+  // The old bytes of [at, at+length), copied.
+  void CopyOld(Offset at, Offset length) {
+    if (!writing_) {
+      used_ += length;
+      return;
+    }
+    while (length > 0) {
+      if (at < spanAt_ || at - spanAt_ >= span_.size()) {
+        span_ = SpanAt(d_, at, kSpanBytes);
+        spanAt_ = at;
+      }
+      const Offset part = std::min<Offset>(length, span_.size() - (at - spanAt_));
+      CopyBytes(out_ + used_, span_.data() + (at - spanAt_), static_cast<std::size_t>(part));
+      used_ += part;
       at += part;
       length -= part;
     }
-  };
-  end = first;
-  for (std::size_t k = 0; k < count;) {
-    const ByteEdit e = edit(k);
-    const Offset gap = e.at - end;
-    if (gap > kCopiedGap) {
-      emit();
-      tree = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, gap));
-    } else if (!sameLength) {
-      copyOld(end, gap);
-    }
-    if (!sameLength) {
-      CopyBytes(out + used, e.bytes, static_cast<std::size_t>(e.inserted));
-      used += e.inserted;
-      end = e.at + e.removed;
-      ++k;
-      continue;
-    }
-    // The edits from k on that stand close together: their old bytes in one copy, then their own.
-    std::size_t last = k;
-    Offset stop = e.at + e.removed;
-    while (last + 1 < count) {
-      const ByteEdit next = edit(last + 1);
-      if (next.at - stop > kCopiedGap) break;
-      stop = next.at + next.removed;
-      ++last;
-    }
-    std::uint8_t* base = out + used;
-    copyOld(e.at, stop - e.at);
-    for (; k <= last; ++k) {
-      const ByteEdit own = edit(k);
-      CopyBytes(base + (own.at - e.at), own.bytes, static_cast<std::size_t>(own.inserted));
-    }
-    end = stop;
   }
-  emit();
-  result = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, d.size - end));
-  added = need;
+  // The old pieces of [at, at+length), kept.
+  void Keep(Offset at, Offset length) {
+    if (!writing_) return;
+    Emit();
+    tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Slice(d_.pieces, at, length));
+  }
+  // A run's bytes written after what is there.
+  void Write(const EditRun& r) {
+    if (writing_) WriteAt(out_ + used_, r);
+    used_ += r.Bytes();
+  }
+  // The same over bytes written already: `back` bytes before the end of what is written.
+  void WriteBack(Offset back, const EditRun& r) {
+    if (writing_) WriteAt(out_ + used_ - back, r);
+  }
+  // A long run as a piece over its bytes repeated. One source serves every such run of the rebuild, so
+  // that runs end to end read on through it as one piece.
+  void Repeat(const EditRun& r) {
+    if (!writing_) {
+      if (repeatedLongest_ == 0) {
+        repeatedBytes_ = r.bytes;
+        repeatedPeriod_ = r.inserted;
+      }
+      if (r.inserted == repeatedPeriod_ &&
+          std::memcmp(r.bytes, repeatedBytes_, static_cast<std::size_t>(r.inserted)) == 0) {
+        repeatedLongest_ = std::max(repeatedLongest_, r.Bytes());
+      } else {
+        used_ += r.Bytes();  // another run's bytes: copied
+      }
+      return;
+    }
+    if (!repeated_ || r.inserted != repeated_->period() ||
+        std::memcmp(r.bytes, repeatedBytes_, static_cast<std::size_t>(r.inserted)) != 0) {
+      Write(r);
+      return;
+    }
+    Emit();
+    const Offset from = repeatedNext_;
+    repeatedNext_ += r.Bytes();
+    tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({repeated_, from, r.Bytes()}));
+  }
+  void SetRepeatedBytes(const Rebuild& counted) { repeatedBytes_ = counted.repeatedBytes_; }
+  PieceTree Finish(Offset end) {
+    Emit();
+    return ReplaceInTree(tree_, TotalOf(tree_), 0, Slice(d_.pieces, end, d_.size - end));
+  }
+  Offset used() const { return used_; }
+
+ private:
+  static void WriteAt(std::uint8_t* at, const EditRun& r) {
+    const auto length = static_cast<std::size_t>(r.inserted);
+    for (Offset k = 0; k < r.repeat; ++k, at += length) CopyBytes(at, r.bytes, length);
+  }
+  void Emit() {
+    if (used_ > pending_)
+      tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({stretch_.source, stretch_.from + pending_, used_ - pending_}));
+    pending_ = used_;
+  }
+
+  Document& d_;
+  bool writing_;
+  PieceTree tree_;
+  Piece stretch_;
+  std::uint8_t* out_ = nullptr;
+  Offset need_ = 0;
+  Offset used_ = 0;
+  Offset pending_ = 0;  // where the part of the stretch not yet in the tree begins
+  std::span<const std::uint8_t> span_;
+  Offset spanAt_ = 0;
+  std::shared_ptr<PatternSource> repeated_;
+  const std::uint8_t* repeatedBytes_ = nullptr;
+  Offset repeatedPeriod_ = 0;
+  Offset repeatedLongest_ = 0;
+  Offset repeatedNext_ = 0;
+};
+
+// One pass of a rebuild over its edits. False when the progress hook said stop.
+// `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
+// old bytes copied in long runs with each edit's bytes written over its own.
+template <typename Edits>
+bool RebuildPass(Rebuild& out, Edits edits, bool sameLength, const ProgressHook& progress, Offset& end) {
+  EditRuns<Edits> runs(std::move(edits));
+  EditRun r;
+  if (!runs.Peek(r)) return true;
+  end = r.at;
+  out.Begin(end);
+  std::vector<EditRun> group;
+  std::uint64_t told = 0;
+  while (runs.Next(r)) {
+    if (r.at - end > kCopiedGap) {
+      out.Keep(end, r.at - end);
+      end = r.at;
+    }
+    if (Repeated(r)) {
+      out.CopyOld(end, r.at - end);
+      out.Repeat(r);
+      end = r.End();
+    } else if (!sameLength) {
+      out.CopyOld(end, r.at - end);
+      out.Write(r);
+      end = r.End();
+    } else {
+      // The close runs from here on: their old bytes in one copy, then their own over them.
+      const Offset from = end;
+      group.clear();
+      group.push_back(r);
+      Offset stop = r.End();
+      EditRun next;
+      while (group.size() < kGroupRuns && runs.Peek(next) && next.at - stop <= kCopiedGap && !Repeated(next)) {
+        runs.Next(next);
+        group.push_back(next);
+        stop = next.End();
+      }
+      out.CopyOld(from, stop - from);
+      for (const EditRun& own : group) out.WriteBack(stop - own.at, own);
+      end = stop;
+    }
+    if (progress && runs.taken() - told >= kEditsAtOnce) {
+      told = runs.taken();
+      if (!progress(told)) return false;
+    }
+  }
   return true;
 }
 
-// Whether the hits of a run stand apart in the document it left: each after the replacement of the one
-// before (forward) or wholly below it (backward), so that they are edits of the old document.
-bool HitsApart(const ReplaceRun& run) {
-  const Offset n = run.pattern.size();
-  const Offset m = run.replacement.size();
-  for (std::size_t k = 1; k < run.hits.size(); ++k) {
-    const Offset h = run.hits[k];
-    const Offset before = run.hits[k - 1];
-    if (run.backward ? h + n > before : h < before + m) return false;
+// The document with the edits made (sorted and apart, in its current offsets), in two passes over them:
+// the first finds what the second writes into the added bytes. False with `result` empty when the
+// memory cannot be had, or the progress hook (told the edits made, from 0) said stop.
+template <typename Edits>
+bool BuildEdited(Document& d, const Edits& edits, bool sameLength, const ProgressHook& progress, PieceTree& result,
+                 std::uint64_t& added) {
+  Rebuild counting(d, false);
+  Offset end = 0;
+  // The first pass tells no count: it runs ahead of the edits made.
+  const ProgressHook ahead = progress ? ProgressHook([&](std::uint64_t) { return progress(0); }) : ProgressHook{};
+  if (!RebuildPass(counting, edits, sameLength, ahead, end)) return false;
+  Rebuild writing(d, true);
+  writing.SetRepeatedBytes(counting);
+  if (!writing.Reserve(counting)) return false;
+  if (!RebuildPass(writing, edits, sameLength, progress, end)) {
+    writing.GiveBack();
+    return false;
   }
+  result = writing.Finish(end);
+  added = counting.used();
   return true;
 }
 
@@ -294,7 +489,7 @@ bool FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t le
   return true;
 }
 
-bool ReplaceHits(Program& program, const ReplaceRun& run) {
+bool ReplaceHits(Program& program, const ReplaceRun& run, const ProgressHook& progress) {
   Document& d = program.document;
   if (run.hits.empty()) return true;
   const Offset n = run.pattern.size();
@@ -302,36 +497,36 @@ bool ReplaceHits(Program& program, const ReplaceRun& run) {
   if (n == 0) return false;
   Offset size = d.size;
   Offset highest = 0;  // the end of the highest window, for a run that keeps the length
-  for (std::size_t k = 0; k < run.hits.size(); ++k) {
-    const Offset h = run.hits[k];
-    if (k > 0 && (run.backward ? h >= run.hits[k - 1] : h <= run.hits[k - 1])) return false;
+  // Whether the hits stand apart in the document the run left: each after the replacement of the one
+  // before (forward) or wholly below it (backward), so that they are edits of the old document.
+  bool apart = true;
+  HitList::Reader hits(run.hits, false);
+  Offset before = 0;
+  std::uint64_t k = 0;
+  for (Offset h = 0; hits.Next(h); ++k, before = h) {
+    if (k > 0 && (run.backward ? h >= before : h <= before)) return false;
     if (h > size || n > size - h) return false;
+    if (k > 0 && (run.backward ? h + n > before : h < before + m)) apart = false;
     size = size - n + m;
     highest = std::max(highest, h + n);
   }
   const Offset oldSize = d.size;
   PieceTree result;
   std::uint64_t added = 0;
-  if (HitsApart(run)) {
-    // Edits of the old document, in its offsets: a backward hit was never moved by the ones before it
-    // (they lie above it); a forward one was moved by each before it.
-    const std::int64_t delta = static_cast<std::int64_t>(m) - static_cast<std::int64_t>(n);
-    const std::size_t count = run.hits.size();
-    const std::uint8_t* replacement = run.replacement.data();
-    auto edit = [&](std::size_t k) {
-      if (run.backward) return ByteEdit{run.hits[count - 1 - k], n, replacement, m};
-      return ByteEdit{
-          static_cast<Offset>(static_cast<std::int64_t>(run.hits[k]) - delta * static_cast<std::int64_t>(k)), n,
-          replacement, m};
-    };
-    if (!BuildEdited(d, count, edit, result, added, m == n)) return false;
+  if (apart) {
+    if (!BuildEdited(d, HitEdits(run), m == n, progress, result, added)) return false;
   } else {
     // Hits within what earlier ones wrote: each made in turn, all reading one copy of the replacement.
     Piece piece;
     if (m > 0 && !AddBytes(StoreOf(d), run.replacement, piece)) return false;
     const PieceTree replacement = m > 0 ? Leaf(piece) : nullptr;
     result = d.pieces;
-    for (const Offset h : run.hits) result = ReplaceInTree(result, h, n, replacement);
+    HitList::Reader each(run.hits, false);
+    k = 0;
+    for (Offset h = 0; each.Next(h);) {
+      result = ReplaceInTree(result, h, n, replacement);
+      if (progress && ++k % kEditsAtOnce == 0 && !progress(k)) return false;
+    }
     added = m;
   }
   StepScope step(program);
@@ -359,9 +554,7 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
     return true;
   PieceTree result;
   std::uint64_t added = 0;
-  if (!BuildEdited(
-          d, edits.size(), [&](std::size_t k) { return edits[k]; }, result, added))
-    return false;
+  if (!BuildEdited(d, ListedEdits{edits}, false, {}, result, added)) return false;
   const ByteEdit& first = edits.front();
   const Offset spanRemoved = end - first.at;
   const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};
