@@ -172,6 +172,7 @@ struct ListedEdits {
     e = edits[next++];
     return true;
   }
+  bool Usable() const { return true; }
 };
 
 // The hits of a run that stand apart, as edits of the document before it, lowest first: a backward hit
@@ -186,16 +187,66 @@ struct HitEdits {
   bool Next(ByteEdit& e) {
     Offset h = 0;
     if (!reader.Next(h)) return false;
-    // The moves of the hits before it, in the arithmetic of 64 bits that wraps.
-    e = {backward ? h : h - k * m + k * n, n, replacement, m};
-    ++k;
+    e = Make(h);
     return true;
+  }
+  ByteEdit Make(Offset h) {
+    // The moves of the hits before it, in the arithmetic of 64 bits that wraps.
+    const ByteEdit e{backward ? h : h - k * m + k * n, n, replacement, m};
+    ++k;
+    return e;
   }
   HitList::Reader reader;
   bool backward;
   Offset n, m;
   const std::uint8_t* replacement;
   Offset k = 0;
+};
+
+// The same, each hit checked on the way in the order the run found them: whether the hits describe a
+// run over a document of `size` bytes, each window inside the document of its moment (`valid`), and
+// whether they stand apart in the document they left, each after the replacement of the one before
+// (forward) or wholly below it (backward), so that they are edits of the old document. It gives no
+// edit after the first hit that is not; `size` becomes the size the run leaves, `highest` the end of
+// its highest window.
+struct CheckedHits {
+  CheckedHits(const ReplaceRun& run, Offset oldSize) : hits(run.hits, false), edits(run), size(oldSize) {}
+  bool Next(ByteEdit& e) {
+    if (!valid || !apart) return false;
+    Offset h = 0;
+    if (!hits.Next(h)) return false;
+    if (!Check(h) || !apart) {
+      while (valid && hits.Next(h)) Check(h);
+      return false;
+    }
+    // The edits go lowest first: a backward run's from its last hit on, each checked in its turn here.
+    if (edits.backward) return edits.Next(e);
+    e = edits.Make(h);
+    return true;
+  }
+  bool Usable() const { return valid && apart; }
+
+  HitList::Reader hits;
+  HitEdits edits;
+  Offset size;
+  Offset highest = 0;
+  bool valid = true;
+  bool apart = true;
+
+ private:
+  bool Check(Offset h) {
+    const Offset n = edits.n, m = edits.m;
+    if (checked > 0 && (edits.backward ? h >= before : h <= before)) return valid = false;
+    if (h > size || n > size - h) return valid = false;
+    if (checked > 0 && (edits.backward ? h + n > before : h < before + m)) apart = false;
+    size = size - n + m;
+    highest = std::max(highest, h + n);
+    before = h;
+    ++checked;
+    return true;
+  }
+  Offset before = 0;
+  std::uint64_t checked = 0;
 };
 
 // The new pieces of a rebuild, or in its first pass only the bytes they will add: what is written goes
@@ -324,6 +375,13 @@ class Rebuild {
   Offset repeatedNext_ = 0;
 };
 
+// Edits read through a reference, so that their reader keeps what it found on the way.
+template <typename Edits>
+struct EditsOf {
+  Edits& edits;
+  bool Next(ByteEdit& e) { return edits.Next(e); }
+};
+
 // One pass of a rebuild over its edits. False when the progress hook said stop.
 // `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
 // old bytes copied in long runs with each edit's bytes written over its own.
@@ -374,20 +432,21 @@ bool RebuildPass(Rebuild& out, Edits edits, bool sameLength, const ProgressHook&
 }
 
 // The document with the edits made (sorted and apart, in its current offsets), in two passes over them:
-// the first finds what the second writes into the added bytes. False with `result` empty when the
+// the first (`counted`, which may find them unusable) finds what the second (`written`, the same edits)
+// writes into the added bytes. False with `result` empty when the first found them unusable, the
 // memory cannot be had, or the progress hook (told the edits made, from 0) said stop.
-template <typename Edits>
-bool BuildEdited(Document& d, const Edits& edits, bool sameLength, const ProgressHook& progress, PieceTree& result,
-                 std::uint64_t& added) {
+template <typename Counted, typename Written>
+bool BuildEdited(Document& d, Counted& counted, Written written, bool sameLength, const ProgressHook& progress,
+                 PieceTree& result, std::uint64_t& added) {
   Rebuild counting(d, false);
   Offset end = 0;
   // The first pass tells no count: it runs ahead of the edits made.
   const ProgressHook ahead = progress ? ProgressHook([&](std::uint64_t) { return progress(0); }) : ProgressHook{};
-  if (!RebuildPass(counting, edits, sameLength, ahead, end)) return false;
+  if (!RebuildPass(counting, EditsOf<Counted>{counted}, sameLength, ahead, end) || !counted.Usable()) return false;
   Rebuild writing(d, true);
   writing.SetRepeatedBytes(counting);
   if (!writing.Reserve(counting)) return false;
-  if (!RebuildPass(writing, edits, sameLength, progress, end)) {
+  if (!RebuildPass(writing, std::move(written), sameLength, progress, end)) {
     writing.GiveBack();
     return false;
   }
@@ -495,34 +554,25 @@ bool ReplaceHits(Program& program, const ReplaceRun& run, const ProgressHook& pr
   const Offset n = run.pattern.size();
   const Offset m = run.replacement.size();
   if (n == 0) return false;
-  Offset size = d.size;
-  Offset highest = 0;  // the end of the highest window, for a run that keeps the length
-  // Whether the hits stand apart in the document the run left: each after the replacement of the one
-  // before (forward) or wholly below it (backward), so that they are edits of the old document.
-  bool apart = true;
-  HitList::Reader hits(run.hits, false);
-  Offset before = 0;
-  std::uint64_t k = 0;
-  for (Offset h = 0; hits.Next(h); ++k, before = h) {
-    if (k > 0 && (run.backward ? h >= before : h <= before)) return false;
-    if (h > size || n > size - h) return false;
-    if (k > 0 && (run.backward ? h + n > before : h < before + m)) apart = false;
-    size = size - n + m;
-    highest = std::max(highest, h + n);
-  }
-  const Offset oldSize = d.size;
   PieceTree result;
   std::uint64_t added = 0;
+  CheckedHits checked(run, d.size);
+  const bool built = BuildEdited(d, checked, HitEdits(run), m == n, progress, result, added);
+  if (!checked.valid) return false;
+  const bool apart = checked.apart;
+  const Offset size = checked.size;
+  const Offset highest = checked.highest;
+  const Offset oldSize = d.size;
   if (apart) {
-    if (!BuildEdited(d, HitEdits(run), m == n, progress, result, added)) return false;
+    if (!built) return false;
   } else {
+    std::uint64_t k = 0;
     // Hits within what earlier ones wrote: each made in turn, all reading one copy of the replacement.
     Piece piece;
     if (m > 0 && !AddBytes(StoreOf(d), run.replacement, piece)) return false;
     const PieceTree replacement = m > 0 ? Leaf(piece) : nullptr;
     result = d.pieces;
     HitList::Reader each(run.hits, false);
-    k = 0;
     for (Offset h = 0; each.Next(h);) {
       result = ReplaceInTree(result, h, n, replacement);
       if (progress && ++k % kEditsAtOnce == 0 && !progress(k)) return false;
@@ -554,7 +604,8 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
     return true;
   PieceTree result;
   std::uint64_t added = 0;
-  if (!BuildEdited(d, ListedEdits{edits}, false, {}, result, added)) return false;
+  ListedEdits listed{edits};
+  if (!BuildEdited(d, listed, ListedEdits{edits}, false, {}, result, added)) return false;
   const ByteEdit& first = edits.front();
   const Offset spanRemoved = end - first.at;
   const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};

@@ -27,12 +27,16 @@ class HitList {
     std::vector<std::uint8_t> bytes;
   };
 
-  static Offset Step(const Block& block, std::size_t& at) {
-    std::uint64_t code = 0;
-    for (int shift = 0;; shift += 7) {
-      const std::uint8_t byte = block.bytes[at++];
-      code |= std::uint64_t{byte & 0x7Fu} << shift;
-      if (byte < 0x80) break;
+  // The difference that begins at `at`, which moves past it.
+  static Offset Decode(const std::uint8_t*& at) {
+    std::uint64_t code = *at++;
+    if (code >= 0x80) {
+      code &= 0x7F;
+      for (int shift = 7;; shift += 7) {
+        const std::uint8_t byte = *at++;
+        code |= std::uint64_t{byte & 0x7Fu} << shift;
+        if (byte < 0x80) break;
+      }
     }
     return (code >> 1) ^ (0 - (code & 1));
   }
@@ -70,62 +74,57 @@ class HitList {
   Offset back() const { return blocks_.back().last; }
   // The memory the list holds.
   std::size_t MemoryBytes() const {
-    return blocks_.capacity() * sizeof(Block) + blocks_.size() * kBlockBytes;
+    std::size_t bytes = blocks_.capacity() * sizeof(Block);
+    for (const Block& block : blocks_) bytes += block.bytes.capacity();
+    return bytes;
   }
 
   // Reads the hits in order, or from the last to the first.
   class Reader {
    public:
-    Reader(const HitList& list, bool reversed) : list_(list), reversed_(reversed) {
-      block_ = reversed ? list.blocks_.size() : 0;
-    }
+    Reader(const HitList& list, bool reversed)
+        : list_(list), reversed_(reversed), block_(reversed ? list.blocks_.size() : 0) {}
     // The next hit; false after the last.
     bool Next(Offset& hit) {
       if (reversed_) {
-        while (unread_.empty()) {
-          if (block_ == 0) return false;
-          Decode(list_.blocks_[--block_]);
-        }
-        hit = unread_.back();
-        unread_.pop_back();
+        if (unread_ == 0 && !DecodeBlock()) return false;
+        hit = decoded_[--unread_];
         return true;
       }
-      while (block_ < list_.blocks_.size()) {
-        const Block& block = list_.blocks_[block_];
-        if (inBlock_ == 0) {
-          at_ = 0;
-          value_ = block.first;
-        } else if (inBlock_ < block.count) {
-          value_ += Step(block, at_);
-        } else {
-          ++block_;
-          inBlock_ = 0;
-          continue;
-        }
-        ++inBlock_;
-        hit = value_;
+      if (left_ > 0) {
+        --left_;
+        hit = value_ += Decode(at_);
         return true;
       }
-      return false;
+      if (block_ == list_.blocks_.size()) return false;
+      const Block& block = list_.blocks_[block_++];
+      at_ = block.bytes.data();
+      left_ = block.count - 1;
+      hit = value_ = block.first;
+      return true;
     }
 
    private:
-    void Decode(const Block& block) {
-      unread_.clear();
-      unread_.reserve(block.count);
-      std::size_t at = 0;
-      Offset value = block.first;
-      unread_.push_back(value);
-      for (std::uint32_t k = 1; k < block.count; ++k) unread_.push_back(value += Step(block, at));
+    // The block before the last one decoded, whole; false when there is none.
+    bool DecodeBlock() {
+      if (block_ == 0) return false;
+      const Block& block = list_.blocks_[--block_];
+      decoded_.resize(block.count);
+      const std::uint8_t* at = block.bytes.data();
+      Offset value = decoded_[0] = block.first;
+      for (std::uint32_t k = 1; k < block.count; ++k) decoded_[k] = value += Decode(at);
+      unread_ = block.count;
+      return true;
     }
 
     const HitList& list_;
     bool reversed_;
-    std::size_t block_ = 0;
-    std::uint32_t inBlock_ = 0;
-    std::size_t at_ = 0;
+    std::size_t block_;
+    const std::uint8_t* at_ = nullptr;
+    std::uint32_t left_ = 0;  // the hits of the current block still to read
     Offset value_ = 0;
-    std::vector<Offset> unread_;  // a reversed read's current block, the hits still to give last
+    std::vector<Offset> decoded_;  // a reversed read's current block
+    std::uint32_t unread_ = 0;
   };
 
   std::vector<Offset> ToVector() const {
