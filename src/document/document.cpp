@@ -120,9 +120,6 @@ struct EditRun {
 constexpr Offset kRepeatedBytes = 4096;
 // So many edits at most make one EditRun, and the progress is told after about so many.
 constexpr Offset kEditsAtOnce = Offset{1} << 16;
-// A group of close edits of a same-length rebuild holds at most so many runs before its old bytes are
-// copied.
-constexpr std::size_t kGroupRuns = 4096;
 
 bool Repeated(const EditRun& r) {
   return r.repeat > 1 && r.Bytes() >= kRepeatedBytes;
@@ -249,44 +246,16 @@ struct CheckedHits {
   std::uint64_t checked = 0;
 };
 
-// The new pieces of a rebuild, or in its first pass only the bytes they will add: what is written goes
-// into one stretch of added bytes, what is kept stays the old pieces, a long run of one edit's bytes is a
-// piece over them repeated.
+// The new pieces of a rebuild: what is written goes into blocks of added bytes, each taken as the last
+// fills (the first small, later ones larger, so that a short rebuild costs little and a long one few
+// pieces), what is kept stays the old pieces, and a long run of one edit's bytes is a piece over them
+// repeated.
 class Rebuild {
  public:
-  Rebuild(Document& d, bool writing) : d_(d), writing_(writing) {}
+  explicit Rebuild(Document& d) : d_(d) {}
 
-  // Before the pass that writes: room for what the counting pass found. False when it cannot be had.
-  bool Reserve(const Rebuild& counted) {
-    need_ = counted.used_;
-    if (need_ > 0 && !AddedSpace(StoreOf(d_), static_cast<std::size_t>(need_), stretch_, out_)) return false;
-    if (counted.repeatedLongest_ > 0) {
-      repeated_ = PatternSource::Make({counted.repeatedBytes_, static_cast<std::size_t>(counted.repeatedPeriod_)},
-                                      counted.repeatedLongest_);
-      if (!repeated_) {
-        GiveBack();
-        return false;
-      }
-    }
-    return true;
-  }
-  // A cancelled pass: the room it took given back where nothing came after it.
-  void GiveBack() {
-    if (need_ == 0 || !d_.store) return;
-    AddedChunk* chunk = d_.store->chunk.get();
-    if (chunk == stretch_.source.get() && chunk->used == stretch_.from + need_) chunk->used -= need_;
-    need_ = 0;
-  }
-
-  void Begin(Offset first) {
-    if (writing_) tree_ = Slice(d_.pieces, 0, first);
-  }
-  // The old bytes of [at, at+length), copied.
+  // The old bytes of [at, at+length), copied after what is written; room for them must have been made.
   void CopyOld(Offset at, Offset length) {
-    if (!writing_) {
-      used_ += length;
-      return;
-    }
     while (length > 0) {
       if (at < spanAt_ || at - spanAt_ >= span_.size()) {
         span_ = SpanAt(d_, at, kSpanBytes);
@@ -299,79 +268,122 @@ class Rebuild {
       length -= part;
     }
   }
+  // Room for `length` more bytes in one block; false when the memory cannot be had.
+  bool Room(Offset length) {
+    if (capacity_ - used_ >= length) return true;
+    Emit();
+    Close();
+    const Offset size = std::max(length, std::clamp<Offset>(written_, kFirstBlock, kLargestBlock));
+    if (!AddedSpace(StoreOf(d_), static_cast<std::size_t>(size), block_, out_)) return false;
+    capacity_ = size;
+    used_ = pending_ = 0;
+    return true;
+  }
+  // A same-length rebuild copies old bytes ahead of its edits, in copies that grow as the stretch of
+  // close edits goes on, and writes each edit over its own old bytes: the block then holds the old
+  // bytes up to `copied_` after what is settled. The old bytes from `end` up to `target` there; false
+  // when the memory cannot be had.
+  bool OldUpTo(Offset end, Offset target) {
+    if (copied_ >= target) return true;
+    const Offset ahead = std::clamp<Offset>(copied_ - from_, kCopiedGap, kSpanBytes);
+    const Offset upTo = std::min(d_.size, std::max(target, copied_ + ahead));
+    if (capacity_ - used_ < upTo - copied_) {
+      Settle(end);
+      if (!Room(upTo - end)) return false;
+    }
+    CopyOld(copied_, upTo - copied_);
+    copied_ = upTo;
+    return true;
+  }
+  // An edit written over its old bytes, which OldUpTo has copied.
+  void WriteOver(const EditRun& r) { WriteAt(out_ + used_ - (copied_ - r.at), r); }
+  // The old bytes copied ahead of `end` dropped: what is written ends with the edits up to it.
+  void Settle(Offset end) {
+    if (copied_ > end) used_ -= copied_ - end;
+    copied_ = from_ = end;
+  }
   // The old pieces of [at, at+length), kept.
   void Keep(Offset at, Offset length) {
-    if (!writing_) return;
     Emit();
     tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Slice(d_.pieces, at, length));
   }
-  // A run's bytes written after what is there.
+  // A run's bytes written after what is there; room for them must have been made.
   void Write(const EditRun& r) {
-    if (writing_) WriteAt(out_ + used_, r);
+    WriteAt(out_ + used_, r);
     used_ += r.Bytes();
   }
   // The same over bytes written already: `back` bytes before the end of what is written.
-  void WriteBack(Offset back, const EditRun& r) {
-    if (writing_) WriteAt(out_ + used_ - back, r);
-  }
-  // A long run as a piece over its bytes repeated. One source serves every such run of the rebuild, so
-  // that runs end to end read on through it as one piece.
-  void Repeat(const EditRun& r) {
-    if (!writing_) {
-      if (repeatedLongest_ == 0) {
-        repeatedBytes_ = r.bytes;
-        repeatedPeriod_ = r.inserted;
-      }
-      if (r.inserted == repeatedPeriod_ &&
-          std::memcmp(r.bytes, repeatedBytes_, static_cast<std::size_t>(r.inserted)) == 0) {
-        repeatedLongest_ = std::max(repeatedLongest_, r.Bytes());
-      } else {
-        used_ += r.Bytes();  // another run's bytes: copied
-      }
-      return;
-    }
+  void WriteBack(Offset back, const EditRun& r) { WriteAt(out_ + used_ - back, r); }
+  // A long run as a piece over its bytes repeated. One source serves the rebuild's runs of the same
+  // bytes, so that runs end to end read on through it as one piece; false when its memory cannot be had.
+  bool Repeat(const EditRun& r) {
     if (!repeated_ || r.inserted != repeated_->period() ||
         std::memcmp(r.bytes, repeatedBytes_, static_cast<std::size_t>(r.inserted)) != 0) {
-      Write(r);
-      return;
+      std::shared_ptr<PatternSource> source =
+          PatternSource::Make({r.bytes, static_cast<std::size_t>(r.inserted)}, r.Bytes());
+      if (!source) return false;
+      repeated_ = std::move(source);
+      repeatedBytes_ = r.bytes;
+      repeatedNext_ = 0;
     }
     Emit();
     const Offset from = repeatedNext_;
     repeatedNext_ += r.Bytes();
     tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({repeated_, from, r.Bytes()}));
+    return true;
   }
-  void SetRepeatedBytes(const Rebuild& counted) { repeatedBytes_ = counted.repeatedBytes_; }
+  void Begin(Offset first) { tree_ = Slice(d_.pieces, 0, first); }
   PieceTree Finish(Offset end) {
     Emit();
+    Close();
     return ReplaceInTree(tree_, TotalOf(tree_), 0, Slice(d_.pieces, end, d_.size - end));
   }
-  Offset used() const { return used_; }
+  // A rebuild given up: what it took of the block being appended to given back.
+  void GiveBack() {
+    used_ = 0;
+    Close();
+  }
+  // The bytes written into the added bytes.
+  Offset written() const { return written_ + used_; }
 
  private:
+  static constexpr Offset kFirstBlock = Offset{1} << 20;
+  static constexpr Offset kLargestBlock = Offset{64} << 20;
+
   static void WriteAt(std::uint8_t* at, const EditRun& r) {
     const auto length = static_cast<std::size_t>(r.inserted);
     for (Offset k = 0; k < r.repeat; ++k, at += length) CopyBytes(at, r.bytes, length);
   }
   void Emit() {
     if (used_ > pending_)
-      tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({stretch_.source, stretch_.from + pending_, used_ - pending_}));
+      tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({block_.source, block_.from + pending_, used_ - pending_}));
     pending_ = used_;
+  }
+  // The block done with: the room it did not use given back to the chunk it came from, where nothing
+  // was taken after it, so that later edits append there.
+  void Close() {
+    if (capacity_ == 0) return;
+    AddedChunk* chunk = d_.store ? d_.store->chunk.get() : nullptr;
+    if (chunk && chunk == block_.source.get() && chunk->used == block_.from + capacity_)
+      chunk->used -= static_cast<std::size_t>(capacity_ - used_);
+    written_ += used_;
+    capacity_ = used_ = pending_ = 0;
   }
 
   Document& d_;
-  bool writing_;
   PieceTree tree_;
-  Piece stretch_;
+  Piece block_;
   std::uint8_t* out_ = nullptr;
-  Offset need_ = 0;
+  Offset capacity_ = 0;
   Offset used_ = 0;
-  Offset pending_ = 0;  // where the part of the stretch not yet in the tree begins
+  Offset pending_ = 0;  // where the part of the block not yet in the tree begins
+  Offset written_ = 0;  // in the blocks before this one
+  Offset copied_ = 0;   // a same-length rebuild's old bytes copied up to here
+  Offset from_ = 0;     // since here, where the edits began to stand close
   std::span<const std::uint8_t> span_;
   Offset spanAt_ = 0;
   std::shared_ptr<PatternSource> repeated_;
   const std::uint8_t* repeatedBytes_ = nullptr;
-  Offset repeatedPeriod_ = 0;
-  Offset repeatedLongest_ = 0;
   Offset repeatedNext_ = 0;
 };
 
@@ -382,76 +394,60 @@ struct EditsOf {
   bool Next(ByteEdit& e) { return edits.Next(e); }
 };
 
-// One pass of a rebuild over its edits. False when the progress hook said stop.
+// The document with the edits made (sorted and apart, in its current offsets) into `result`, in one
+// pass over them. False with `result` empty when the edits turn out unusable (`Edits::Usable`), the
+// memory cannot be had, or `progress` (told the edits made) said stop.
 // `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
 // old bytes copied in long runs with each edit's bytes written over its own.
 template <typename Edits>
-bool RebuildPass(Rebuild& out, Edits edits, bool sameLength, const ProgressHook& progress, Offset& end) {
-  EditRuns<Edits> runs(std::move(edits));
+bool BuildEdited(Document& d, Edits& edits, bool sameLength, const ProgressHook& progress, PieceTree& result,
+                 std::uint64_t& added) {
+  Rebuild out(d);
+  EditRuns<EditsOf<Edits>> runs(EditsOf<Edits>{edits});
   EditRun r;
-  if (!runs.Peek(r)) return true;
-  end = r.at;
+  if (!runs.Peek(r)) return edits.Usable();
+  Offset end = r.at;
   out.Begin(end);
-  std::vector<EditRun> group;
+  out.Settle(end);
   std::uint64_t told = 0;
-  while (runs.Next(r)) {
+  bool made = true;
+  while (made && runs.Next(r)) {
+    if (sameLength && (r.at - end > kCopiedGap || Repeated(r))) out.Settle(end);
     if (r.at - end > kCopiedGap) {
       out.Keep(end, r.at - end);
       end = r.at;
+      out.Settle(end);
     }
     if (Repeated(r)) {
-      out.CopyOld(end, r.at - end);
-      out.Repeat(r);
+      made = out.Room(r.at - end);
+      if (made) out.CopyOld(end, r.at - end);
+      made = made && out.Repeat(r);
       end = r.End();
+      if (sameLength) out.Settle(end);
     } else if (!sameLength) {
-      out.CopyOld(end, r.at - end);
-      out.Write(r);
+      made = out.Room(r.at - end + r.Bytes());
+      if (made) {
+        out.CopyOld(end, r.at - end);
+        out.Write(r);
+      }
       end = r.End();
     } else {
-      // The close runs from here on: their old bytes in one copy, then their own over them.
-      const Offset from = end;
-      group.clear();
-      group.push_back(r);
-      Offset stop = r.End();
-      EditRun next;
-      while (group.size() < kGroupRuns && runs.Peek(next) && next.at - stop <= kCopiedGap && !Repeated(next)) {
-        runs.Next(next);
-        group.push_back(next);
-        stop = next.End();
-      }
-      out.CopyOld(from, stop - from);
-      for (const EditRun& own : group) out.WriteBack(stop - own.at, own);
-      end = stop;
+      made = out.OldUpTo(end, r.End());
+      if (made) out.WriteOver(r);
+      end = r.End();
     }
-    if (progress && runs.taken() - told >= kEditsAtOnce) {
+    if (made && progress && runs.taken() - told >= kEditsAtOnce) {
       told = runs.taken();
-      if (!progress(told)) return false;
+      made = progress(told);
     }
   }
-  return true;
-}
-
-// The document with the edits made (sorted and apart, in its current offsets), in two passes over them:
-// the first (`counted`, which may find them unusable) finds what the second (`written`, the same edits)
-// writes into the added bytes. False with `result` empty when the first found them unusable, the
-// memory cannot be had, or the progress hook (told the edits made, from 0) said stop.
-template <typename Counted, typename Written>
-bool BuildEdited(Document& d, Counted& counted, Written written, bool sameLength, const ProgressHook& progress,
-                 PieceTree& result, std::uint64_t& added) {
-  Rebuild counting(d, false);
-  Offset end = 0;
-  // The first pass tells no count: it runs ahead of the edits made.
-  const ProgressHook ahead = progress ? ProgressHook([&](std::uint64_t) { return progress(0); }) : ProgressHook{};
-  if (!RebuildPass(counting, EditsOf<Counted>{counted}, sameLength, ahead, end) || !counted.Usable()) return false;
-  Rebuild writing(d, true);
-  writing.SetRepeatedBytes(counting);
-  if (!writing.Reserve(counting)) return false;
-  if (!RebuildPass(writing, std::move(written), sameLength, progress, end)) {
-    writing.GiveBack();
+  if (sameLength) out.Settle(end);
+  if (!made || !edits.Usable()) {
+    out.GiveBack();
     return false;
   }
-  result = writing.Finish(end);
-  added = counting.used();
+  result = out.Finish(end);
+  added = out.written();
   return true;
 }
 
@@ -557,7 +553,7 @@ bool ReplaceHits(Program& program, const ReplaceRun& run, const ProgressHook& pr
   PieceTree result;
   std::uint64_t added = 0;
   CheckedHits checked(run, d.size);
-  const bool built = BuildEdited(d, checked, HitEdits(run), m == n, progress, result, added);
+  const bool built = BuildEdited(d, checked, m == n, progress, result, added);
   if (!checked.valid) return false;
   const bool apart = checked.apart;
   const Offset size = checked.size;
@@ -605,7 +601,7 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
   PieceTree result;
   std::uint64_t added = 0;
   ListedEdits listed{edits};
-  if (!BuildEdited(d, listed, ListedEdits{edits}, false, {}, result, added)) return false;
+  if (!BuildEdited(d, listed, false, {}, result, added)) return false;
   const ByteEdit& first = edits.front();
   const Offset spanRemoved = end - first.at;
   const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};

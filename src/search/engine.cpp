@@ -141,7 +141,10 @@ struct ViewBefore {
 void KeepRemoved(ReplaceRun& run, const std::uint8_t* bytes) {
   const std::size_t n = run.pattern.size();
   if (run.removed.empty()) {
-    if (std::memcmp(bytes, run.pattern.data(), n) == 0) return;
+    // Short patterns: compared here rather than through a call for each hit.
+    std::size_t k = 0;
+    while (k < n && bytes[k] == run.pattern[k]) ++k;
+    if (k == n) return;
     for (std::size_t k = 1; k < run.hits.size(); ++k)
       run.removed.insert(run.removed.end(), run.pattern.begin(), run.pattern.end());
   }

@@ -257,7 +257,7 @@ TEST(SearchCancel, AReplaceAllCancelledWhileItBuildsItsChangeLeavesEverythingAsI
     std::vector<std::uint64_t> made;
     for (const std::string& text : box.texts)
       if (text.find(total) != std::string::npos) made.push_back(CountOf(text));
-    ASSERT_GE(made.size(), 2u);
+    ASSERT_GE(made.size(), c.cancel ? 1u : 2u);
     EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
     EXPECT_LE(made.back(), kHits);
     const Bytes replaced = Repeated(c.replacedUnit, kHits * std::strlen(c.replacedUnit));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The compact list of a replace run's hits gives back every offset it was given, in order and from the
 // last to the first, whatever their steps, and costs about a byte a hit for the close hits of a dense run.
+#include "state/hit_list.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "state/hit_list.h"
 
 namespace tabulon {
 namespace {

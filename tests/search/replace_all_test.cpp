@@ -235,13 +235,14 @@ TEST(ReplaceAll, LongRowsOfHitsEqualThePerHitDefinitionAndCostLittle) {
     SearchDirection direction;
   };
   const Case cases[] = {
-      {"cd", false, kForward}, {"cd", true, kForward},  {"cd", true, kBackward}, {"c", false, kForward},
+      {"cd", false, kForward}, {"cd", true, kForward},  {"cd", true, kBackward},   {"c", false, kForward},
       {"c", true, kBackward},  {"cde", true, kForward}, {"cde", false, kBackward}, {"", true, kForward},
   };
   ProgramFixture f;
   f.Start({}, kInsertModeOn);
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.replacement) + (c.fold ? " case off" : "") + (c.direction == kBackward ? " backward" : ""));
+    SCOPED_TRACE(std::string(c.replacement) + (c.fold ? " case off" : "") +
+                 (c.direction == kBackward ? " backward" : ""));
     ReplaceCase r;
     r.document = document;
     r.pattern = testing::BytesOf("ab");
