@@ -78,42 +78,62 @@ Files& TheFiles() {
   return files;
 }
 
+// Runs the benchmark's iterations, each `prepare` untimed, `run` timed and `check` untimed; an
+// iteration's time is run's, its bytes the whole kSize. Returns the best time.
+template <class Prepare, class Run, class Check>
+double BestTime(benchmark::State& state, Prepare prepare, Run run, Check check) {
+  double best = 0;
+  for (auto _ : state) {
+    prepare();
+    auto start = std::chrono::steady_clock::now();
+    run();
+    const double s = Seconds(std::chrono::steady_clock::now() - start);
+    check();
+    state.SetIterationTime(s);
+    best = best == 0 ? s : std::min(best, s);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  return best;
+}
+
+void Nothing() {}
+
+// The compare with the second file, from the page cache or from the disk; the best time.
+double Compares(benchmark::State& state, bool fromDisk) {
+  Files& files = TheFiles();
+  return BestTime(
+      state,
+      [&] {
+        if (fromDisk) files.DropFromCache();
+      },
+      [&] { StartCompare(files.program, files.other, "other.bin"); },
+      [&] {
+        if (files.program.compare.runs.size() != kPlanted) state.SkipWithError("wrong number of runs");
+        EndCompare(files.program);
+      });
+}
+
 double g_memcmpSeconds = 0;
 double g_readSeconds = 0;
 
 void BM_Memcmp(benchmark::State& state) {
   Files& files = TheFiles();
-  double best = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    // In the pieces the compare uses, counting the differing pieces so nothing is optimised away.
-    int differing = 0;
-    for (std::uint64_t at = 0; at < kSize; at += std::uint64_t{1} << 20) {
-      const std::span<const std::uint8_t> ours = tabulon::SpanAt(files.program.document, at, 1 << 20);
-      differing += std::memcmp(ours.data(), files.otherInMemory.data() + at, ours.size()) != 0;
-    }
-    benchmark::DoNotOptimize(differing);
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    state.SetIterationTime(s);
-    best = best == 0 ? s : std::min(best, s);
-  }
-  g_memcmpSeconds = best;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  g_memcmpSeconds = BestTime(
+      state, Nothing,
+      [&] {
+        // In the pieces the compare uses, counting the differing pieces so nothing is optimised away.
+        int differing = 0;
+        for (std::uint64_t at = 0; at < kSize; at += std::uint64_t{1} << 20) {
+          const std::span<const std::uint8_t> ours = tabulon::SpanAt(files.program.document, at, 1 << 20);
+          differing += std::memcmp(ours.data(), files.otherInMemory.data() + at, ours.size()) != 0;
+        }
+        benchmark::DoNotOptimize(differing);
+      },
+      Nothing);
 }
 
 void BM_CompareCached(benchmark::State& state) {
-  Files& files = TheFiles();
-  double best = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    StartCompare(files.program, files.other, "other.bin");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    if (files.program.compare.runs.size() != kPlanted) state.SkipWithError("wrong number of runs");
-    EndCompare(files.program);
-    state.SetIterationTime(s);
-    best = best == 0 ? s : std::min(best, s);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  const double best = Compares(state, false);
   if (g_memcmpSeconds > 0) state.counters["vs_memcmp"] = best / g_memcmpSeconds;
 }
 
@@ -121,37 +141,23 @@ void BM_ReadFromDisk(benchmark::State& state) {
   Files& files = TheFiles();
   // As cat reads: 128 KiB at a time.
   std::vector<std::uint8_t> buffer(128 << 10);
-  double best = 0;
-  for (auto _ : state) {
-    files.DropFromCache();
-    auto start = std::chrono::steady_clock::now();
-    const int fd = ::open(files.other.c_str(), O_RDONLY);
-    std::uint64_t total = 0;
-    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::uint64_t>(got);
-    ::close(fd);
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    if (total != kSize) state.SkipWithError("short read");
-    state.SetIterationTime(s);
-    best = best == 0 ? s : std::min(best, s);
-  }
-  g_readSeconds = best;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  std::uint64_t total = 0;
+  g_readSeconds = BestTime(
+      state, [&] { files.DropFromCache(); },
+      [&] {
+        const int fd = ::open(files.other.c_str(), O_RDONLY);
+        total = 0;
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+          total += static_cast<std::uint64_t>(got);
+        ::close(fd);
+      },
+      [&] {
+        if (total != kSize) state.SkipWithError("short read");
+      });
 }
 
 void BM_CompareFromDisk(benchmark::State& state) {
-  Files& files = TheFiles();
-  double best = 0;
-  for (auto _ : state) {
-    files.DropFromCache();
-    auto start = std::chrono::steady_clock::now();
-    StartCompare(files.program, files.other, "other.bin");
-    const double s = Seconds(std::chrono::steady_clock::now() - start);
-    if (files.program.compare.runs.size() != kPlanted) state.SkipWithError("wrong number of runs");
-    EndCompare(files.program);
-    state.SetIterationTime(s);
-    best = best == 0 ? s : std::min(best, s);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSize));
+  const double best = Compares(state, true);
   if (g_readSeconds > 0) state.counters["vs_read"] = best / g_readSeconds;
 }
 

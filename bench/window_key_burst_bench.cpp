@@ -7,32 +7,22 @@
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <vector>
+#include <string>
 
 #include "navigation/cursor.h"
 #include "platform/qt/main_frame.h"
 #include "platform/qt/qt_host.h"
-#include "shell/main_window.h"
-#include "state/program.h"
+#include "support/real_window.h"
 
 namespace tabulon::qt {
 namespace {
 
 constexpr std::size_t kSize = 64u << 20;
 constexpr std::uint32_t kPageDownKeysym = 0xFF56;
-
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
 // The Qt host, or the Qt host as if no key ever waited: each key draws its own window.
 class BenchHost : public QtHost {
@@ -41,31 +31,28 @@ class BenchHost : public QtHost {
   bool InputPending() const override { return !perKey && QtHost::InputPending(); }
 };
 
-struct Window {
-  QTemporaryDir dir;
-  std::string path = dir.filePath("keys.bin").toStdString();
-  BenchHost host;
-  Program program{host};
-  MainWindow window{program};
+std::string Contents() {
+  std::string bytes(kSize, '\0');
+  std::uint32_t state = 7;
+  for (auto& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+struct Window : RealWindow<BenchHost> {
   xcb_connection_t* connection = nullptr;
   xcb_keycode_t pageDown = 0;
   std::uint32_t time = 1;
-  bool started = false;
 
-  Window() {
-    std::string bytes(kSize, '\0');
-    std::uint32_t state = 7;
-    for (auto& b : bytes) {
-      state = state * 1664525u + 1013904223u;
-      b = static_cast<char>(state >> 24);
+  Window() : RealWindow("keys.bin", Contents(), 10) {
+    // Started only where the presses can go through the X server.
+    auto* x11 = started ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11) {
+      connection = x11->connection();
+      pageDown = KeycodeOf(kPageDownKeysym);
     }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!StartProgram(program, window, {path})) return;
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    connection = x11->connection();
-    pageDown = KeycodeOf(kPageDownKeysym);
     started = pageDown != 0;
   }
 
@@ -123,15 +110,8 @@ struct Window {
   }
 };
 
-std::unique_ptr<Window> shown;
-
-Window& Shown() {
-  if (!shown) shown = std::make_unique<Window>();
-  return *shown;
-}
-
 void PageDowns(benchmark::State& state, int count) {
-  Window& w = Shown();
+  Window& w = Shown<Window>();
   if (!w.started) {
     state.SkipWithError("the window did not start on an X display");
     return;
@@ -171,13 +151,3 @@ BENCHMARK(BM_WindowPageDownOne)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 }  // namespace
 }  // namespace tabulon::qt
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  tabulon::qt::shown.reset();
-  return 0;
-}

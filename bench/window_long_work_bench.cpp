@@ -8,22 +8,17 @@
 // box_shown is the share of runs in which the box appeared.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "output/ascii_export.h"
 #include "output/text_dump.h"
 #include "platform/long_work.h"
-#include "platform/qt/qt_host.h"
-#include "shell/main_window.h"
 #include "state/program.h"
+#include "support/real_window.h"
 #include "view/base_layout.h"
 
 namespace tabulon::qt {
@@ -31,25 +26,15 @@ namespace {
 
 constexpr std::uint32_t kSize = 256u << 20;
 
-struct Window {
-  QTemporaryDir dir;
-  std::string path = dir.filePath("sample.bin").toStdString();
-  QtHost host;
-  Program program{host};
-  MainWindow window{program};
-  bool started = false;
+std::string Contents() {
+  std::string bytes(kSize, '\0');
+  for (std::uint32_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>(i * 31 + (i >> 9));
+  return bytes;
+}
 
-  Window() {
-    std::string bytes(kSize, '\0');
-    for (std::uint32_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>(i * 31 + (i >> 9));
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    started = StartProgram(program, window, {path});
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-  }
+struct Window : RealWindow<> {
+  Window() : RealWindow("sample.bin", Contents()) {}
 };
-
-// Made on first use, gone before the QApplication.
-std::unique_ptr<Window> shown;
 
 double Seconds(const std::function<bool()>& run, bool& ok) {
   const auto start = std::chrono::steady_clock::now();
@@ -60,8 +45,8 @@ double Seconds(const std::function<bool()>& run, bool& ok) {
 // Runs the writer without and with the box at every iteration; the iteration's time is the one with it.
 void Compare(benchmark::State& state, const char* caption, std::uint64_t total, const char* unit,
              const std::function<bool(const ProgressHook&)>& write) {
-  if (!shown) shown = std::make_unique<Window>();
-  if (!shown->started) {
+  Window& shown = Shown<Window>();
+  if (!shown.started) {
     state.SkipWithError("the window did not start");
     return;
   }
@@ -72,7 +57,7 @@ void Compare(benchmark::State& state, const char* caption, std::uint64_t total, 
     without += Seconds([&] { return write({}); }, ok);
     const double seconds = Seconds(
         [&] {
-          LongWork work(shown->host, caption, "Writing to null", total, unit);
+          LongWork work(shown.host, caption, "Writing to null", total, unit);
           const bool written = write(work.Hook());
           boxes += work.shown() ? 1 : 0;
           return written;
@@ -92,20 +77,19 @@ void Compare(benchmark::State& state, const char* caption, std::uint64_t total, 
 
 // In the Hex base, and in the Binary base, whose four times longer lines make the box appear.
 void BM_WindowPrintToFile256MiB(benchmark::State& state) {
-  if (!shown) shown = std::make_unique<Window>();
-  shown->program.settings.currentBase = static_cast<int>(state.range(0));
-  Compare(state, "Tabulon Print to File", kSize, "bytes", [](const ProgressHook& progress) {
+  Program& program = Shown<Window>().program;
+  program.settings.currentBase = static_cast<int>(state.range(0));
+  Compare(state, "Tabulon Print to File", kSize, "bytes", [&](const ProgressHook& progress) {
     std::FILE* file = std::fopen("/dev/null", "wb");
     if (!file) return false;
-    const bool ok = WriteTextDump(shown->program, file, 0, kSize, progress);
+    const bool ok = WriteTextDump(program, file, 0, kSize, progress);
     return std::fclose(file) == 0 && ok;
   });
-  shown->program.settings.currentBase = kHex;
+  program.settings.currentBase = kHex;
 }
 
 void BM_WindowExportS8_256MiB(benchmark::State& state) {
-  if (!shown) shown = std::make_unique<Window>();
-  Program& program = shown->program;
+  Program& program = Shown<Window>().program;
   program.asciiExport.offset = 0;
   program.asciiExport.count = kSize;
   program.exportOptions.format = kFormatS8;
@@ -124,13 +108,3 @@ BENCHMARK(BM_WindowExportS8_256MiB)->UseManualTime()->Iterations(3)->Unit(benchm
 
 }  // namespace
 }  // namespace tabulon::qt
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  tabulon::qt::shown.reset();
-  return 0;
-}

@@ -7,15 +7,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <memory>
+#include <string>
 
 #include "document/files.h"
 #include "navigation/cursor.h"
@@ -23,42 +19,31 @@
 #include "platform/qt/qt_host.h"
 #include "search/engine.h"
 #include "shell/load_file.h"
-#include "shell/main_window.h"
 #include "state/program.h"
+#include "support/real_window.h"
 
 namespace tabulon::qt {
 namespace {
 
 constexpr std::size_t kSize = 256u << 20;
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
+// "AB" every 25 bytes, 10 M of them, among lower-case letters that no case folding turns into either.
+std::string Contents() {
+  std::string bytes(kSize, '\0');
+  std::uint32_t state = 99;
+  for (auto& b : bytes) {
+    state = state * 1664525u + 1013904223u;
+    b = static_cast<char>('c' + (state >> 16) % 24);
+  }
+  for (std::size_t i = 0, hits = 0; hits < 10'000'000; i += 25, ++hits) {
+    bytes[i] = 'A';
+    bytes[i + 1] = 'B';
+  }
+  return bytes;
 }
 
-// "AB" every 25 bytes, 10 M of them, among lower-case letters that no case folding turns into either.
-struct Window {
-  QTemporaryDir dir;
-  std::string path = dir.filePath("replace.bin").toStdString();
-  QtHost host;
-  Program program{host};
-  MainWindow window{program};
-  bool started = false;
-
-  Window() {
-    std::string bytes(kSize, '\0');
-    std::uint32_t state = 99;
-    for (auto& b : bytes) {
-      state = state * 1664525u + 1013904223u;
-      b = static_cast<char>('c' + (state >> 16) % 24);
-    }
-    for (std::size_t i = 0, hits = 0; hits < 10'000'000; i += 25, ++hits) {
-      bytes[i] = 'A';
-      bytes[i + 1] = 'B';
-    }
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    started = StartProgram(program, window, {path});
-    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-  }
+struct Window : RealWindow<> {
+  Window() : RealWindow("replace.bin", Contents()) {}
 
   // The file again as loaded, with the dialog's choices remembered as a user would leave them.
   void Reset(const char* newText) {
@@ -79,14 +64,6 @@ struct Window {
   }
 };
 
-// Made on first use, gone before the QApplication.
-std::unique_ptr<Window> shown;
-
-Window& Shown() {
-  if (!shown) shown = std::make_unique<Window>();
-  return *shown;
-}
-
 void Report(benchmark::State& state, double window, double core) {
   const auto runs = static_cast<double>(state.iterations());
   state.counters["window_ms"] = window * 1000 / runs;
@@ -95,7 +72,7 @@ void Report(benchmark::State& state, double window, double core) {
 }
 
 void WindowReplace(benchmark::State& state, const char* newText) {
-  Window& w = Shown();
+  Window& w = Shown<Window>();
   if (!w.started) {
     state.SkipWithError("the window did not start");
     return;
@@ -146,13 +123,3 @@ BENCHMARK(BM_WindowReplaceAllLonger)->Unit(benchmark::kMillisecond)->UseManualTi
 
 }  // namespace
 }  // namespace tabulon::qt
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  tabulon::qt::shown.reset();
-  return 0;
-}

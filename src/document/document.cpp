@@ -616,11 +616,29 @@ std::optional<std::vector<ByteRange>> OverwrittenRanges(const Document& document
   return document.overwritten;
 }
 
-void KeepOldFileBytes(Document& document, std::span<const ByteRange> ranges) {
+bool KeepOldFileBytes(Document& document, std::span<const ByteRange> ranges) {
   struct stat info {};
-  if (!document.store || ranges.empty() || ::stat(document.path.c_str(), &info) != 0) return;
+  if (!document.store || ranges.empty() || ::stat(document.path.c_str(), &info) != 0) return true;
   for (const std::shared_ptr<FileSource>& file : LiveFiles(*document.store))
-    if (file->SameFile(info.st_dev, info.st_ino)) file->Preserve(ranges);
+    if (file->SameFile(info.st_dev, info.st_ino) && !file->Preserve(ranges)) return false;
+  return true;
+}
+
+OwnWriteOfFile::OwnWriteOfFile(Document& document, const std::string& path) {
+  struct stat info {};
+  if (!document.store || ::stat(path.c_str(), &info) != 0) return;
+  for (std::shared_ptr<FileSource>& file : LiveFiles(*document.store))
+    if (file->SameFile(info.st_dev, info.st_ino)) {
+      file->SetOwnWrite(true);
+      files_.push_back(std::move(file));
+    }
+}
+
+OwnWriteOfFile::~OwnWriteOfFile() {
+  for (const std::shared_ptr<FileSource>& file : files_) {
+    if (written_) file->AcceptCurrentState();
+    file->SetOwnWrite(false);
+  }
 }
 
 void ReadFromSavedFile(Document& document, int fd) {

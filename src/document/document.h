@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,9 +71,26 @@ void AddOverwritten(std::vector<ByteRange>& ranges, Offset at, Offset count);
 // byte still the file's own at its own offset); none otherwise, or when the document has no file.
 std::optional<std::vector<ByteRange>> OverwrittenRanges(const Document& document);
 // Called before those ranges of the file are written over in place: whatever still reads the file
-// there (the document or its undo history) is given those bytes in memory first, so that an undo still
-// gives the exact old bytes.
-void KeepOldFileBytes(Document& document, std::span<const ByteRange> ranges);
+// there (the document or its undo history) is given those bytes first (in memory, or in a temporary
+// file beyond 64 MiB), so that an undo still gives the exact old bytes. False, with errno, when they
+// could not be kept: then the write must not go on.
+bool KeepOldFileBytes(Document& document, std::span<const ByteRange> ranges);
+class FileSource;
+// While it lives, a save of the program's own writes the file at `path`: where the document or its
+// history reads that file, the changes of its size and time that reads meet are the save's, not
+// another program's; after `Written()` the file as it then stands is what they expect.
+class OwnWriteOfFile {
+ public:
+  OwnWriteOfFile(Document& document, const std::string& path);
+  ~OwnWriteOfFile();
+  void Written() { written_ = true; }
+  OwnWriteOfFile(const OwnWriteOfFile&) = delete;
+  OwnWriteOfFile& operator=(const OwnWriteOfFile&) = delete;
+
+ private:
+  std::vector<std::shared_ptr<FileSource>> files_;
+  bool written_ = false;
+};
 // After a save wrote the document's exact bytes to the file open at fd (in place or renamed over it):
 // the document reads that file from now on; the undo history keeps what it reads. fd stays the caller's.
 void ReadFromSavedFile(Document& document, int fd);

@@ -164,7 +164,9 @@ LoadResult ReadDocumentFile(Program& program, const std::string& path, const Pro
 }
 
 bool DocumentChangedOnDisk(Document& document) {
-  return document.store && document.store->changedOnDisk.exchange(false);
+  if (!document.store) return false;
+  for (const std::shared_ptr<FileSource>& file : LiveFiles(*document.store)) file->CheckForChange();
+  return document.store->changedOnDisk.exchange(false);
 }
 
 namespace {
@@ -205,18 +207,20 @@ std::optional<SaveResult> WriteChangedRanges(Program& program, const std::string
   if (!program.documentFile.known) return std::nullopt;
   const std::optional<std::vector<ByteRange>> ranges = OverwrittenRanges(d);
   if (!ranges || d.size != program.documentFile.size) return std::nullopt;
-  // The old bytes of the ranges that the history still reads are kept in memory: beyond a bound a file
-  // that a new one may replace is written whole instead, the old one staying on the disk for the history.
+  // The old bytes of the ranges that the history still reads are kept aside: beyond a bound a file that a
+  // new one may replace is written whole instead, the old one staying on the disk for the history.
   Offset total = 0;
   for (const ByteRange& range : *ranges) total += range.count;
   struct stat info {};
   if (total > kKeptInMemory && ::stat(path.c_str(), &info) == 0 && info.st_nlink == 1) return std::nullopt;
+  OwnWriteOfFile own(d, path);
   SafeFile file;
   file.SetProgress(progress);
   file.KeepDescriptor();
   const auto read = [&d](std::uint64_t at, std::span<std::uint8_t> out) { return ReadBytes(d, at, out) == out.size(); };
   const bool written =
-      file.WriteRanges(path, program.documentFile, *ranges, read, [&] { KeepOldFileBytes(d, *ranges); });
+      file.WriteRanges(path, program.documentFile, *ranges, read, [&] { return KeepOldFileBytes(d, *ranges); });
+  if (written) own.Written();
   recovery = file.recovery();
   if (!written && file.stale()) return std::nullopt;
   SaveResult result = ResultOf(file, written);
@@ -239,12 +243,14 @@ SaveResult WriteRange(Program& program, const std::string& path, Offset at, Offs
     }, over{};
     if (::stat(d.path.c_str(), &own) != 0 || ::fstat(target, &over) != 0 || own.st_dev != over.st_dev ||
         own.st_ino != over.st_ino)
-      return;
+      return true;
     const ByteRange old{0, oldSize};
-    KeepOldFileBytes(d, {&old, 1});
+    return KeepOldFileBytes(d, {&old, 1});
   });
   if (ours) file.KeepDescriptor();
+  OwnWriteOfFile own(d, path);
   const bool written = file.Open(path, count) && WriteBytesOf(d, at, count, file) && file.Commit();
+  if (written) own.Written();
   // A failed write in place puts the old bytes back: the document still reads its file as it was.
   if (ours && written) ReadWrittenFile(program, file, path);
   return ResultOf(file, written);

@@ -512,6 +512,23 @@ int Reservation(int fd, std::optional<std::uint64_t> size) {
 
 }  // namespace
 
+int OpenUnnamedTemporary(const std::string& besidePath) {
+  int error = ENOENT;
+  for (const std::string& folder : {besidePath.empty() ? std::string() : FolderOf(besidePath), CacheFolder()}) {
+    if (folder.empty()) continue;
+    if (folder == CacheFolder()) {
+      std::error_code ignored;
+      fs::create_directories(folder, ignored);
+      ::chmod(folder.c_str(), 0700);
+    }
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    error = errno;
+  }
+  errno = error;
+  return -1;
+}
+
 void SetWriteFaultHook(WriteFaultHook hook) {
   faultHook = hook;
 }
@@ -841,7 +858,7 @@ bool SafeFile::BackUp(NewBytes& source, std::uint64_t newSize) {
 
 bool SafeFile::WriteInPlace(NewBytes& source, std::uint64_t newSize) {
   if (!BackUp(source, newSize)) return false;
-  if (beforeOverwrite_) beforeOverwrite_(fd_, oldSize_, source.fd);
+  if (beforeOverwrite_ && !beforeOverwrite_(fd_, oldSize_, source.fd)) return Fail(WriteFailure::Temporary, errno);
   pass_ = passes_ - 1;
   for (std::uint64_t at = 0; at < newSize;) {
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(newSize - at, kPiece));
@@ -917,7 +934,7 @@ bool SafeFile::Commit() {
 }
 
 bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const ByteRange> ranges,
-                           const ReadNewBytes& read, const std::function<void()>& beforeOverwrite) {
+                           const ReadNewBytes& read, const std::function<bool()>& beforeOverwrite) {
   target_ = ResolveLinks(path);
   folder_ = FolderOf(target_);
   stale_ = false;
@@ -1009,7 +1026,7 @@ bool SafeFile::WriteRanges(const std::string& path, const FileIdentity& expected
   if (error != 0) return Fail(WriteFailure::Temporary, error);
   backedUp_ = true;
 
-  if (beforeOverwrite) beforeOverwrite();
+  if (beforeOverwrite && !beforeOverwrite()) return Fail(WriteFailure::Temporary, errno);
   pass_ = 1;
   done = 0;
   for (const Run& run : runs) {

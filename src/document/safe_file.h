@@ -100,17 +100,18 @@ class SafeFile {
   // size unchanged, when the file there is still `expected`; else writes nothing and `stale()` is
   // true. The old bytes of every page the ranges touch go aside first, with the checks of their old
   // and new bytes, as for any write in place; `beforeOverwrite` runs once that copy is on the disk,
-  // just before the first byte is written over.
+  // just before the first byte is written over; its false gives the write up, nothing written over.
   bool WriteRanges(const std::string& path, const FileIdentity& expected, std::span<const ByteRange> ranges,
-                   const ReadNewBytes& read, const std::function<void()>& beforeOverwrite);
+                   const ReadNewBytes& read, const std::function<bool()>& beforeOverwrite);
   bool stale() const { return stale_; }
 
   // A write given up by its progress fails with the stage Cancelled and leaves the old file as it was.
   void SetProgress(WriteProgress progress) { progress_ = std::move(progress); }
   // A whole write in place: runs once the old bytes are aside, just before the first of them is
   // written over, with the file written (`target`, open), its size before the write, and the file
-  // holding all the new bytes when they were gathered first (else -1).
-  using BeforeOverwrite = std::function<void(int target, std::uint64_t oldSize, int newBytes)>;
+  // holding all the new bytes when they were gathered first (else -1); its false (errno set) gives the
+  // write up with nothing written over.
+  using BeforeOverwrite = std::function<bool(int target, std::uint64_t oldSize, int newBytes)>;
   void SetBeforeOverwrite(BeforeOverwrite before) { beforeOverwrite_ = std::move(before); }
   // Before Commit: the written file stays open for reading after it. TakeDescriptor then hands it over
   // (the caller closes it); -1 when there is none.
@@ -193,5 +194,9 @@ bool RenameAllowed(const struct stat& folder, const struct stat& file, unsigned 
 
 // The system's reason for an error number, or empty for 0.
 std::string SystemReason(int error);
+
+// An unnamed temporary file of this user's, beside `besidePath` (none when empty) or else in the cache
+// folder: gone when its descriptor is closed. -1 with errno when neither folder can hold one.
+int OpenUnnamedTemporary(const std::string& besidePath);
 
 }  // namespace tabulon

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,6 +226,132 @@ TEST_F(FileSourceTest, AFileChangedOnDiskIsToldOnceAndTheEditsStay) {
     if (c.zerosAtTheEnd) {
       EXPECT_EQ(Bytes(now.end() - 10, now.end()), Bytes(10, 0));
     }
+  }
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+// Pages already read stay where they were read, so another program's change to them shows without a
+// new read: its shortening takes them away under the reader, its writes show through them. Neither
+// kills the program; both are told, once.
+TEST_F(FileSourceTest, PagesReadBeforeTheFileChangedReadItsNewStateAndAreTold) {
+  SetFileCacheGeometry({4096, 32});
+  const Bytes original = Numbered(64 * 1024);
+  Hold(original);
+  ASSERT_EQ(Contents(), original);
+  const std::span<const std::uint8_t> held = SpanAt(program.document, 5 * 4096, 4096);
+  ASSERT_EQ(held.size(), 4096u);
+  EXPECT_FALSE(DocumentChangedOnDisk(program.document));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int fd = ::open(program.document.path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, "changed", 7, 30000), 7);
+  ::close(fd);
+  Bytes expected = original;
+  std::copy_n("changed", 7, expected.begin() + 30000);
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_TRUE(DocumentChangedOnDisk(program.document));
+  EXPECT_FALSE(DocumentChangedOnDisk(program.document)) << "told once per change";
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(::truncate(program.document.path.c_str(), 1000), 0);
+  std::fill(expected.begin() + 1000, expected.end(), 0);
+  EXPECT_TRUE(std::all_of(held.begin(), held.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(Contents(), expected);
+  EXPECT_EQ(program.document.size, original.size());
+  EXPECT_TRUE(DocumentChangedOnDisk(program.document));
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+// A bus error that is not a shortened file's stays fatal.
+TEST(FileSourceDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_DEATH(
+      {
+        TestHost host;
+        const std::string path = host.Path("short.bin");
+        WriteFileBytes(path, Bytes(10, 1));
+        // The program's own reader is set up first, as in the window.
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        FileSource source(::dup(fd), path, 10, nullptr);
+        // A mapping of the program's own past the end of its file.
+        void* mapping = ::mmap(nullptr, 2 * 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+        volatile std::uint8_t b = static_cast<const std::uint8_t*>(mapping)[4096];
+        (void)b;
+      },
+      "");
+}
+
+// A file with a second name is written over in place, whole: the old bytes its history still reads are
+// kept first, past the memory's bound in an unnamed temporary file, and undo and redo give the exact
+// bytes of either side.
+TEST(KeptOldBytes, AWholeWriteInPlaceKeepsWhatTheHistoryReadsBeyondMemory) {
+  for (const Offset inMemory : {Offset{64} << 20, Offset{1000}}) {
+    SCOPED_TRACE(inMemory);
+    SetFileCacheGeometry({4096, 4, inMemory});
+    ProgramFixture f;
+    const Bytes original = Numbered(256 * 1024);
+    f.Start(original, kInsertModeOn);
+    fs::create_hard_link(f.filePath, f.host.Path("second.bin"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(f.host.directory)) names.push_back(entry.path().filename());
+    const std::uint8_t x = 'x';
+    ASSERT_TRUE(InsertBytes(f.program, 0, 1, &x));
+    DeleteBytes(f.program, 200000, 1000);
+    f.host.Command(Command::Save);
+    EXPECT_TRUE(f.host.messages.empty()) << "the save's own writes are not another program's";
+    Bytes saved = DocumentBytes(f.program);
+    EXPECT_EQ(ReadFileBytes(f.host.Path("second.bin")), saved) << "written in place, under both names";
+    f.host.Command(Command::Undo);
+    f.host.Command(Command::Undo);
+    EXPECT_EQ(DocumentBytes(f.program), original);
+    f.host.Command(Command::Redo);
+    f.host.Command(Command::Redo);
+    EXPECT_EQ(DocumentBytes(f.program), saved);
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(f.host.directory)) after.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, names) << "nothing left beside the file";
+  }
+  SetFileCacheGeometry(kFileCacheGeometry);
+}
+
+// A save in place changes the file's time and maybe its size while the document still reads it: those
+// changes are the save's own, and no read during or after it calls them another program's; another
+// program's change after the save still is.
+TEST(FileChangedOnDisk, ASaveInPlaceIsNotAnotherProgramsChange) {
+  struct Case {
+    const char* what;
+    bool secondName;  // a file with two names is written over in place whole
+    std::function<void(Program&)> edit;
+  } cases[] = {
+      {"the changed ranges", false,
+       [](Program& p) {
+         WriteBytes(p, 10, Bytes(3, 0xEE));
+         WriteBytes(p, 200000, Bytes(3, 0xEE));
+       }},
+      {"whole, shorter", true, [](Program& p) { DeleteBytes(p, 100000, 5000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFileCacheGeometry({4096, 2});
+    ProgramFixture f;
+    f.Start(Numbered(256 * 1024), kInsertModeOn);
+    if (c.secondName) fs::create_hard_link(f.filePath, f.host.Path("second.bin"));
+    c.edit(f.program);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    f.host.Command(Command::Save);
+    f.host.Command(Command::GotoEnd);
+    f.host.Command(Command::Undo);
+    EXPECT_TRUE(f.host.messages.empty()) << f.host.messages[0].text;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int fd = ::open(f.filePath.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "x", 1, 70000), 1);
+    ::close(fd);
+    f.host.Command(Command::GotoStart);
+    ASSERT_EQ(f.host.messages.size(), 1u);
+    EXPECT_EQ(f.host.messages[0].text, "File " + f.filePath + " has been changed on disk by another program.");
   }
   SetFileCacheGeometry(kFileCacheGeometry);
 }

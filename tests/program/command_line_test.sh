@@ -4,18 +4,8 @@
 # argument that looks like a Qt option is the file the window opens; every message is one line on
 # standard error.
 set -euo pipefail
-tabulon="$(realpath "$1")"
 desktop_entry="$(realpath "$2")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" XDG_CONFIG_HOME="$work/config"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-headless() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$tabulon" "$@"; }
+source "$(dirname "$0")/common.sh" "$1"
 
 headless --help >help.txt || fail "--help exit $?"
 head -n 1 help.txt | grep -qx 'Usage: tabulon \[FILE\]' || fail "--help printed: $(head -n 1 help.txt)"

@@ -3,16 +3,7 @@
 # --dump as a filter: a reader that goes away and Ctrl+C both stop it cleanly, by the signal's own
 # death (status 141 and 130 in the shell), with nothing said and the output ending at a whole line.
 set -euo pipefail
-tabulon="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" XDG_CONFIG_HOME="$work/config"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-headless() { env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$tabulon" "$@"; }
+source "$(dirname "$0")/common.sh" "$1"
 
 # 32 MiB: a dump of 134 MiB, far more than a pipe holds. Each line of 16 bytes is 67 characters.
 head -c 33554432 /dev/urandom >in.bin

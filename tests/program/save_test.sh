@@ -6,17 +6,13 @@
 # save of an edited 2 GiB file cancelled half way leaves it whole; a byte saved into a 64 GiB sparse
 # file changes nothing else.
 set -euo pipefail
-tabulon="$(realpath "$1")"
-work="$(mktemp -d)"
+source "$(dirname "$0")/common.sh" "$1"
 pid=""
 xvfb=""
-cleanup() {
+at_exit() {
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
 }
-trap cleanup EXIT
-cd "$work"
 # An X server of its own, on a display number it chooses itself (so beside other runs).
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
@@ -24,13 +20,8 @@ for _ in $(seq 100); do
   [ -s "$work/display" ] && break
   sleep 0.1
 done
-[ -s "$work/display" ] || { echo "FAIL: no X server" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+[ -s "$work/display" ] || fail "no X server"
+export DISPLAY=":$(cat "$work/display")" XDG_CACHE_HOME="$work/cache"
 
 # The window (or box) of the running program whose title is exactly $1, once it is there.
 window() { timeout 30 xdotool search --sync --all --pid "$pid" --name "^$1\$" | head -n 1; }

@@ -4,11 +4,7 @@
 # of line ends) is neither read nor written and the window says so; File > Open Recent across two runs,
 # which --dump leaves alone; Save As of a name that is not UTF-8 writes that same file.
 set -euo pipefail
-tabulon="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export HOME="$work" XDG_CONFIG_HOME="$work/config"
+source "$(dirname "$0")/common.sh" "$1"
 mkdir -p "$XDG_CONFIG_HOME"
 settings="$XDG_CONFIG_HOME/Tabulon.ini"
 
