@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The compact list of a replace run's hits gives back every offset it was given, in order and from the
-// last to the first, whatever their steps, and costs about a byte a hit for the close hits of a dense run.
+// last to the first, whatever their steps, and costs about a byte a hit for the close hits of a dense run
+// and next to nothing for hits end to end.
 #include "state/hit_list.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,15 @@ TEST(HitList, GivesBackEveryHitBothWays) {
   at = 0;
   for (int k = 0; k < 20000; ++k) wide.hits.push_back(at += random() >> (random() % 64));
   for (int k = 0; k < 20000; ++k) wandering.hits.push_back(random() >> (random() % 64));
-  for (Case* c : {&rising, &falling, &wide, &wandering}) cases.push_back(*c);
+  // Rows of equal steps (hits end to end), short and long, past the hits a block holds, rising and falling.
+  Case rows{"rows", {}};
+  at = 1u << 30;
+  for (const int length : {1, 2, 3, 4, 5, 200000, 7, 65535, 65536, 65537, 2, 100}) {
+    const std::uint64_t step = 1 + random() % 3;
+    const bool up = random() % 2 == 0;
+    for (int k = 0; k < length; ++k) rows.hits.push_back(up ? at += step : at -= step);
+  }
+  for (Case* c : {&rising, &falling, &wide, &wandering, &rows}) cases.push_back(*c);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HitList list;
@@ -60,14 +69,18 @@ TEST(HitList, GivesBackEveryHitBothWays) {
   }
 }
 
-TEST(HitList, CloseHitsCostAboutAByteEach) {
+TEST(HitList, CloseHitsCostAboutAByteEachAndRowsOfThemAlmostNothing) {
   HitList list;
   constexpr std::uint64_t kHits = 1'000'000;
-  for (std::uint64_t k = 0; k < kHits; ++k) list.push_back(1000 + k * 25);
+  for (std::uint64_t k = 0; k < kHits; ++k) list.push_back(1000 + k * 25 + k % 3);
   EXPECT_LT(list.MemoryBytes(), kHits * 11 / 10);
   HitList falling;
-  for (std::uint64_t k = 0; k < kHits; ++k) falling.push_back(kHits * 60 - k * 60);
+  for (std::uint64_t k = 0; k < kHits; ++k) falling.push_back(kHits * 60 - k * 60 - k % 2);
   EXPECT_LT(falling.MemoryBytes(), kHits * 22 / 10);
+  // Hits end to end: a few bytes for each block of them.
+  HitList row;
+  for (std::uint64_t k = 0; k < kHits; ++k) row.push_back(k * 2);
+  EXPECT_LT(row.MemoryBytes(), kHits / 100);
 }
 
 }  // namespace
