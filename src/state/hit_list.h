@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The offsets of a replace run's hits in the order they were found, held compactly: each as its
 // difference from the one before, in blocks of a few KiB that are never moved or copied once full, a
 // row of equal differences (hits end to end) as their count. A hit a few bytes past its neighbour costs
