@@ -13,6 +13,7 @@
 #include "document/pieces.h"
 #include "document/spans.h"
 #include "platform/checks.h"
+#include "platform/long_work.h"
 #include "state/program.h"
 
 namespace tabulon {
@@ -85,10 +86,6 @@ PieceTree Slice(const PieceTree& tree, Offset at, Offset count) {
   return SplitTree(SplitTree(tree, at).second, count).first;
 }
 
-// The document with the edits made (sorted and apart, in its current offsets): the gaps between close
-// edits and the edits' own bytes written once into the added bytes, the long gaps and the ends kept as
-// the pieces they were. False when the memory cannot be had.
-// `edit(k)` gives the k-th of `count` edits, so that a run of millions of hits needs no list of them.
 // Copies a few bytes without a call for each: the gaps and replacements of a dense run are short.
 inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
   if (count > 64) {
@@ -107,97 +104,350 @@ inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t cou
   for (; count > 0; --count) *out++ = *in++;
 }
 
-// `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
-// old bytes copied in long runs with each edit's bytes written over its own.
-template <typename EditAt>
-bool BuildEdited(Document& d, std::size_t count, EditAt&& edit, PieceTree& result, std::uint64_t& added,
-                 bool sameLength = false) {
-  Offset need = 0;
-  Offset end = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const ByteEdit e = edit(k);
-    need += e.inserted;
-    if (k > 0 && e.at - end <= kCopiedGap) need += e.at - end;
-    end = e.at + e.removed;
+// Edits that stand end to end and put the same bytes, as one: `repeat` copies of `bytes` in place of
+// repeat * removed old bytes from `at`.
+struct EditRun {
+  Offset at = 0;
+  Offset removed = 0;  // by each copy
+  const std::uint8_t* bytes = nullptr;
+  Offset inserted = 0;  // by each copy
+  Offset repeat = 0;
+  Offset End() const { return at + removed * repeat; }
+  Offset Bytes() const { return inserted * repeat; }
+};
+
+// A run of edits this long becomes a piece over its bytes repeated rather than a copy of them.
+constexpr Offset kRepeatedBytes = 4096;
+// So many edits at most make one EditRun, and the progress is told after about so many.
+constexpr Offset kEditsAtOnce = Offset{1} << 16;
+
+bool Repeated(const EditRun& r) {
+  return r.repeat > 1 && r.Bytes() >= kRepeatedBytes;
+}
+
+// The runs of a sequence of edits (`Edits::Next(ByteEdit&)`, sorted and apart), one looked at ahead.
+template <typename Edits>
+class EditRuns {
+ public:
+  explicit EditRuns(Edits edits) : edits_(std::move(edits)) { haveEdit_ = edits_.Next(edit_); }
+  bool Peek(EditRun& run) {
+    if (!havePending_ && haveEdit_) {
+      pending_ = {edit_.at, edit_.removed, edit_.bytes, edit_.inserted, 1};
+      while ((haveEdit_ = edits_.Next(edit_)) && pending_.repeat < kEditsAtOnce && edit_.at == pending_.End() &&
+             edit_.removed == pending_.removed && edit_.inserted == pending_.inserted &&
+             (edit_.inserted == 0 || edit_.bytes == pending_.bytes ||
+              std::memcmp(edit_.bytes, pending_.bytes, static_cast<std::size_t>(edit_.inserted)) == 0))
+        ++pending_.repeat;
+      havePending_ = true;
+    }
+    run = pending_;
+    return havePending_;
   }
-  Piece stretch;
-  std::uint8_t* out = nullptr;
-  if (need > 0 && !AddedSpace(StoreOf(d), static_cast<std::size_t>(need), stretch, out)) return false;
-  const Offset first = edit(0).at;
-  PieceTree tree = Slice(d.pieces, 0, first);
-  Offset used = 0;
-  Offset pending = 0;  // where the part of the stretch not yet in the tree begins
-  auto emit = [&] {
-    if (used > pending)
-      tree = ReplaceInTree(tree, TotalOf(tree), 0, Leaf({stretch.source, stretch.from + pending, used - pending}));
-    pending = used;
-  };
-  // The old bytes of the short gaps, copied from the span they stand in.
-  std::span<const std::uint8_t> span;
-  Offset spanAt = 0;
-  auto copyOld = [&](Offset at, Offset length) {
+  bool Next(EditRun& run) {
+    if (!Peek(run)) return false;
+    havePending_ = false;
+    edits_taken_ += run.repeat;
+    return true;
+  }
+  std::uint64_t taken() const { return edits_taken_; }
+
+ private:
+  Edits edits_;
+  ByteEdit edit_;
+  bool haveEdit_ = false;
+  EditRun pending_;
+  bool havePending_ = false;
+  std::uint64_t edits_taken_ = 0;
+};
+
+// The edits of a list, in its order.
+struct ListedEdits {
+  std::span<const ByteEdit> edits;
+  std::size_t next = 0;
+  bool Next(ByteEdit& e) {
+    if (next == edits.size()) return false;
+    e = edits[next++];
+    return true;
+  }
+  bool Usable() const { return true; }
+};
+
+// The hits of a run that stand apart, as edits of the document before it, lowest first: a backward hit
+// was never moved by the ones before it (they lie above it); a forward one was moved by each before it.
+struct HitEdits {
+  explicit HitEdits(const ReplaceRun& run)
+      : reader(run.hits, run.backward),
+        backward(run.backward),
+        n(run.pattern.size()),
+        m(run.replacement.size()),
+        replacement(run.replacement.data()) {}
+  bool Next(ByteEdit& e) {
+    Offset h = 0;
+    if (!reader.Next(h)) return false;
+    e = Make(h);
+    return true;
+  }
+  ByteEdit Make(Offset h) {
+    // The moves of the hits before it, in the arithmetic of 64 bits that wraps.
+    const ByteEdit e{backward ? h : h - k * m + k * n, n, replacement, m};
+    ++k;
+    return e;
+  }
+  HitList::Reader reader;
+  bool backward;
+  Offset n, m;
+  const std::uint8_t* replacement;
+  Offset k = 0;
+};
+
+// The same, each hit checked on the way in the order the run found them: whether the hits describe a
+// run over a document of `size` bytes, each window inside the document of its moment (`valid`), and
+// whether they stand apart in the document they left, each after the replacement of the one before
+// (forward) or wholly below it (backward), so that they are edits of the old document. It gives no
+// edit after the first hit that is not; `size` becomes the size the run leaves, `highest` the end of
+// its highest window.
+struct CheckedHits {
+  CheckedHits(const ReplaceRun& run, Offset oldSize) : hits(run.hits, false), edits(run), size(oldSize) {}
+  bool Next(ByteEdit& e) {
+    if (!valid || !apart) return false;
+    Offset h = 0;
+    if (!hits.Next(h)) return false;
+    if (!Check(h) || !apart) {
+      while (valid && hits.Next(h)) Check(h);
+      return false;
+    }
+    // The edits go lowest first: a backward run's from its last hit on, each checked in its turn here.
+    if (edits.backward) return edits.Next(e);
+    e = edits.Make(h);
+    return true;
+  }
+  bool Usable() const { return valid && apart; }
+
+  HitList::Reader hits;
+  HitEdits edits;
+  Offset size;
+  Offset highest = 0;
+  bool valid = true;
+  bool apart = true;
+
+ private:
+  bool Check(Offset h) {
+    const Offset n = edits.n, m = edits.m;
+    if (checked > 0 && (edits.backward ? h >= before : h <= before)) return valid = false;
+    if (h > size || n > size - h) return valid = false;
+    if (checked > 0 && (edits.backward ? h + n > before : h < before + m)) apart = false;
+    size = size - n + m;
+    highest = std::max(highest, h + n);
+    before = h;
+    ++checked;
+    return true;
+  }
+  Offset before = 0;
+  std::uint64_t checked = 0;
+};
+
+// The new pieces of a rebuild: what is written goes into blocks of added bytes, each taken as the last
+// fills (the first small, later ones larger, so that a short rebuild costs little and a long one few
+// pieces), what is kept stays the old pieces, and a long run of one edit's bytes is a piece over them
+// repeated.
+class Rebuild {
+ public:
+  explicit Rebuild(Document& d) : d_(d) {}
+
+  // The old bytes of [at, at+length), copied after what is written; room for them must have been made.
+  void CopyOld(Offset at, Offset length) {
     while (length > 0) {
-      if (at < spanAt || at - spanAt >= span.size()) {
-        span = SpanAt(d, at, kSpanBytes);
-        spanAt = at;
+      if (at < spanAt_ || at - spanAt_ >= span_.size()) {
+        span_ = SpanAt(d_, at, kSpanBytes);
+        spanAt_ = at;
       }
-      const Offset part = std::min<Offset>(length, span.size() - (at - spanAt));
-      CopyBytes(out + used, span.data() + (at - spanAt), static_cast<std::size_t>(part));
-      used += part;
+      const Offset part = std::min<Offset>(length, span_.size() - (at - spanAt_));
+      CopyBytes(out_ + used_, span_.data() + (at - spanAt_), static_cast<std::size_t>(part));
+      used_ += part;
       at += part;
       length -= part;
     }
-  };
-  end = first;
-  for (std::size_t k = 0; k < count;) {
-    const ByteEdit e = edit(k);
-    const Offset gap = e.at - end;
-    if (gap > kCopiedGap) {
-      emit();
-      tree = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, gap));
-    } else if (!sameLength) {
-      copyOld(end, gap);
-    }
-    if (!sameLength) {
-      CopyBytes(out + used, e.bytes, static_cast<std::size_t>(e.inserted));
-      used += e.inserted;
-      end = e.at + e.removed;
-      ++k;
-      continue;
-    }
-    // The edits from k on that stand close together: their old bytes in one copy, then their own.
-    std::size_t last = k;
-    Offset stop = e.at + e.removed;
-    while (last + 1 < count) {
-      const ByteEdit next = edit(last + 1);
-      if (next.at - stop > kCopiedGap) break;
-      stop = next.at + next.removed;
-      ++last;
-    }
-    std::uint8_t* base = out + used;
-    copyOld(e.at, stop - e.at);
-    for (; k <= last; ++k) {
-      const ByteEdit own = edit(k);
-      CopyBytes(base + (own.at - e.at), own.bytes, static_cast<std::size_t>(own.inserted));
-    }
-    end = stop;
   }
-  emit();
-  result = ReplaceInTree(tree, TotalOf(tree), 0, Slice(d.pieces, end, d.size - end));
-  added = need;
-  return true;
-}
+  // Room for `length` more bytes in one block; false when the memory cannot be had.
+  bool Room(Offset length) {
+    if (capacity_ - used_ >= length) return true;
+    Emit();
+    Close();
+    const Offset size = std::max(length, std::clamp<Offset>(written_, kFirstBlock, kLargestBlock));
+    if (!AddedSpace(StoreOf(d_), static_cast<std::size_t>(size), block_, out_)) return false;
+    capacity_ = size;
+    used_ = pending_ = 0;
+    return true;
+  }
+  // A same-length rebuild copies old bytes ahead of its edits, in copies that grow as the stretch of
+  // close edits goes on, and writes each edit over its own old bytes: the block then holds the old
+  // bytes up to `copied_` after what is settled. The old bytes from `end` up to `target` there; false
+  // when the memory cannot be had.
+  bool OldUpTo(Offset end, Offset target) {
+    if (copied_ >= target) return true;
+    const Offset ahead = std::clamp<Offset>(copied_ - from_, kCopiedGap, kSpanBytes);
+    const Offset upTo = std::min(d_.size, std::max(target, copied_ + ahead));
+    if (capacity_ - used_ < upTo - copied_) {
+      Settle(end);
+      if (!Room(upTo - end)) return false;
+    }
+    CopyOld(copied_, upTo - copied_);
+    copied_ = upTo;
+    return true;
+  }
+  // An edit written over its old bytes, which OldUpTo has copied.
+  void WriteOver(const EditRun& r) { WriteAt(out_ + used_ - (copied_ - r.at), r); }
+  // The old bytes copied ahead of `end` dropped: what is written ends with the edits up to it.
+  void Settle(Offset end) {
+    if (copied_ > end) used_ -= copied_ - end;
+    copied_ = from_ = end;
+  }
+  // The old pieces of [at, at+length), kept.
+  void Keep(Offset at, Offset length) {
+    Emit();
+    tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Slice(d_.pieces, at, length));
+  }
+  // A run's bytes written after what is there; room for them must have been made.
+  void Write(const EditRun& r) {
+    WriteAt(out_ + used_, r);
+    used_ += r.Bytes();
+  }
+  // The same over bytes written already: `back` bytes before the end of what is written.
+  void WriteBack(Offset back, const EditRun& r) { WriteAt(out_ + used_ - back, r); }
+  // A long run as a piece over its bytes repeated. One source serves the rebuild's runs of the same
+  // bytes, so that runs end to end read on through it as one piece; false when its memory cannot be had.
+  bool Repeat(const EditRun& r) {
+    if (!repeated_ || r.inserted != repeated_->period() ||
+        std::memcmp(r.bytes, repeatedBytes_, static_cast<std::size_t>(r.inserted)) != 0) {
+      std::shared_ptr<PatternSource> source =
+          PatternSource::Make({r.bytes, static_cast<std::size_t>(r.inserted)}, r.Bytes());
+      if (!source) return false;
+      repeated_ = std::move(source);
+      repeatedBytes_ = r.bytes;
+      repeatedNext_ = 0;
+    }
+    Emit();
+    const Offset from = repeatedNext_;
+    repeatedNext_ += r.Bytes();
+    tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({repeated_, from, r.Bytes()}));
+    return true;
+  }
+  void Begin(Offset first) { tree_ = Slice(d_.pieces, 0, first); }
+  PieceTree Finish(Offset end) {
+    Emit();
+    Close();
+    return ReplaceInTree(tree_, TotalOf(tree_), 0, Slice(d_.pieces, end, d_.size - end));
+  }
+  // A rebuild given up: what it took of the block being appended to given back.
+  void GiveBack() {
+    used_ = 0;
+    Close();
+  }
+  // The bytes written into the added bytes.
+  Offset written() const { return written_ + used_; }
 
-// Whether the hits of a run stand apart in the document it left: each after the replacement of the one
-// before (forward) or wholly below it (backward), so that they are edits of the old document.
-bool HitsApart(const ReplaceRun& run) {
-  const Offset n = run.pattern.size();
-  const Offset m = run.replacement.size();
-  for (std::size_t k = 1; k < run.hits.size(); ++k) {
-    const Offset h = run.hits[k];
-    const Offset before = run.hits[k - 1];
-    if (run.backward ? h + n > before : h < before + m) return false;
+ private:
+  static constexpr Offset kFirstBlock = Offset{1} << 20;
+  static constexpr Offset kLargestBlock = Offset{64} << 20;
+
+  static void WriteAt(std::uint8_t* at, const EditRun& r) {
+    const auto length = static_cast<std::size_t>(r.inserted);
+    for (Offset k = 0; k < r.repeat; ++k, at += length) CopyBytes(at, r.bytes, length);
   }
+  void Emit() {
+    if (used_ > pending_)
+      tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({block_.source, block_.from + pending_, used_ - pending_}));
+    pending_ = used_;
+  }
+  // The block done with: the room it did not use given back to the chunk it came from, where nothing
+  // was taken after it, so that later edits append there.
+  void Close() {
+    if (capacity_ == 0) return;
+    AddedChunk* chunk = d_.store ? d_.store->chunk.get() : nullptr;
+    if (chunk && chunk == block_.source.get() && chunk->used == block_.from + capacity_)
+      chunk->used -= static_cast<std::size_t>(capacity_ - used_);
+    written_ += used_;
+    capacity_ = used_ = pending_ = 0;
+  }
+
+  Document& d_;
+  PieceTree tree_;
+  Piece block_;
+  std::uint8_t* out_ = nullptr;
+  Offset capacity_ = 0;
+  Offset used_ = 0;
+  Offset pending_ = 0;  // where the part of the block not yet in the tree begins
+  Offset written_ = 0;  // in the blocks before this one
+  Offset copied_ = 0;   // a same-length rebuild's old bytes copied up to here
+  Offset from_ = 0;     // since here, where the edits began to stand close
+  std::span<const std::uint8_t> span_;
+  Offset spanAt_ = 0;
+  std::shared_ptr<PatternSource> repeated_;
+  const std::uint8_t* repeatedBytes_ = nullptr;
+  Offset repeatedNext_ = 0;
+};
+
+// Edits read through a reference, so that their reader keeps what it found on the way.
+template <typename Edits>
+struct EditsOf {
+  Edits& edits;
+  bool Next(ByteEdit& e) { return edits.Next(e); }
+};
+
+// The document with the edits made (sorted and apart, in its current offsets) into `result`, in one
+// pass over them. False with `result` empty when the edits turn out unusable (`Edits::Usable`), the
+// memory cannot be had, or `progress` (told the edits made) said stop.
+// `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
+// old bytes copied in long runs with each edit's bytes written over its own.
+template <typename Edits>
+bool BuildEdited(Document& d, Edits& edits, bool sameLength, const ProgressHook& progress, PieceTree& result,
+                 std::uint64_t& added) {
+  Rebuild out(d);
+  EditRuns<EditsOf<Edits>> runs(EditsOf<Edits>{edits});
+  EditRun r;
+  if (!runs.Peek(r)) return edits.Usable();
+  Offset end = r.at;
+  out.Begin(end);
+  out.Settle(end);
+  std::uint64_t told = 0;
+  bool made = true;
+  while (made && runs.Next(r)) {
+    if (sameLength && (r.at - end > kCopiedGap || Repeated(r))) out.Settle(end);
+    if (r.at - end > kCopiedGap) {
+      out.Keep(end, r.at - end);
+      end = r.at;
+      out.Settle(end);
+    }
+    if (Repeated(r)) {
+      made = out.Room(r.at - end);
+      if (made) out.CopyOld(end, r.at - end);
+      made = made && out.Repeat(r);
+      end = r.End();
+      if (sameLength) out.Settle(end);
+    } else if (!sameLength) {
+      made = out.Room(r.at - end + r.Bytes());
+      if (made) {
+        out.CopyOld(end, r.at - end);
+        out.Write(r);
+      }
+      end = r.End();
+    } else {
+      made = out.OldUpTo(end, r.End());
+      if (made) out.WriteOver(r);
+      end = r.End();
+    }
+    if (made && progress && runs.taken() - told >= kEditsAtOnce) {
+      told = runs.taken();
+      made = progress(told);
+    }
+  }
+  if (sameLength) out.Settle(end);
+  if (!made || !edits.Usable()) {
+    out.GiveBack();
+    return false;
+  }
+  result = out.Finish(end);
+  added = out.written();
   return true;
 }
 
@@ -294,44 +544,35 @@ bool FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t le
   return true;
 }
 
-bool ReplaceHits(Program& program, const ReplaceRun& run) {
+bool ReplaceHits(Program& program, const ReplaceRun& run, const ProgressHook& progress) {
   Document& d = program.document;
   if (run.hits.empty()) return true;
   const Offset n = run.pattern.size();
   const Offset m = run.replacement.size();
   if (n == 0) return false;
-  Offset size = d.size;
-  Offset highest = 0;  // the end of the highest window, for a run that keeps the length
-  for (std::size_t k = 0; k < run.hits.size(); ++k) {
-    const Offset h = run.hits[k];
-    if (k > 0 && (run.backward ? h >= run.hits[k - 1] : h <= run.hits[k - 1])) return false;
-    if (h > size || n > size - h) return false;
-    size = size - n + m;
-    highest = std::max(highest, h + n);
-  }
-  const Offset oldSize = d.size;
   PieceTree result;
   std::uint64_t added = 0;
-  if (HitsApart(run)) {
-    // Edits of the old document, in its offsets: a backward hit was never moved by the ones before it
-    // (they lie above it); a forward one was moved by each before it.
-    const std::int64_t delta = static_cast<std::int64_t>(m) - static_cast<std::int64_t>(n);
-    const std::size_t count = run.hits.size();
-    const std::uint8_t* replacement = run.replacement.data();
-    auto edit = [&](std::size_t k) {
-      if (run.backward) return ByteEdit{run.hits[count - 1 - k], n, replacement, m};
-      return ByteEdit{
-          static_cast<Offset>(static_cast<std::int64_t>(run.hits[k]) - delta * static_cast<std::int64_t>(k)), n,
-          replacement, m};
-    };
-    if (!BuildEdited(d, count, edit, result, added, m == n)) return false;
+  CheckedHits checked(run, d.size);
+  const bool built = BuildEdited(d, checked, m == n, progress, result, added);
+  if (!checked.valid) return false;
+  const bool apart = checked.apart;
+  const Offset size = checked.size;
+  const Offset highest = checked.highest;
+  const Offset oldSize = d.size;
+  if (apart) {
+    if (!built) return false;
   } else {
+    std::uint64_t k = 0;
     // Hits within what earlier ones wrote: each made in turn, all reading one copy of the replacement.
     Piece piece;
     if (m > 0 && !AddBytes(StoreOf(d), run.replacement, piece)) return false;
     const PieceTree replacement = m > 0 ? Leaf(piece) : nullptr;
     result = d.pieces;
-    for (const Offset h : run.hits) result = ReplaceInTree(result, h, n, replacement);
+    HitList::Reader each(run.hits, false);
+    for (Offset h = 0; each.Next(h);) {
+      result = ReplaceInTree(result, h, n, replacement);
+      if (progress && ++k % kEditsAtOnce == 0 && !progress(k)) return false;
+    }
     added = m;
   }
   StepScope step(program);
@@ -359,9 +600,8 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
     return true;
   PieceTree result;
   std::uint64_t added = 0;
-  if (!BuildEdited(
-          d, edits.size(), [&](std::size_t k) { return edits[k]; }, result, added))
-    return false;
+  ListedEdits listed{edits};
+  if (!BuildEdited(d, listed, false, {}, result, added)) return false;
   const ByteEdit& first = edits.front();
   const Offset spanRemoved = end - first.at;
   const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};

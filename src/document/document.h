@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/long_work.h"
 #include "state/document_state.h"
 
 namespace tabulon {
@@ -47,9 +48,10 @@ void InvertBytes(Program& program, Offset at, Offset count);
 // within the document.
 bool FillPattern(Program& program, const std::uint8_t* pattern, std::uint32_t length, Offset at, Offset repeat);
 // Makes the whole run at once: the stretch it changed written once into the added bytes (the long
-// stretches between its hits kept as they were). False, with nothing changed, when the memory cannot be
-// had or the hits do not describe a run over this document.
-bool ReplaceHits(Program& program, const ReplaceRun& run);
+// stretches between its hits kept as they were, a long row of replacements end to end a piece over the
+// replacement repeated). False, with nothing changed, when the memory cannot be had, the hits do not
+// describe a run over this document, or `progress` (told the hits made so far) said stop.
+bool ReplaceHits(Program& program, const ReplaceRun& run, const ProgressHook& progress = {});
 
 // One replacement within a rebuild: at `at`, `removed` bytes give way to `inserted` bytes from `bytes`.
 struct ByteEdit {

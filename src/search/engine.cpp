@@ -135,6 +135,22 @@ struct ViewBefore {
   Selection selection;
 };
 
+// The bytes a hit found without case removed, its last one just kept. They are kept only from the first
+// hit that differs from the pattern on, the hits before it then each given the pattern: a run whose hits
+// all equal the pattern keeps none.
+void KeepRemoved(ReplaceRun& run, const std::uint8_t* bytes) {
+  const std::size_t n = run.pattern.size();
+  if (run.removed.empty()) {
+    // Short patterns: compared here rather than through a call for each hit.
+    std::size_t k = 0;
+    while (k < n && bytes[k] == run.pattern[k]) ++k;
+    if (k == n) return;
+    for (std::size_t k = 1; k < run.hits.size(); ++k)
+      run.removed.insert(run.removed.end(), run.pattern.begin(), run.pattern.end());
+  }
+  run.removed.insert(run.removed.end(), bytes, bytes + n);
+}
+
 // How the hits of a run without a prompt were gathered: all of them, or the run must be made hit by
 // hit, or the user cancelled.
 enum class Gathered { All, PerHit, Cancelled };
@@ -194,7 +210,7 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
       hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
     run.hits.push_back(static_cast<Offset>(hit));
-    if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
+    if (keepRemoved) KeepRemoved(run, hitBytes);
     in += hit + n - len;
     len = hit + m;
     lastHit = hit;
@@ -254,7 +270,7 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
       hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
     run.hits.push_back(static_cast<Offset>(hit));
-    if (keepRemoved) run.removed.insert(run.removed.end(), hitBytes, hitBytes + n);
+    if (keepRemoved) KeepRemoved(run, hitBytes);
     built += m - n + (below - hit);
     below = hit;
     start = hit - 1;
@@ -264,7 +280,7 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
 // A run without a prompt shows nothing between two hits, so it is made as one change: every hit found
 // first, then the document rebuilt once, the cursor put once where the per-hit run would leave it and
 // the window drawn once. False when the run is left to the per-hit loop. Cancelled while its hits are
-// gathered, it has changed nothing and says nothing.
+// gathered or its change is built, it has changed nothing and says nothing.
 bool ReplaceAllAtOnce(Program& program, LongWork& work) {
   SearchPattern& p = program.pattern;
   Host& host = program.host;
@@ -296,8 +312,12 @@ bool ReplaceAllAtOnce(Program& program, LongWork& work) {
     ShowNotFound(program);
     return true;
   }
-  if (memoryShort || !ReplaceHits(program, run)) {
+  // The box goes on counting, now the hits made of all those found.
+  if (!memoryShort) work.SetTotal(run.hits.size());
+  if (memoryShort || !ReplaceHits(program, run, work.Hook())) {
     host.SetWaitCursor(false);
+    // Cancelled while the change was built: nothing has changed, and nothing is said.
+    if (work.cancelled()) return true;
     // Nothing has changed; the run stops on its first hit, and Search Next tries it again.
     if (!run.hits.empty()) Reposition(program, Move::To, run.hits.front());
     ShowNotEnoughMemory(program);

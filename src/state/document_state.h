@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/checks.h"
+#include "state/hit_list.h"
 
 namespace tabulon {
 
@@ -43,12 +44,12 @@ struct ByteStore;
 // its moment. So the run can be taken back in one pass from the hits alone: every hit removed
 // pattern.size() bytes (the pattern itself unless `removed` holds them) and put the replacement in.
 struct ReplaceRun {
-  std::vector<Offset> hits;
+  HitList hits;
   std::vector<std::uint8_t> pattern;
   std::vector<std::uint8_t> replacement;
   bool backward = false;
-  // When the hits may differ from the pattern (letters compared without case): the bytes each hit
-  // removed, pattern.size() a hit, in the order of the hits; else empty.
+  // When a hit differed from the pattern (letters compared without case): the bytes each hit removed,
+  // pattern.size() a hit, in the order of the hits; else empty, every hit having removed the pattern.
   std::vector<std::uint8_t> removed;
 };
 

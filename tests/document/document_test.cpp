@@ -181,6 +181,8 @@ TEST_F(DocumentBuffer, RebuildMakesEveryEditInOnePassToldAsOneChange) {
       {"shorter", {{0, 3, "a"}, {4, 2, ""}, {8, 2, "b"}}},
       {"longer", {{1, 0, "ab"}, {3, 1, "cde"}, {9, 1, "fg"}}},
       {"longer and shorter", {{1, 1, "abc"}, {3, 3, ""}, {7, 0, "de"}, {8, 2, "f"}}},
+      // Rows of alike edits end to end, insertions at one offset among them.
+      {"end to end", {{0, 1, "ab"}, {1, 1, "ab"}, {2, 1, "ab"}, {3, 0, "x"}, {3, 0, "x"}, {3, 2, "yz"}, {5, 2, "yz"}}},
   };
   const Bytes start = BytesOf("0123456789");
   for (const Case& c : cases) {

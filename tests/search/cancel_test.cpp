@@ -3,7 +3,9 @@
 // of the long work so that the box shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -203,6 +205,80 @@ TEST(SearchCancel, EachCommandCancelledLeavesEverythingAsItWas) {
       EXPECT_EQ(f.program.view.cursorOffset, c.nextHit);
       EXPECT_TRUE(f.host.messages.empty());
     }
+  }
+}
+
+// Replace-all over a million hits builds its change in slices after it has found them, its box going on
+// with the hits made of all those found. Cancel there leaves everything as it was, and the run made
+// again takes every hit; left alone, the count rises to the end.
+TEST(SearchCancel, AReplaceAllCancelledWhileItBuildsItsChangeLeavesEverythingAsItWas) {
+  struct Case {
+    const char* name;
+    const char* unit;  // the document, repeated
+    const char* replacement;
+    int direction;
+    const char* replacedUnit;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"rows end to end", "ab", "cd", ids::search::kForward, "cd", true},
+      {"hits apart, shorter, backward", "abx", "c", ids::search::kBackward, "cx", true},
+      {"left alone", "abx", "", ids::search::kForward, "x", false},
+  };
+  constexpr std::size_t kHits = 1'000'000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string unit = c.unit;
+    ProgramFixture f;
+    f.Start(Repeated(unit, kHits * unit.size()), testing::kInsertModeOn);
+    f.program.view.cursorOffset = 5;
+    f.program.selection = {3, 9};
+    const State before = StateOf(f);
+    const std::string total = " of " + std::to_string(kHits) + " hits";
+    LongWork::SetSliceHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(60)); });
+    std::uint64_t countAtCancel = 0;
+    if (c.cancel) {
+      f.host.onPump = [&] {
+        if (f.host.progressBoxes.empty()) return;
+        testing::ProgressRecord& box = *f.host.progressBoxes.back();
+        const std::string& text = box.texts.back();
+        if (!box.stopped && text.find(total) != std::string::npos && CountOf(text) > 0) {
+          countAtCancel = CountOf(text);
+          box.stopped = true;
+        }
+      };
+    }
+    Replace(f, "ab", c.replacement, c.direction, false);
+    LongWork::SetSliceHook(nullptr);
+    f.host.onPump = nullptr;
+    ASSERT_EQ(f.host.progressBoxes.size(), 1u);
+    const testing::ProgressRecord& box = *f.host.progressBoxes[0];
+    EXPECT_EQ(box.caption, "Search & Replace");
+    EXPECT_FALSE(box.open);
+    std::vector<std::uint64_t> made;
+    for (const std::string& text : box.texts)
+      if (text.find(total) != std::string::npos) made.push_back(CountOf(text));
+    ASSERT_GE(made.size(), c.cancel ? 1u : 2u);
+    EXPECT_TRUE(std::is_sorted(made.begin(), made.end()));
+    EXPECT_LE(made.back(), kHits);
+    const Bytes replaced = Repeated(c.replacedUnit, kHits * std::strlen(c.replacedUnit));
+    if (!c.cancel) {
+      EXPECT_GT(made.back(), 0u);
+      EXPECT_EQ(f.Contents(), replaced);
+      EXPECT_TRUE(f.host.messages.empty());
+      continue;
+    }
+    EXPECT_GT(countAtCancel, 0u);
+    EXPECT_LT(countAtCancel, kHits);
+    EXPECT_TRUE(box.cancelling);
+    EXPECT_EQ(StateOf(f), before);
+    EXPECT_FALSE(f.host.waiting);
+    // The same run again, at full speed.
+    f.host.Command(Command::SearchNext);
+    EXPECT_EQ(f.Contents(), replaced);
+    EXPECT_TRUE(f.program.document.modified);
+    EXPECT_TRUE(f.host.messages.empty());
+    EXPECT_EQ(f.program.history.steps.size(), 1u);
   }
 }
 

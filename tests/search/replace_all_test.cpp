@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/pieces.h"
 #include "search/engine.h"
 #include "support/faults.h"
 #include "support/fixture.h"
@@ -217,6 +218,52 @@ TEST(ReplaceAll, EveryRunOverShortSpansEqualsThePerHitDefinition) {
   }
 }
 
+// Rows of hits end to end, long and short, between gaps short and long: each run as the per-hit one
+// makes it, and a long row costs a piece over the replacement repeated, not a copy of its bytes.
+TEST(ReplaceAll, LongRowsOfHitsEqualThePerHitDefinitionAndCostLittle) {
+  auto row = [](const std::string& unit, std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) text += unit;
+    return text;
+  };
+  const std::string rows = "x" + row("ab", 6000) + "Ab" + row("ab", 3000) + "yy" + row("aB", 2500) + row("q", 5000) +
+                           row("ab", 2100) + "z" + row("ab", 40) + "a" + row("ab", 9000) + "b";
+  const Bytes document = testing::BytesOf(rows);
+  struct Case {
+    const char* replacement;
+    bool fold;
+    SearchDirection direction;
+  };
+  const Case cases[] = {
+      {"cd", false, kForward}, {"cd", true, kForward},  {"cd", true, kBackward},   {"c", false, kForward},
+      {"c", true, kBackward},  {"cde", true, kForward}, {"cde", false, kBackward}, {"", true, kForward},
+  };
+  ProgramFixture f;
+  f.Start({}, kInsertModeOn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.replacement) + (c.fold ? " case off" : "") +
+                 (c.direction == kBackward ? " backward" : ""));
+    ReplaceCase r;
+    r.document = document;
+    r.pattern = testing::BytesOf("ab");
+    r.replacement = testing::BytesOf(c.replacement);
+    r.fold = c.fold;
+    r.direction = c.direction;
+    r.cursor = static_cast<std::uint32_t>(document.size() - 1);
+    const Outcome expected = Model(r);
+    const Outcome got = Engine(f, r);
+    ASSERT_EQ(Show(got.document), Show(expected.document));
+    ASSERT_EQ(got, expected);
+    // The two longest rows at least are read from the replacement repeated.
+    Offset repeated = 0;
+    const Document& d = f.program.document;
+    VisitPieces(d.pieces.get(), 0, d.size, [&](const Piece& piece, Offset, Offset length) {
+      if (dynamic_cast<const PatternSource*>(piece.source.get())) repeated += length;
+    });
+    EXPECT_GE(repeated, r.replacement.size() * (6000 + 9000));
+  }
+}
+
 // Sets up a replace run over the program's document as the Replace dialog would, and starts it.
 void Begin(Program& program, const std::string& pattern, const std::string& replacement, bool prompt,
            bool fold = false) {
@@ -309,7 +356,7 @@ TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
     Begin(f.program, c.pattern, c.replacement, false, c.fold);
     ASSERT_EQ(changes.size(), 1u);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].hits, std::vector<Offset>(c.hits.begin(), c.hits.end()));
+    EXPECT_EQ(runs[0].hits.ToVector(), std::vector<Offset>(c.hits.begin(), c.hits.end()));
     EXPECT_EQ(runs[0].pattern, testing::BytesOf(c.pattern));
     EXPECT_EQ(runs[0].replacement, testing::BytesOf(c.replacement));
     EXPECT_EQ(runs[0].removed, testing::BytesOf(c.removed));
