@@ -76,6 +76,24 @@ void ReportAgainstXxd(benchmark::State& state, double seconds, bool toFile = fal
     state.counters["vs_xxd"] = seconds / static_cast<double>(state.iterations()) / XxdSeconds(toFile);
 }
 
+// The benchmark's iterations of the dump into /dev/null, unbuffered as the command line sets up
+// standard output: their seconds in all.
+double TimedDumps(benchmark::State& state, const tabulon::DumpOptions& options) {
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  std::setvbuf(out, nullptr, _IONBF, 0);
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (tabulon::RunDump(options, "/nonexistent/Tabulon.ini", out, stderr) != 0) {
+      state.SkipWithError("the dump failed");
+      break;
+    }
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  std::fclose(out);
+  return seconds;
+}
+
 void BM_Xxd(benchmark::State& state) {
   const std::string command = XxdCommand(false);
   double seconds = 0;
@@ -95,18 +113,7 @@ void BM_DumpCommand(benchmark::State& state) {
   tabulon::DumpOptions options;
   options.base = static_cast<int>(state.range(0));
   options.path = InputFile();
-  std::FILE* out = std::fopen("/dev/null", "wb");
-  std::setvbuf(out, nullptr, _IONBF, 0);  // as the command line sets up standard output
-  double seconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (tabulon::RunDump(options, "/nonexistent/Tabulon.ini", out, stderr) != 0) {
-      state.SkipWithError("the dump failed");
-      break;
-    }
-    seconds += Seconds(std::chrono::steady_clock::now() - start);
-  }
-  std::fclose(out);
+  const double seconds = TimedDumps(state, options);
   ReportAgainstXxd(state, seconds);
 }
 
@@ -192,18 +199,7 @@ void BM_DumpPast4GiB(benchmark::State& state) {
   options.from = kLargeFrom;
   options.count = kSize;
   options.path = LargeFile();
-  std::FILE* out = std::fopen("/dev/null", "wb");
-  std::setvbuf(out, nullptr, _IONBF, 0);
-  double seconds = 0;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    if (tabulon::RunDump(options, "/nonexistent/Tabulon.ini", out, stderr) != 0) {
-      state.SkipWithError("the dump failed");
-      break;
-    }
-    seconds += Seconds(std::chrono::steady_clock::now() - start);
-  }
-  std::fclose(out);
+  const double seconds = TimedDumps(state, options);
   // xxd's own best of three over the same range, each time in this run.
   const std::string command =
       "xxd -s " + std::to_string(kLargeFrom) + " -l " + std::to_string(kSize) + " '" + LargeFile() + "' >/dev/null";

@@ -57,6 +57,12 @@ FileIdentity IdentityOf(const struct stat& info) {
 }
 
 // What is at the document's path now, to tell a later save whether someone else changed it.
+LoadResult OpenFailure(LoadResult& result, int error) {
+  result.kind = LoadResult::OpenFailed;
+  result.error = error;
+  return result;
+}
+
 void RememberDocumentFile(Program& program, const std::string& path) {
   struct stat info {};
   program.documentFile = ::stat(path.c_str(), &info) == 0 ? IdentityOf(info) : FileIdentity{};
@@ -71,25 +77,14 @@ LoadResult ReadDocumentFile(Program& program, const std::string& path, const Pro
   result.recovery = RecoverInterruptedSave(path);
   // Without blocking: opening a named pipe would otherwise wait for a writer forever.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    result.kind = LoadResult::OpenFailed;
-    result.error = errno;
-    return result;
-  }
+  if (fd < 0) return OpenFailure(result, errno);
   FileCloser closer(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    result.kind = LoadResult::OpenFailed;
-    result.error = errno;
-    return result;
-  }
+  if (::fstat(fd, &info) != 0) return OpenFailure(result, errno);
   // A folder cannot be opened as a document, nor a block device or a socket; for a folder the system
   // has a reason to give, for the others none says why.
-  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) {
-    result.kind = LoadResult::OpenFailed;
-    result.error = S_ISDIR(info.st_mode) ? EISDIR : 0;
-    return result;
-  }
+  if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))
+    return OpenFailure(result, S_ISDIR(info.st_mode) ? EISDIR : 0);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   closer.Release();
   const LoadResult read = ReadOpenFile(program, fd, path, progress);
@@ -102,11 +97,7 @@ LoadResult ReadOpenFile(Program& program, int fd, const std::string& path, const
   LoadResult result;
   FileCloser closer(fd);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    result.kind = LoadResult::OpenFailed;
-    result.error = errno;
-    return result;
-  }
+  if (::fstat(fd, &info) != 0) return OpenFailure(result, errno);
   const bool plain = S_ISREG(info.st_mode);
   auto store = std::make_shared<ByteStore>();
   PieceTree pieces;
