@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 
 #include "document/file_source.h"
 #include "document/history.h"
 #include "document/pieces.h"
+#include "document/replaced_source.h"
 #include "document/spans.h"
 #include "platform/checks.h"
 #include "platform/long_work.h"
@@ -172,59 +174,74 @@ struct ListedEdits {
   bool Usable() const { return true; }
 };
 
-// The hits of a run that stand apart, as edits of the document before it, lowest first: a backward hit
-// was never moved by the ones before it (they lie above it); a forward one was moved by each before it.
-struct HitEdits {
-  explicit HitEdits(const ReplaceRun& run)
-      : reader(run.hits, run.backward),
+// The hits of a run checked in the order the run found them: whether they describe a run over a
+// document of `size` bytes, each window inside the document of its moment (`valid`), and whether they
+// stand apart in the document they left, each after the replacement of the one before (forward) or
+// wholly below it (backward), so that they are edits of the old document, each `n` bytes there giving
+// way to the replacement. `size` becomes the size the run leaves, `highest` the end of its highest
+// window.
+struct CheckedHits {
+  static constexpr std::size_t kBatch = 1024;
+
+  CheckedHits(const ReplaceRun& run, Offset oldSize)
+      : hits(run.hits, false),
+        lowestFirst(run.hits, true),
         backward(run.backward),
         n(run.pattern.size()),
         m(run.replacement.size()),
-        replacement(run.replacement.data()) {}
-  bool Next(ByteEdit& e) {
-    Offset h = 0;
-    if (!reader.Next(h)) return false;
-    e = Make(h);
-    return true;
-  }
-  ByteEdit Make(Offset h) {
-    // The moves of the hits before it, in the arithmetic of 64 bits that wraps.
-    const ByteEdit e{backward ? h : h - k * m + k * n, n, replacement, m};
-    ++k;
-    return e;
-  }
-  HitList::Reader reader;
-  bool backward;
-  Offset n, m;
-  const std::uint8_t* replacement;
-  Offset k = 0;
-};
+        replacement(run.replacement.data()),
+        size(oldSize) {}
 
-// The same, each hit checked on the way in the order the run found them: whether the hits describe a
-// run over a document of `size` bytes, each window inside the document of its moment (`valid`), and
-// whether they stand apart in the document they left, each after the replacement of the one before
-// (forward) or wholly below it (backward), so that they are edits of the old document. It gives no
-// edit after the first hit that is not; `size` becomes the size the run leaves, `highest` the end of
-// its highest window.
-struct CheckedHits {
-  CheckedHits(const ReplaceRun& run, Offset oldSize) : hits(run.hits, false), edits(run), size(oldSize) {}
-  bool Next(ByteEdit& e) {
-    if (!valid || !apart) return false;
-    Offset h = 0;
-    if (!hits.Next(h)) return false;
-    if (!Check(h) || !apart) {
-      while (valid && hits.Next(h)) Check(h);
-      return false;
+  // The offsets in the old document of up to out.size() (at most kBatch) more edits, lowest first;
+  // none after the last hit, or once a hit is not usable.
+  std::size_t Next(std::span<Offset> out) {
+    if (!Usable()) return 0;
+    Offset found[kBatch];
+    const std::size_t count = hits.Next({backward ? found : out.data(), std::min(out.size(), kBatch)});
+    const Offset* checking = backward ? found : out.data();
+    Offset left = size, top = highest, last = before;
+    std::uint64_t done = checked;
+    bool stand = true;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Offset h = checking[i];
+      if ((done > 0 && (backward ? h >= last : h <= last)) || h > left || n > left - h) {
+        valid = false;
+        return 0;
+      }
+      if (done > 0 && (backward ? h + n > last : h < last + m)) stand = false;
+      left = left - n + m;
+      top = std::max(top, h + n);
+      last = h;
+      ++done;
     }
-    // The edits go lowest first: a backward run's from its last hit on, each checked in its turn here.
-    if (edits.backward) return edits.Next(e);
-    e = edits.Make(h);
-    return true;
+    const std::uint64_t first = checked;
+    size = left;
+    highest = top;
+    before = last;
+    checked = done;
+    if (!stand) {
+      // Not edits of the old document; only whether the run is valid is still to know.
+      apart = false;
+      for (Offset h = 0; hits.Next(h);)
+        if (!Check(h)) break;
+      return 0;
+    }
+    // A backward hit was never moved by the ones before it (they lie above it); a forward one was
+    // moved by each before it, in the arithmetic of 64 bits that wraps.
+    if (backward) {
+      lowestFirst.Next(out.first(count));
+    } else {
+      for (std::size_t i = 0; i < count; ++i) out[i] = out[i] - (first + i) * m + (first + i) * n;
+    }
+    return count;
   }
   bool Usable() const { return valid && apart; }
 
   HitList::Reader hits;
-  HitEdits edits;
+  HitList::Reader lowestFirst;
+  bool backward;
+  Offset n, m;
+  const std::uint8_t* replacement;
   Offset size;
   Offset highest = 0;
   bool valid = true;
@@ -232,10 +249,8 @@ struct CheckedHits {
 
  private:
   bool Check(Offset h) {
-    const Offset n = edits.n, m = edits.m;
-    if (checked > 0 && (edits.backward ? h >= before : h <= before)) return valid = false;
+    if (checked > 0 && (backward ? h >= before : h <= before)) return valid = false;
     if (h > size || n > size - h) return valid = false;
-    if (checked > 0 && (edits.backward ? h + n > before : h < before + m)) apart = false;
     size = size - n + m;
     highest = std::max(highest, h + n);
     before = h;
@@ -279,29 +294,6 @@ class Rebuild {
     used_ = pending_ = 0;
     return true;
   }
-  // A same-length rebuild copies old bytes ahead of its edits, in copies that grow as the stretch of
-  // close edits goes on, and writes each edit over its own old bytes: the block then holds the old
-  // bytes up to `copied_` after what is settled. The old bytes from `end` up to `target` there; false
-  // when the memory cannot be had.
-  bool OldUpTo(Offset end, Offset target) {
-    if (copied_ >= target) return true;
-    const Offset ahead = std::clamp<Offset>(copied_ - from_, kCopiedGap, kSpanBytes);
-    const Offset upTo = std::min(d_.size, std::max(target, copied_ + ahead));
-    if (capacity_ - used_ < upTo - copied_) {
-      Settle(end);
-      if (!Room(upTo - end)) return false;
-    }
-    CopyOld(copied_, upTo - copied_);
-    copied_ = upTo;
-    return true;
-  }
-  // An edit written over its old bytes, which OldUpTo has copied.
-  void WriteOver(const EditRun& r) { WriteAt(out_ + used_ - (copied_ - r.at), r); }
-  // The old bytes copied ahead of `end` dropped: what is written ends with the edits up to it.
-  void Settle(Offset end) {
-    if (copied_ > end) used_ -= copied_ - end;
-    copied_ = from_ = end;
-  }
   // The old pieces of [at, at+length), kept.
   void Keep(Offset at, Offset length) {
     Emit();
@@ -312,8 +304,6 @@ class Rebuild {
     WriteAt(out_ + used_, r);
     used_ += r.Bytes();
   }
-  // The same over bytes written already: `back` bytes before the end of what is written.
-  void WriteBack(Offset back, const EditRun& r) { WriteAt(out_ + used_ - back, r); }
   // A long run as a piece over its bytes repeated. One source serves the rebuild's runs of the same
   // bytes, so that runs end to end read on through it as one piece; false when its memory cannot be had.
   bool Repeat(const EditRun& r) {
@@ -343,8 +333,32 @@ class Rebuild {
     used_ = 0;
     Close();
   }
-  // The bytes written into the added bytes.
-  Offset written() const { return written_ + used_; }
+  // A replaced stretch, the old pieces [builder.from(), end) read through its hits: as a piece over
+  // them, or copied out where that costs less (a short stretch, hits close together) or the stretch
+  // lies over too many read that way already. False when the memory cannot be had.
+  bool Replaced(ReplacedSource::Builder& builder, Offset end) {
+    const Offset from = builder.from();
+    const std::shared_ptr<ReplacedSource> source = builder.Finish(Slice(d_.pieces, from, end - from), end - from);
+    const Offset length = source->length();
+    if (length == 0) return true;
+    const ReplacedGeometry& g = CurrentReplacedGeometry();
+    if (length < g.smallest || source->HitBytes() > length / 4 || source->Depth() > g.deepest) {
+      for (Offset done = 0; done < length;) {
+        const Offset part = std::min(length - done, kLargestBlock);
+        if (!Room(part)) return false;
+        source->Read(done, {out_ + used_, static_cast<std::size_t>(part)});
+        used_ += part;
+        done += part;
+      }
+      return true;
+    }
+    Emit();
+    tree_ = ReplaceInTree(tree_, TotalOf(tree_), 0, Leaf({source, 0, length}));
+    indexBytes_ += source->IndexBytes();
+    return true;
+  }
+  // The memory the rebuild took: the added bytes it wrote and the hits its replaced stretches hold.
+  Offset written() const { return written_ + used_ + indexBytes_; }
 
  private:
   static constexpr Offset kFirstBlock = Offset{1} << 20;
@@ -378,8 +392,7 @@ class Rebuild {
   Offset used_ = 0;
   Offset pending_ = 0;  // where the part of the block not yet in the tree begins
   Offset written_ = 0;  // in the blocks before this one
-  Offset copied_ = 0;   // a same-length rebuild's old bytes copied up to here
-  Offset from_ = 0;     // since here, where the edits began to stand close
+  Offset indexBytes_ = 0;
   std::span<const std::uint8_t> span_;
   Offset spanAt_ = 0;
   std::shared_ptr<PatternSource> repeated_;
@@ -397,52 +410,115 @@ struct EditsOf {
 // The document with the edits made (sorted and apart, in its current offsets) into `result`, in one
 // pass over them. False with `result` empty when the edits turn out unusable (`Edits::Usable`), the
 // memory cannot be had, or `progress` (told the edits made) said stop.
-// `sameLength`: every edit puts as many bytes as it removes, so that a stretch of close edits is its
-// old bytes copied in long runs with each edit's bytes written over its own.
 template <typename Edits>
-bool BuildEdited(Document& d, Edits& edits, bool sameLength, const ProgressHook& progress, PieceTree& result,
-                 std::uint64_t& added) {
+bool BuildEdited(Document& d, Edits& edits, const ProgressHook& progress, PieceTree& result, std::uint64_t& added) {
   Rebuild out(d);
   EditRuns<EditsOf<Edits>> runs(EditsOf<Edits>{edits});
   EditRun r;
   if (!runs.Peek(r)) return edits.Usable();
   Offset end = r.at;
   out.Begin(end);
-  out.Settle(end);
   std::uint64_t told = 0;
   bool made = true;
   while (made && runs.Next(r)) {
-    if (sameLength && (r.at - end > kCopiedGap || Repeated(r))) out.Settle(end);
     if (r.at - end > kCopiedGap) {
       out.Keep(end, r.at - end);
       end = r.at;
-      out.Settle(end);
     }
     if (Repeated(r)) {
       made = out.Room(r.at - end);
       if (made) out.CopyOld(end, r.at - end);
       made = made && out.Repeat(r);
-      end = r.End();
-      if (sameLength) out.Settle(end);
-    } else if (!sameLength) {
+    } else {
       made = out.Room(r.at - end + r.Bytes());
       if (made) {
         out.CopyOld(end, r.at - end);
         out.Write(r);
       }
-      end = r.End();
-    } else {
-      made = out.OldUpTo(end, r.End());
-      if (made) out.WriteOver(r);
-      end = r.End();
     }
+    end = r.End();
     if (made && progress && runs.taken() - told >= kEditsAtOnce) {
       told = runs.taken();
       made = progress(told);
     }
   }
-  if (sameLength) out.Settle(end);
   if (!made || !edits.Usable()) {
+    out.GiveBack();
+    return false;
+  }
+  result = out.Finish(end);
+  added = out.written();
+  return true;
+}
+
+// The same for the hits of a replace run that stand apart: the stretches between long gaps are read
+// through their hits (see ReplacedSource), a long row of hits end to end is a piece over the
+// replacement repeated, and the gaps stay the old pieces.
+bool BuildReplaced(Document& d, CheckedHits& hits, const ProgressHook& progress, PieceTree& result,
+                   std::uint64_t& added) {
+  Offset batch[CheckedHits::kBatch];
+  std::size_t count = hits.Next(batch);
+  if (count == 0) return hits.Usable();
+  std::size_t next = 0;
+  Rebuild out(d);
+  const Offset n = hits.n;
+  const Offset m = hits.m;
+  const Offset widestGap = CurrentReplacedGeometry().widestGap;
+  // So that a stretch's hits and windows are counted in 32 bits.
+  constexpr Offset kLongestStretch = Offset{1} << 30;
+  const auto replacement = std::make_shared<const std::vector<std::uint8_t>>(hits.replacement, hits.replacement + m);
+  std::optional<ReplacedSource::Builder> stretch;
+  Offset end = batch[0];
+  out.Begin(end);
+  std::uint64_t taken = 0;
+  std::uint64_t told = 0;
+  bool made = true;
+  const auto close = [&](Offset at) {
+    made = made && out.Replaced(*stretch, at);
+    stretch.reset();
+    end = at;
+  };
+  while (made && count > 0) {
+    // The hits from `at` that stand end to end.
+    const Offset at = batch[next];
+    Offset row = 1;
+    for (;;) {
+      if (++next == count) {
+        count = hits.Next(batch);
+        next = 0;
+        if (count == 0) break;
+      }
+      if (batch[next] != at + row * n || row == kEditsAtOnce) break;
+      ++row;
+    }
+    const Offset rowEnd = at + row * n;
+    if (stretch && (at - end > widestGap || rowEnd - stretch->from() > kLongestStretch)) close(end);
+    if (row > 1 && row * m >= kRepeatedBytes) {
+      if (stretch) {
+        close(at);
+      } else if (at > end) {
+        out.Keep(end, at - end);
+      }
+      made = made && out.Repeat({at, n, replacement->data(), m, row});
+    } else {
+      if (!stretch) {
+        if (at - end > widestGap) {
+          out.Keep(end, at - end);
+          end = at;
+        }
+        stretch.emplace(end, n, replacement);
+      }
+      for (Offset k = 0; k < row; ++k) stretch->Add(at + k * n);
+    }
+    end = rowEnd;
+    taken += row;
+    if (made && progress && taken - told >= kEditsAtOnce) {
+      told = taken;
+      made = progress(told);
+    }
+  }
+  if (stretch) close(end);
+  if (!made || !hits.Usable()) {
     out.GiveBack();
     return false;
   }
@@ -553,7 +629,7 @@ bool ReplaceHits(Program& program, const ReplaceRun& run, const ProgressHook& pr
   PieceTree result;
   std::uint64_t added = 0;
   CheckedHits checked(run, d.size);
-  const bool built = BuildEdited(d, checked, m == n, progress, result, added);
+  const bool built = BuildReplaced(d, checked, progress, result, added);
   if (!checked.valid) return false;
   const bool apart = checked.apart;
   const Offset size = checked.size;
@@ -601,7 +677,7 @@ bool RebuildBytes(Program& program, std::span<const ByteEdit> edits) {
   PieceTree result;
   std::uint64_t added = 0;
   ListedEdits listed{edits};
-  if (!BuildEdited(d, listed, false, {}, result, added)) return false;
+  if (!BuildEdited(d, listed, {}, result, added)) return false;
   const ByteEdit& first = edits.front();
   const Offset spanRemoved = end - first.at;
   const ByteChange change{first.at, spanRemoved, static_cast<Offset>(static_cast<std::int64_t>(spanRemoved) + delta)};

@@ -144,6 +144,33 @@ const PieceNode* FindPiece(const PieceTree& tree, Offset at, Offset& pieceStart)
   return nullptr;
 }
 
+void ByteSource::Read(Offset at, std::span<std::uint8_t> out) const {
+  while (!out.empty()) {
+    const std::span<const std::uint8_t> span = Span(at, out.size());
+    std::memcpy(out.data(), span.data(), span.size());
+    at += span.size();
+    out = out.subspan(span.size());
+  }
+}
+
+void ReadTree(const PieceTree& tree, Offset at, std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  VisitPieces(tree.get(), at, out.size(), [&](const Piece& piece, Offset from, Offset length) {
+    const std::span<std::uint8_t> part = out.subspan(done, static_cast<std::size_t>(length));
+    piece.source->Read(piece.from + from, part);
+    if (piece.inverted)
+      for (std::uint8_t& b : part) b = static_cast<std::uint8_t>(~b);
+    done += part.size();
+  });
+}
+
+unsigned DepthOf(const PieceTree& tree, Offset at, Offset count) {
+  unsigned depth = 0;
+  VisitPieces(tree.get(), at, count,
+              [&](const Piece& piece, Offset, Offset) { depth = std::max(depth, piece.source->Depth()); });
+  return depth;
+}
+
 AddedChunk::~AddedChunk() {
   std::free(data_);
 }

@@ -26,6 +26,10 @@ class ByteSource {
   // Contiguous bytes of the source from `at`, at least one and at most `length` of them; `at` lies
   // within what the pieces over the source read.
   virtual std::span<const std::uint8_t> Span(Offset at, Offset length) const = 0;
+  // The bytes from `at` copied into `out`, all of which lie within what the pieces over the source read.
+  virtual void Read(Offset at, std::span<std::uint8_t> out) const;
+  // How many sources that read other pieces stand under this one's bytes: none for a source of its own.
+  virtual unsigned Depth() const { return 0; }
 };
 
 struct Piece {
@@ -82,6 +86,10 @@ void VisitPieces(const PieceNode* node, Offset at, Offset count, Visit&& visit) 
     node = node->right.get();
   }
 }
+// The bytes of the pieces [at, at+out.size()) copied into `out`, which must lie within the tree.
+void ReadTree(const PieceTree& tree, Offset at, std::span<std::uint8_t> out);
+// The deepest source of the pieces [at, at+count).
+unsigned DepthOf(const PieceTree& tree, Offset at, Offset count);
 // The node whose piece holds `at` (< TotalOf) and the document offset where that piece begins.
 const PieceNode* FindPiece(const PieceTree& tree, Offset at, Offset& pieceStart);
 

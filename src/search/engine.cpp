@@ -170,6 +170,14 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
   const bool keepRemoved = Folds(program);
   const std::int64_t lastWindow = p.bound - n + 1;
   std::uint8_t window[2 * kSearchPatternLimit];
+  // Which windows that begin j bytes into a replacement can match at all: one wholly inside it that
+  // matches, or one whose first bytes there match the pattern's first. The same for every hit, so the
+  // many windows that cannot are passed over without reading the bytes after the replacement.
+  std::vector<bool> mayMatch(static_cast<std::size_t>(std::max<std::int64_t>(m, 1)));
+  for (std::int64_t j = 1; j < m; ++j)
+    mayMatch[static_cast<std::size_t>(j)] =
+        j + n <= m ? finder.Matches(replacement + j)
+                   : finder.MatchesStart(replacement + j, static_cast<std::uint32_t>(m - j));
   std::int64_t len = 0;
   std::int64_t in = 0;
   std::int64_t lastHit = -1;
@@ -183,6 +191,10 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
     const std::uint8_t* hitBytes = window;
     if (c < len) {
       // A window that begins inside the replacement made last.
+      if (!mayMatch[static_cast<std::size_t>(c - lastHit)]) {
+        ++c;
+        continue;
+      }
       if (c + n <= len) {
         if (finder.Matches(replacement + (c - lastHit))) return Gathered::PerHit;
       } else if (c + n <= len + size - in) {

@@ -6,9 +6,11 @@
 // that while it grows.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace tabulon {
@@ -159,6 +161,37 @@ class HitList {
       left_ = block.count - 1;
       hit = value_ = block.first;
       return true;
+    }
+
+    // Up to out.size() next hits into `out`, in one pass without a call for each; how many.
+    std::size_t Next(std::span<Offset> out) {
+      std::size_t done = 0;
+      if (reversed_) {
+        while (done < out.size() && (unread_ > 0 || DecodeBlock())) {
+          const std::size_t take = std::min<std::size_t>(unread_, out.size() - done);
+          for (std::size_t k = 0; k < take; ++k) out[done + k] = decoded_[unread_ - 1 - k];
+          unread_ -= static_cast<std::uint32_t>(take);
+          done += take;
+        }
+        return done;
+      }
+      while (done < out.size()) {
+        if (left_ == 0) {
+          Offset hit = 0;
+          if (!Next(hit)) break;
+          out[done++] = hit;
+          continue;
+        }
+        const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(left_, out.size() - done));
+        Steps steps = steps_;
+        Offset value = value_;
+        for (std::uint32_t k = 0; k < take; ++k) out[done + k] = value += steps.Next();
+        steps_ = steps;
+        value_ = value;
+        left_ -= take;
+        done += take;
+      }
+      return done;
     }
 
    private:

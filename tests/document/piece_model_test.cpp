@@ -14,6 +14,7 @@
 #include "document/file_source.h"
 #include "document/files.h"
 #include "document/history.h"
+#include "document/replaced_source.h"
 #include "document/spans.h"
 #include "shell/load_file.h"
 #include "support/fixture.h"
@@ -23,9 +24,16 @@ namespace {
 
 class PieceModel : public LoadedDocument {
  protected:
-  // Small pages, few of them: reads cross pages and the cache lets pages go all the time.
-  void SetUp() override { SetFileCacheGeometry({64, 3}); }
-  void TearDown() override { SetFileCacheGeometry(kFileCacheGeometry); }
+  // Small pages, few of them: reads cross pages and the cache lets pages go all the time. Replace runs
+  // over a few hundred bytes are read through their hits, in windows of 16 bytes, at most two deep.
+  void SetUp() override {
+    SetFileCacheGeometry({64, 3});
+    SetReplacedGeometry({.smallest = 24, .widestGap = 300, .deepest = 2, .windowShift = 4});
+  }
+  void TearDown() override {
+    SetFileCacheGeometry(kFileCacheGeometry);
+    SetReplacedGeometry(kReplacedGeometry);
+  }
 
   std::mt19937 random;
   Offset Below(Offset n) { return n == 0 ? 0 : random() % n; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,21 @@ std::vector<std::uint64_t> ReadAll(const HitList& list, bool reversed) {
   HitList::Reader reader(list, reversed);
   for (std::uint64_t hit = 0; reader.Next(hit);) hits.push_back(hit);
   return hits;
+}
+
+// The same in batches of changing sizes, one hit read alone now and then between them.
+std::vector<std::uint64_t> ReadInBatches(const HitList& list, bool reversed) {
+  std::vector<std::uint64_t> hits;
+  HitList::Reader reader(list, reversed);
+  std::vector<std::uint64_t> batch(5000);
+  for (std::size_t round = 0;; ++round) {
+    const std::size_t want = std::size_t{1} + (round * 977) % batch.size();
+    const std::size_t got = reader.Next(std::span<std::uint64_t>(batch.data(), want));
+    hits.insert(hits.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(got));
+    if (got < want) return hits;
+    std::uint64_t hit = 0;
+    if (round % 3 == 0 && reader.Next(hit)) hits.push_back(hit);
+  }
 }
 
 TEST(HitList, GivesBackEveryHitBothWays) {
@@ -55,6 +71,8 @@ TEST(HitList, GivesBackEveryHitBothWays) {
     EXPECT_EQ(ReadAll(list, false), c.hits);
     std::vector<std::uint64_t> reversed(c.hits.rbegin(), c.hits.rend());
     EXPECT_EQ(ReadAll(list, true), reversed);
+    EXPECT_EQ(ReadInBatches(list, false), c.hits);
+    EXPECT_EQ(ReadInBatches(list, true), reversed);
     EXPECT_EQ(list.ToVector(), c.hits);
     if (!c.hits.empty()) {
       EXPECT_EQ(list.front(), c.hits.front());

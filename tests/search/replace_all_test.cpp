@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/files.h"
+#include "document/history.h"
 #include "document/pieces.h"
 #include "search/engine.h"
 #include "support/faults.h"
@@ -264,17 +266,110 @@ TEST(ReplaceAll, LongRowsOfHitsEqualThePerHitDefinitionAndCostLittle) {
   }
 }
 
-// Sets up a replace run over the program's document as the Replace dialog would, and starts it.
-void Begin(Program& program, const std::string& pattern, const std::string& replacement, bool prompt,
-           bool fold = false) {
+// Sets up a replace run over the program's document as the Replace dialog would, and starts it from
+// the end the run goes from.
+void Begin(Program& program, const std::string& pattern, const std::string& replacement, bool prompt, bool fold = false,
+           SearchDirection direction = kForward) {
   SearchOptions& o = program.search;
   o.format = kFormatText;
   o.caseSensitive = !fold;
   o.promptToReplace = prompt;
-  o.direction = kForward;
+  o.direction = direction;
   o.origin = kEntireScope;
   o.scope = kScopeGlobal;
   BeginSearch(program, SearchMode::Replace, testing::BytesOf(pattern), testing::BytesOf(replacement));
+}
+
+// Runs over a document of some MiB: close hits, a gap of more than a MiB without one, hits a few bytes
+// apart in both cases, a row end to end, sparse hits to the end. Each run's bytes against a plain
+// replace (the replacements hold no letter of the pattern, so no hit is made across a join), then a
+// second run over the first, Not over both, every state again through undo and redo, and the save.
+TEST(ReplaceAll, RunsOverALargeDocumentReadThroughTheirHitsKeepEveryByte) {
+  std::mt19937 random(5);
+  Bytes document(3 << 20);
+  for (auto& b : document) b = static_cast<std::uint8_t>('c' + random() % 21);  // c..w
+  const auto put = [&](std::size_t at, const char* hit) { std::copy_n(hit, 2, document.begin() + at); };
+  for (std::size_t at = 0; at < (1 << 20); at += 25) put(at, "ab");
+  for (std::size_t at = (5 << 19) + 3; at < (5 << 19) + 300000; at += 7) put(at, random() % 2 ? "AB" : "aB");
+  for (std::size_t at = 2 << 20, k = 0; k < 3000; at += 2, ++k) put(at, "ab");
+  for (std::size_t at = (2 << 20) + 9000; at + 2 < document.size(); at += 5000) put(at, "ab");
+  // The per-hit run where no window that takes in a replacement can match: a forward run tests no
+  // window past the old document's end, counted in the document as it grows, and after a hit replaced
+  // by nothing it goes on one byte past it.
+  const auto replaced = [](const Bytes& bytes, const Bytes& pattern, const Bytes& by, bool fold, bool forward) {
+    const std::size_t n = pattern.size();
+    Bytes out;
+    out.reserve(bytes.size() * 2);
+    for (std::size_t k = 0; k < bytes.size();) {
+      bool hit = k + n <= bytes.size() && (!forward || out.size() + n <= bytes.size());
+      for (std::size_t j = 0; hit && j < n; ++j)
+        hit = fold ? Upper(bytes[k + j]) == Upper(pattern[j]) : bytes[k + j] == pattern[j];
+      if (!hit) {
+        out.push_back(bytes[k++]);
+        continue;
+      }
+      out.insert(out.end(), by.begin(), by.end());
+      k += n;
+      if (by.empty() && forward && k < bytes.size()) out.push_back(bytes[k++]);
+    }
+    return out;
+  };
+  struct Case {
+    const char* replacement;
+    bool fold;
+    SearchDirection direction;
+  };
+  const Case cases[] = {
+      {"xy", false, kForward}, {"xy", true, kBackward},   {"x", true, kForward},
+      {"xyz", true, kForward}, {"xyz", false, kBackward}, {"", true, kForward},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.replacement) + (c.fold ? " case off" : "") +
+                 (c.direction == kBackward ? " backward" : ""));
+    ProgramFixture f;
+    f.Start(document, kInsertModeOn);
+    Program& program = f.program;
+    std::vector<Bytes> states{document};
+    const Bytes replacement = testing::BytesOf(c.replacement);
+    program.view.cursorOffset = c.direction == kBackward ? program.document.size - 1 : 0;
+    Begin(program, "ab", c.replacement, false, c.fold, c.direction);
+    states.push_back(replaced(document, testing::BytesOf("ab"), replacement, c.fold, c.direction == kForward));
+    ASSERT_TRUE(f.Contents() == states.back());
+    Offset throughHits = 0;
+    const Document& d = program.document;
+    VisitPieces(d.pieces.get(), 0, d.size, [&](const Piece& piece, Offset, Offset length) {
+      if (piece.source->Depth() > 0) throughHits += length;
+    });
+    EXPECT_GE(throughHits, Offset{1} << 20) << "the close hits are read through, not copied";
+    if (replacement.size() == 2) {
+      // Written in place: the bytes the hits stood between are read from the file being written.
+      const SaveResult saved = WriteDocument(program, f.filePath);
+      ASSERT_TRUE(saved && saved.inPlace);
+      ASSERT_TRUE(testing::ReadFileBytes(f.filePath) == states.back());
+      ASSERT_TRUE(f.Contents() == states.back());
+    }
+    // A second run over the first one's replacements and the bytes between them.
+    program.view.cursorOffset = 0;
+    Begin(program, "e", "vv", false);
+    states.push_back(replaced(states.back(), testing::BytesOf("e"), testing::BytesOf("vv"), false, true));
+    ASSERT_TRUE(f.Contents() == states.back());
+    const Offset from = 500000, count = std::min<Offset>(2000000, program.document.size - from);
+    InvertBytes(program, from, count);
+    Bytes inverted = states.back();
+    for (Offset k = from; k < from + count; ++k) inverted[k] = static_cast<std::uint8_t>(~inverted[k]);
+    states.push_back(inverted);
+    ASSERT_TRUE(f.Contents() == states.back());
+    for (std::size_t k = states.size() - 1; k-- > 0;) {
+      ASSERT_TRUE(TravelBytes(program, true));
+      ASSERT_TRUE(f.Contents() == states[k]) << "undo to state " << k;
+    }
+    for (std::size_t k = 1; k < states.size(); ++k) {
+      ASSERT_TRUE(TravelBytes(program, false));
+      ASSERT_TRUE(f.Contents() == states[k]) << "redo to state " << k;
+    }
+    ASSERT_TRUE(WriteDocument(program, f.filePath));
+    ASSERT_TRUE(testing::ReadFileBytes(f.filePath) == states.back());
+  }
 }
 
 // A run that cannot get the memory it needs ends with the message and leaves the document as it was
