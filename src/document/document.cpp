@@ -466,6 +466,8 @@ bool BuildReplaced(Document& d, CheckedHits& hits, const ProgressHook& progress,
   const Offset widestGap = CurrentReplacedGeometry().widestGap;
   // So that a stretch's hits and windows are counted in 32 bits.
   constexpr Offset kLongestStretch = Offset{1} << 30;
+  // How many hits a stretch gathers before it is looked at for being dense.
+  constexpr std::size_t kDenseCheck = 1 << 16;
   const auto replacement = std::make_shared<const std::vector<std::uint8_t>>(hits.replacement, hits.replacement + m);
   std::optional<ReplacedSource::Builder> stretch;
   Offset end = batch[0];
@@ -493,13 +495,14 @@ bool BuildReplaced(Document& d, CheckedHits& hits, const ProgressHook& progress,
     }
     const Offset rowEnd = at + row * n;
     if (stretch && (at - end > widestGap || rowEnd - stretch->from() > kLongestStretch)) close(end);
-    if (row > 1 && row * m >= kRepeatedBytes) {
+    if (row > 1 && (m > 0 ? row * m : row * n) >= kRepeatedBytes) {
+      // A long row of hits end to end: the replacement repeated, or nothing where it is empty.
       if (stretch) {
         close(at);
       } else if (at > end) {
         out.Keep(end, at - end);
       }
-      made = made && out.Repeat({at, n, replacement->data(), m, row});
+      if (m > 0) made = made && out.Repeat({at, n, replacement->data(), m, row});
     } else {
       if (!stretch) {
         if (at - end > widestGap) {
@@ -509,6 +512,10 @@ bool BuildReplaced(Document& d, CheckedHits& hits, const ProgressHook& progress,
         stretch.emplace(end, n, replacement);
       }
       for (Offset k = 0; k < row; ++k) stretch->Add(at + k * n);
+      // Hits so close that the stretch would be copied out at its end: copied now, so that their
+      // offsets never take more memory than a few of them.
+      if (stretch->hits() >= kDenseCheck && stretch->hits() * sizeof(std::uint16_t) > (rowEnd - stretch->from()) / 4)
+        close(rowEnd);
     }
     end = rowEnd;
     taken += row;

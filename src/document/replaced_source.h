@@ -43,6 +43,7 @@ class ReplacedSource final : public ByteSource {
       low_.push_back(static_cast<std::uint16_t>(within & ((Offset{1} << shift_) - 1)));
     }
     Offset from() const { return from_; }
+    std::size_t hits() const { return low_.size(); }
     // The source for the old pieces [from, from+length) of `old`, the stretch's last hit within it.
     std::shared_ptr<ReplacedSource> Finish(const PieceTree& old, Offset length);
 

@@ -286,13 +286,15 @@ void Begin(Program& program, const std::string& pattern, const std::string& repl
 // second run over the first, Not over both, every state again through undo and redo, and the save.
 TEST(ReplaceAll, RunsOverALargeDocumentReadThroughTheirHitsKeepEveryByte) {
   std::mt19937 random(5);
-  Bytes document(3 << 20);
+  Bytes document(4 << 20);
   for (auto& b : document) b = static_cast<std::uint8_t>('c' + random() % 21);  // c..w
   const auto put = [&](std::size_t at, const char* hit) { std::copy_n(hit, 2, document.begin() + at); };
-  for (std::size_t at = 0; at < (1 << 20); at += 25) put(at, "ab");
-  for (std::size_t at = (5 << 19) + 3; at < (5 << 19) + 300000; at += 7) put(at, random() % 2 ? "AB" : "aB");
-  for (std::size_t at = 2 << 20, k = 0; k < 3000; at += 2, ++k) put(at, "ab");
-  for (std::size_t at = (2 << 20) + 9000; at + 2 < document.size(); at += 5000) put(at, "ab");
+  constexpr std::size_t kMiB = 1 << 20;
+  for (std::size_t at = 0; at < kMiB; at += 25) put(at, "ab");
+  // So many hits so close that the stretch is copied out as it goes.
+  for (std::size_t at = 5 * kMiB / 2 + 3; at < 5 * kMiB / 2 + 600000; at += 7) put(at, random() % 2 ? "AB" : "aB");
+  for (std::size_t at = 13 * kMiB / 4, k = 0; k < 3000; at += 2, ++k) put(at, "ab");
+  for (std::size_t at = 13 * kMiB / 4 + 9000; at + 2 < document.size(); at += 5000) put(at, "ab");
   // The per-hit run where no window that takes in a replacement can match: a forward run tests no
   // window past the old document's end, counted in the document as it grows, and after a hit replaced
   // by nothing it goes on one byte past it.
@@ -353,7 +355,7 @@ TEST(ReplaceAll, RunsOverALargeDocumentReadThroughTheirHitsKeepEveryByte) {
     Begin(program, "e", "vv", false);
     states.push_back(replaced(states.back(), testing::BytesOf("e"), testing::BytesOf("vv"), false, true));
     ASSERT_TRUE(f.Contents() == states.back());
-    const Offset from = 500000, count = std::min<Offset>(2000000, program.document.size - from);
+    const Offset from = 500000, count = std::min<Offset>(3000000, program.document.size - from);
     InvertBytes(program, from, count);
     Bytes inverted = states.back();
     for (Offset k = from; k < from + count; ++k) inverted[k] = static_cast<std::uint8_t>(~inverted[k]);
