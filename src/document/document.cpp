@@ -88,24 +88,6 @@ PieceTree Slice(const PieceTree& tree, Offset at, Offset count) {
   return SplitTree(SplitTree(tree, at).second, count).first;
 }
 
-// Copies a few bytes without a call for each: the gaps and replacements of a dense run are short.
-inline void CopyBytes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
-  if (count > 64) {
-    std::memcpy(out, in, count);
-    return;
-  }
-  for (; count >= 16; count -= 16, out += 16, in += 16) std::memcpy(out, in, 16);
-  if (count >= 8) {
-    std::memcpy(out, in, 8);
-    count -= 8, out += 8, in += 8;
-  }
-  if (count >= 4) {
-    std::memcpy(out, in, 4);
-    count -= 4, out += 4, in += 4;
-  }
-  for (; count > 0; --count) *out++ = *in++;
-}
-
 // Edits that stand end to end and put the same bytes, as one: `repeat` copies of `bytes` in place of
 // repeat * removed old bytes from `at`.
 struct EditRun {
@@ -277,7 +259,7 @@ class Rebuild {
         spanAt_ = at;
       }
       const Offset part = std::min<Offset>(length, span_.size() - (at - spanAt_));
-      CopyBytes(out_ + used_, span_.data() + (at - spanAt_), static_cast<std::size_t>(part));
+      CopyFew(out_ + used_, span_.data() + (at - spanAt_), static_cast<std::size_t>(part));
       used_ += part;
       at += part;
       length -= part;
@@ -342,7 +324,7 @@ class Rebuild {
     const Offset length = source->length();
     if (length == 0) return true;
     const ReplacedGeometry& g = CurrentReplacedGeometry();
-    if (length < g.smallest || source->HitBytes() > length / 4 || source->Depth() > g.deepest) {
+    if (length < g.smallest || TooDense(source->hits(), length) || source->Depth() > g.deepest) {
       for (Offset done = 0; done < length;) {
         const Offset part = std::min(length - done, kLargestBlock);
         if (!Room(part)) return false;
@@ -366,7 +348,7 @@ class Rebuild {
 
   static void WriteAt(std::uint8_t* at, const EditRun& r) {
     const auto length = static_cast<std::size_t>(r.inserted);
-    for (Offset k = 0; k < r.repeat; ++k, at += length) CopyBytes(at, r.bytes, length);
+    for (Offset k = 0; k < r.repeat; ++k, at += length) CopyFew(at, r.bytes, length);
   }
   void Emit() {
     if (used_ > pending_)
@@ -514,8 +496,7 @@ bool BuildReplaced(Document& d, CheckedHits& hits, const ProgressHook& progress,
       for (Offset k = 0; k < row; ++k) stretch->Add(at + k * n);
       // Hits so close that the stretch would be copied out at its end: copied now, so that their
       // offsets never take more memory than a few of them.
-      if (stretch->hits() >= kDenseCheck && stretch->hits() * sizeof(std::uint16_t) > (rowEnd - stretch->from()) / 4)
-        close(rowEnd);
+      if (stretch->hits() >= kDenseCheck && TooDense(stretch->hits(), rowEnd - stretch->from())) close(rowEnd);
     }
     end = rowEnd;
     taken += row;

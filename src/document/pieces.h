@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -142,5 +143,24 @@ bool AddedSpace(ByteStore& store, std::size_t count, Piece& piece, std::uint8_t*
 bool OwnChunk(std::size_t count, Piece& piece, std::uint8_t*& out);
 // The bytes copied into the added bytes as one piece; false when the memory cannot be had.
 bool AddBytes(ByteStore& store, std::span<const std::uint8_t> bytes, Piece& piece);
+
+// Copies bytes without a call for the short counts that building and reading pieces meet most (the
+// replacements and gaps of a dense replace run), in two overlapping moves of a fixed size.
+inline void CopyFew(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+  if (count > 32) {
+    std::memcpy(out, in, count);
+  } else if (count >= 16) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + count - 16, in + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + count - 8, in + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + count - 4, in + count - 4, 4);
+  } else {
+    for (; count > 0; --count) *out++ = *in++;
+  }
+}
 
 }  // namespace tabulon

@@ -2,7 +2,6 @@
 #include "document/replaced_source.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "document/spans.h"
@@ -15,38 +14,6 @@ ReplacedGeometry geometry = kReplacedGeometry;
 // The old bytes between the hits of a run that changed the length are read in chunks this long: the
 // gaps are short, and a read of the old pieces for each would cost more than the bytes.
 constexpr std::size_t kOldChunkBytes = std::size_t{256} << 10;
-
-// The replacements and the gaps between close hits are a few bytes as a rule: copied without a call,
-// in two overlapping moves of a fixed size where they are long enough.
-inline void CopyFew(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
-  if (count > 32) {
-    std::memcpy(out, in, count);
-  } else if (count >= 16) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + count - 16, in + count - 16, 16);
-  } else if (count >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + count - 8, in + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + count - 4, in + count - 4, 4);
-  } else {
-    for (; count > 0; --count) *out++ = *in++;
-  }
-}
-
-// A span handed out stays valid while its thread reads a few more, as the flipped pieces' do.
-struct SpanBuffers {
-  std::array<std::unique_ptr<std::uint8_t[]>, 4> buffers;
-  std::size_t next = 0;
-  std::uint8_t* Take() {
-    std::unique_ptr<std::uint8_t[]>& buffer = buffers[next];
-    next = (next + 1) % buffers.size();
-    if (!buffer) buffer.reset(new std::uint8_t[kSpanBytes]);
-    return buffer.get();
-  }
-};
-thread_local SpanBuffers spanBuffers;
 
 // One chunk of old bytes for each depth: a stretch read through hits reads only shallower ones.
 thread_local std::vector<std::unique_ptr<std::uint8_t[]>> oldChunks;
@@ -106,7 +73,7 @@ std::size_t ReplacedSource::WindowOf(std::uint32_t k) const {
 
 std::span<const std::uint8_t> ReplacedSource::Span(Offset at, Offset length) const {
   const auto count = static_cast<std::size_t>(std::min({length, kSpanBytes, length_ - at}));
-  std::uint8_t* out = spanBuffers.Take();
+  std::uint8_t* out = MadeSpanBuffer();
   Read(at, {out, count});
   return {out, count};
 }

@@ -29,6 +29,12 @@ inline constexpr ReplacedGeometry kReplacedGeometry{};
 void SetReplacedGeometry(ReplacedGeometry geometry);
 const ReplacedGeometry& CurrentReplacedGeometry();
 
+// Whether so many hits over so many bytes stand too close to be read through: their offsets would
+// take over a quarter of the bytes, and a copy of the bytes costs little more.
+inline bool TooDense(std::uint64_t hits, std::uint64_t bytes) {
+  return hits * sizeof(std::uint16_t) > bytes / 4;
+}
+
 class ReplacedSource final : public ByteSource {
  public:
   // A stretch's hits gathered in order: offsets in the old document, each `removed` bytes long, apart.
@@ -63,9 +69,9 @@ class ReplacedSource final : public ByteSource {
 
   // The bytes of the stretch as the run left it.
   Offset length() const { return length_; }
-  // The memory its hits hold, and of that the offsets of the hits alone.
+  std::uint32_t hits() const { return hits_; }
+  // The memory its hits hold.
   std::size_t IndexBytes() const;
-  std::size_t HitBytes() const { return low_.size() * sizeof(std::uint16_t); }
 
  private:
   ReplacedSource() = default;

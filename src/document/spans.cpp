@@ -3,7 +3,7 @@
 
 #include <array>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "document/pieces.h"
 
@@ -18,13 +18,13 @@ struct LastPiece {
 };
 thread_local LastPiece last;
 
-// Flipped bytes are handed out from these, in turn, so that a span stays valid while its thread
-// reads a few more.
-struct Scratch {
-  std::array<std::vector<std::uint8_t>, 4> buffers;
+// The buffers of made spans, taken in turn. Eight, since a flipped piece over a replaced stretch
+// takes two for one span.
+struct MadeSpans {
+  std::array<std::unique_ptr<std::uint8_t[]>, 8> buffers;
   std::size_t next = 0;
 };
-thread_local Scratch scratch;
+thread_local MadeSpans madeSpans;
 
 // The span this thread was handed last: a short read inside it (a value, a line) is a copy and no more.
 struct LastSpan {
@@ -35,6 +35,13 @@ struct LastSpan {
 thread_local LastSpan lastSpan;
 
 }  // namespace
+
+std::uint8_t* MadeSpanBuffer() {
+  std::unique_ptr<std::uint8_t[]>& buffer = madeSpans.buffers[madeSpans.next];
+  madeSpans.next = (madeSpans.next + 1) % madeSpans.buffers.size();
+  if (!buffer) buffer.reset(new std::uint8_t[kSpanBytes]);
+  return buffer.get();
+}
 
 std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t offset, std::uint64_t length) {
   if (offset >= document.size || length == 0 || !document.pieces) return {};
@@ -60,18 +67,16 @@ std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t off
     lastSpan = {document.stamp, offset, span};
     return span.first(static_cast<std::size_t>(std::min<Offset>(wanted, span.size())));
   }
-  std::vector<std::uint8_t>& out = scratch.buffers[scratch.next];
-  scratch.next = (scratch.next + 1) % scratch.buffers.size();
+  std::uint8_t* out = MadeSpanBuffer();
   const std::size_t count = static_cast<std::size_t>(std::min(wanted, kSpanBytes));
-  out.resize(count);
   std::size_t done = 0;
   while (done < count) {
     const std::span<const std::uint8_t> span = piece.source->Span(piece.from + within + done, count - done);
     for (std::size_t k = 0; k < span.size(); ++k) out[done + k] = static_cast<std::uint8_t>(~span[k]);
     done += span.size();
   }
-  lastSpan = {document.stamp, offset, {out.data(), count}};
-  return {out.data(), count};
+  lastSpan = {document.stamp, offset, {out, count}};
+  return {out, count};
 }
 
 std::size_t ReadBytes(const Document& document, Offset at, std::span<std::uint8_t> out) {

@@ -20,6 +20,11 @@ std::uint8_t ByteAt(const Document& document, Offset at);
 // A span is at most this long, so a scan can stop, report or yield between spans.
 inline constexpr std::uint64_t kSpanBytes = std::uint64_t{1} << 20;
 
+// Room for kSpanBytes of a span that is made rather than found (a flipped piece's, a replaced
+// stretch's): a buffer of a small ring kept per thread, so that a span stays valid while its thread
+// reads a few more.
+std::uint8_t* MadeSpanBuffer();
+
 // The bytes from `offset` on, at most `length` of them and at most to the end of one contiguous span;
 // empty at or past the end of the document.
 std::span<const std::uint8_t> SpanAt(const Document& document, std::uint64_t offset, std::uint64_t length);

@@ -135,22 +135,6 @@ struct ViewBefore {
   Selection selection;
 };
 
-// The bytes a hit found without case removed, its last one just kept. They are kept only from the first
-// hit that differs from the pattern on, the hits before it then each given the pattern: a run whose hits
-// all equal the pattern keeps none.
-void KeepRemoved(ReplaceRun& run, const std::uint8_t* bytes) {
-  const std::size_t n = run.pattern.size();
-  if (run.removed.empty()) {
-    // Short patterns: compared here rather than through a call for each hit.
-    std::size_t k = 0;
-    while (k < n && bytes[k] == run.pattern[k]) ++k;
-    if (k == n) return;
-    for (std::size_t k = 1; k < run.hits.size(); ++k)
-      run.removed.insert(run.removed.end(), run.pattern.begin(), run.pattern.end());
-  }
-  run.removed.insert(run.removed.end(), bytes, bytes + n);
-}
-
 // How the hits of a run without a prompt were gathered: all of them, or the run must be made hit by
 // hit, or the user cancelled.
 enum class Gathered { All, PerHit, Cancelled };
@@ -167,7 +151,6 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
   const auto m = static_cast<std::int64_t>(p.replacement.size());
   const std::int64_t size = Signed(program.document.size);
   const std::uint8_t* replacement = p.replacement.data();
-  const bool keepRemoved = Folds(program);
   const std::int64_t lastWindow = p.bound - n + 1;
   std::uint8_t window[2 * kSearchPatternLimit];
   // Which windows that begin j bytes into a replacement can match at all: one wholly inside it that
@@ -188,7 +171,6 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
       return Gathered::All;
     }
     std::int64_t hit = -1;
-    const std::uint8_t* hitBytes = window;
     if (c < len) {
       // A window that begins inside the replacement made last.
       if (!mayMatch[static_cast<std::size_t>(c - lastHit)]) {
@@ -219,10 +201,8 @@ Gathered FindForwardHits(const Program& program, const Finder& finder, SpanScann
       }
       const Offset at = found.value_or(0);
       hit = len + (Signed(at) - in);
-      hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
     run.hits.push_back(static_cast<Offset>(hit));
-    if (keepRemoved) KeepRemoved(run, hitBytes);
     in += hit + n - len;
     len = hit + m;
     lastHit = hit;
@@ -239,7 +219,6 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
   const auto n = static_cast<std::int64_t>(p.pattern.size());
   const auto m = static_cast<std::int64_t>(p.replacement.size());
   const std::uint8_t* replacement = p.replacement.data();
-  const bool keepRemoved = Folds(program);
   const std::int64_t lowest = p.bound;
   std::uint8_t window[2 * kSearchPatternLimit];
   std::int64_t below = Signed(program.document.size);
@@ -252,7 +231,6 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
     }
     std::int64_t c = std::min(start, below + built - n);
     std::int64_t hit = -1;
-    const std::uint8_t* hitBytes = window;
     // Windows that end inside what has been built.
     for (; c >= lowest && c + n > below; --c) {
       const std::int64_t k = c + n - below;
@@ -279,10 +257,8 @@ Gathered FindBackwardHits(const Program& program, const Finder& finder, SpanScan
       }
       const Offset at = found.value_or(0);
       hit = Signed(at);
-      hitBytes = keepRemoved ? scanner.Window(at, window) : nullptr;
     }
     run.hits.push_back(static_cast<Offset>(hit));
-    if (keepRemoved) KeepRemoved(run, hitBytes);
     built += m - n + (below - hit);
     below = hit;
     start = hit - 1;

@@ -48,13 +48,6 @@ class SpanScanner {
   std::optional<Offset> Backward(Offset first, Offset last);
   // The bytes at..at+out.size()-1, which lie within the document.
   void Read(Offset at, std::span<std::uint8_t> out);
-  // The bytes of the window at `at` where the held span has them (as after a hit just found), else the
-  // same copied into `copy`, which has room for a window.
-  const std::uint8_t* Window(Offset at, std::uint8_t* copy) {
-    if (Holds(at) && SpanEnd() - at >= finder_.length()) return span_.data() + (at - spanAt_);
-    Read(at, std::span<std::uint8_t>(copy, finder_.length()));
-    return copy;
-  }
 
   bool cancelled() const { return cancelled_; }
 

@@ -41,16 +41,13 @@ struct ByteStore;
 // A replace run as one change: at each hit in turn, the pattern's bytes there gave way to the
 // replacement. A hit is an offset of the document as the hits before it had left it (where the cursor
 // showed it): rising in a forward run, falling in a backward one, each window inside the document of
-// its moment. So the run can be taken back in one pass from the hits alone: every hit removed
-// pattern.size() bytes (the pattern itself unless `removed` holds them) and put the replacement in.
+// its moment; every hit removed pattern.size() bytes and put the replacement in. (The history keeps
+// the pieces from before the run, so the bytes the hits removed need no record here.)
 struct ReplaceRun {
   HitList hits;
   std::vector<std::uint8_t> pattern;
   std::vector<std::uint8_t> replacement;
   bool backward = false;
-  // When a hit differed from the pattern (letters compared without case): the bytes each hit removed,
-  // pattern.size() a hit, in the order of the hits; else empty, every hit having removed the pattern.
-  std::vector<std::uint8_t> removed;
 };
 
 // One change of the document's bytes: at `offset`, `removed` bytes gave way to `inserted` new ones,

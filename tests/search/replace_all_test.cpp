@@ -421,8 +421,7 @@ TEST(ReplaceAll, ARunThatCannotGrowTheBlockChangesNothing) {
   }
 }
 
-// The run reaches the document's hook once, as its hits, with the bytes they removed when case did not
-// count; the new block keeps the capacity rule.
+// The run reaches the document's hook once, as its hits; the new block keeps the capacity rule.
 TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
   struct Case {
     const char* document;
@@ -430,15 +429,14 @@ TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
     const char* replacement;
     bool fold;
     std::vector<std::uint32_t> hits;
-    const char* removed;
     ByteChange span;  // without its run
   };
   const Case cases[] = {
-      {"xABxABxx", "AB", "XYZ", false, {1, 5}, "", {1, 7, 9}},
-      {"xABxAB", "AB", "XYZ", false, {1}, "", {1, 5, 6}},  // the second hit moved past the old bound
-      {"xabxAB", "Ab", "-", true, {1, 3}, "abAB", {1, 5, 3}},
-      {"ABAB", "AB", "ba", false, {0, 2}, "", {0, 4, 4}},
-      {"AAAA", "AA", "BA", false, {0, 1, 2}, "", {0, 4, 4}},  // each hit made by the one before
+      {"xABxABxx", "AB", "XYZ", false, {1, 5}, {1, 7, 9}},
+      {"xABxAB", "AB", "XYZ", false, {1}, {1, 5, 6}},  // the second hit moved past the old bound
+      {"xabxAB", "Ab", "-", true, {1, 3}, {1, 5, 3}},
+      {"ABAB", "AB", "ba", false, {0, 2}, {0, 4, 4}},
+      {"AAAA", "AA", "BA", false, {0, 1, 2}, {0, 4, 4}},  // each hit made by the one before
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.document);
@@ -456,7 +454,6 @@ TEST(ReplaceAll, ARunIsOneChangeNamingItsHits) {
     EXPECT_EQ(runs[0].hits.ToVector(), std::vector<Offset>(c.hits.begin(), c.hits.end()));
     EXPECT_EQ(runs[0].pattern, testing::BytesOf(c.pattern));
     EXPECT_EQ(runs[0].replacement, testing::BytesOf(c.replacement));
-    EXPECT_EQ(runs[0].removed, testing::BytesOf(c.removed));
     changes[0].run = nullptr;
     EXPECT_EQ(changes[0], c.span);
   }
